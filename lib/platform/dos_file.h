@@ -1,0 +1,86 @@
+// Host file services: the DOS file, directory, clock and environment
+// functions the libraries above are written against.
+//
+// Names given to these functions are DOS-style: "\" and "/" both separate
+// directories, letter case does not matter when an existing file is looked
+// up (a component that does not exist exactly is matched case-insensitively
+// in its directory), and there are no drive letters.  New files are created
+// with the name as given.  Results are DOS-like: a handle >= 0 or -1, a count
+// or -1, 0 or -1.  The host errno of the last failure is kept for messages.
+#ifndef KOVA_PLATFORM_DOS_FILE_H
+#define KOVA_PLATFORM_DOS_FILE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Open modes of dos_open (DOS function 3Dh access codes).  Files are always
+// untranslated (binary).
+enum : int { DOS_READ = 0, DOS_WRITE = 1, DOS_READWRITE = 2 };
+
+// Seek origins of dos_seek (DOS function 42h).
+enum : int { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
+
+int dos_open(const char* name, int mode);   // existing file -> handle or -1
+int dos_create(const char* name);           // create or truncate, read-write
+int dos_create_new(const char* name);       // fails when the name exists
+long dos_read(int handle, void* buf, size_t count);         // bytes read, 0 at end, -1
+long dos_write(int handle, const void* buf, size_t count);  // bytes written, -1
+long dos_seek(int handle, long offset, int origin);         // new position or -1
+int dos_close(int handle);
+int dos_delete(const char* name);
+int dos_rename(const char* from, const char* to);
+int dos_last_errno();                       // host errno of the last failure
+
+// The host path a DOS-style name stands for: separators turned into "/",
+// and each existing component resolved without regard to case.
+std::string dos_host_path(const char* name);
+
+// find-first / find-next over one directory.  The pattern's directory part
+// is searched; its last component is matched with DOS wildcards ("*", "?"),
+// base name and extension apart, case-insensitively.  Search attribute 0
+// finds regular files only (no directories, no dot-files); any other value
+// also finds directories.  Matches come in ascending order of name, letter
+// case ignored.  `name` is the matched name without its directory.
+struct DosFind {
+    std::string name;
+    uint32_t size = 0;
+    bool directory = false;
+    // iteration state
+    std::vector<std::string> matches;
+    size_t next = 0;
+    std::string dir;
+};
+int dos_find_first(const char* pattern, int attributes, DosFind* find);  // 0 or -1
+int dos_find_next(DosFind* find);                                        // 0 or -1
+
+// Current directory as the host names it ("/home/u/work"); "" on failure.
+std::string dos_current_directory();
+
+// Environment variable or nullptr.
+const char* dos_getenv(const char* name);
+
+struct DosDate { int year; int month; int day; };         // local time
+struct DosTime { int hour; int minute; int second; int hundredths; };
+DosDate dos_get_date();
+DosTime dos_get_time();
+
+// Clock value taken once at program start-up (the BIOS tick count of the
+// DOS programs); seeds the temporary-name counter.
+uint16_t dos_startup_clock();
+
+// Fault injection for tests: the system calls behind the functions above go
+// through this table, so a test can make a read short, a write fail, a
+// rename fail and so on.  dos_reset_ops() puts the real calls back.
+struct DosOps {
+    long (*read)(int fd, void* buf, size_t count);
+    long (*write)(int fd, const void* buf, size_t count);
+    int (*close)(int fd);
+    int (*unlink)(const char* path);
+    int (*rename)(const char* from, const char* to);
+};
+DosOps* dos_ops();
+void dos_reset_ops();
+
+#endif

@@ -1,0 +1,1 @@
+# Terminal services: console.h, video.h, mouse.h.  (Sources are listed here as they land.)

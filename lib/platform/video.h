@@ -1,0 +1,38 @@
+// Host video services: the text video memory of 2000 cells (character byte,
+// attribute byte) and the video BIOS functions the screen library uses.
+// The platform brings the terminal up to date at vid_present(), sending only
+// the cells that differ from what the terminal shows.
+#ifndef KOVA_PLATFORM_VIDEO_H
+#define KOVA_PLATFORM_VIDEO_H
+
+#include <cstdint>
+
+enum : int { VID_ROWS = 25, VID_COLS = 80, VID_CELLS = VID_ROWS * VID_COLS };
+
+// BIOS equipment list (interrupt 11h).  Bits 4-5 both set means an 80x25
+// monochrome adapter: a terminal without colours, or NO_COLOR set.
+uint16_t vid_equipment_list();
+
+// Video memory of the given segment (0xB000 or 0xB800): VID_CELLS x 2 bytes.
+// Both segments name the same memory on the host.
+uint8_t* vid_memory(uint16_t segment);
+
+// Sends what changed in video memory to the terminal, in one write.
+void vid_present();
+
+// BIOS function 0: set video mode 2 (monochrome style) or 3 (colour).  Enters
+// the terminal's alternate screen and clears it.  Fails (-1) with a message
+// in words when the terminal is smaller than 80x25.
+int vid_set_mode(int mode);
+void vid_select_page(int page);                               // function 5
+void vid_get_cursor(int* row, int* col, int* start, int* end); // function 3
+void vid_set_cursor_pos(int row, int col);                    // function 2, 0-based
+void vid_set_cursor_shape(int start, int end);                // function 1
+// Function 6: scroll the window up by `lines` (0 blanks it), filling with
+// `attr`.  Rows and columns are 0-based and inclusive.
+void vid_scroll_up(int lines, int top, int left, int bottom, int right, uint8_t attr);
+
+// Gives the terminal back (leaves the alternate screen, restores modes).
+void vid_restore();
+
+#endif

@@ -1,0 +1,178 @@
+// The data table engine: self-describing files of fixed-length records with
+// access codes per table and per field and optional scrambling.
+//
+// Every operation returns 0 on success and -1 on failure (null for those that
+// return a handle or descriptor); positioning returns 1 when there is no such
+// record.  The reason for a failure is left in the engine error code
+// (table_error).  The file layout is documented in table_format.h.
+#ifndef KOVA_TABLE_TABLE_H
+#define KOVA_TABLE_TABLE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Table kinds (bits 0-5 of the kind byte) and kind-byte flags.
+enum : int {
+    TABLE_KIND_GENERAL = 17,     // data table, extension "itb"
+    TABLE_KIND_PASSWORD = 19,    // the password file "zpass.igu"
+    TABLE_KIND_DICTIONARY = 23,  // dictionary, extension "dic"
+    TABLE_KIND_MASK = 0x3F,
+    TABLE_HAS_DESCRIPTIONS = 0x40,
+    TABLE_CUSTOM_SECURITY = 0x80,
+};
+
+// Engine error codes: numbers of the product's message catalogue.
+enum : int {
+    TE_UNDEFINED_NAME = 3,
+    TE_READ = 9,
+    TE_WRITE = 10,
+    TE_TABLE_FULL = 27,
+    TE_NO_MEMORY = 38,
+    TE_CANNOT_OPEN = 46,
+    TE_FILE_TYPE = 48,
+    TE_NO_CURRENT = 49,
+    TE_UNRECOGNIZED_TYPE = 56,
+    TE_ACCESS_DENIED = 65,
+    TE_VIRTUAL_FIELD = 77,
+};
+
+// Field types (bits 0-3 of typeByte) and the virtual bit.
+enum : int {
+    FIELD_NUMBER = 1, FIELD_LOGICAL = 2, FIELD_NUMBER2 = 3, FIELD_STRING = 4,
+    FIELD_TYPE_MASK = 0x0F, FIELD_VIRTUAL = 0x80,
+};
+
+// Open flags of table_open: the operating system's.
+enum : int { TABLE_READONLY = 0, TABLE_READWRITE = 2 };
+
+// table_goto modes.
+enum : int { GOTO_RECORD = 0, GOTO_FORWARD = 1, GOTO_FROM_END = 2, GOTO_BACK = 3 };
+
+struct Table;                 // the table control block, owned by the engine
+using TableHandle = Table*;
+
+// A field descriptor as the engine holds it after open (offsets resolved).
+struct TableField {
+    char name[9];             // NUL-terminated
+    uint8_t typeByte;
+    uint32_t offset;          // stored field: offset within the record
+    uint16_t width;
+    uint16_t readCodes;
+    uint16_t writeCodes;
+    const char* picture;      // null when none
+    const uint8_t* expression;  // virtual field's expression code, else null
+};
+
+struct TableInfo {
+    const char* fileName;
+    int32_t recordCount;      // counting a pending new record
+    uint16_t readableCodes;
+    uint16_t writableCodes;
+    uint16_t recordLength;
+    uint16_t dataOffset;
+    uint16_t indexCount;      // always 0
+    uint8_t fieldCount;
+    uint8_t exclusive;
+    uint8_t exclusiveOnly;
+    uint8_t securityLevel;    // 1 plain key, 0 scrambled under customized security, 2 scrambled
+    char updateDate[10];
+    char createDate[10];
+    char tableName[8];
+};
+
+struct FieldInfo {
+    const char* picture;
+    const uint8_t* expression;
+    uint16_t readableCodes;
+    uint16_t writableCodes;
+    uint16_t width;
+    uint8_t type;             // typeByte with bits 4-6 cleared
+    char name[8];             // NUL-padded, not terminated at 8 characters
+    char description[35];     // NUL-padded
+};
+
+// Opening, closing, information.
+TableHandle table_open(int kind, const char* name, int flags, int exclusive);
+TableHandle table_open_listed(const char* name);
+int table_close(TableHandle table);
+int table_close_listed(TableHandle table);
+int table_discard(TableHandle table);
+int table_info(TableHandle table, TableInfo* info);
+int table_fields(TableHandle table, FieldInfo* fields);   // fieldCount records
+const TableField* table_find_field(TableHandle table, const char* name);
+
+// Process-wide state.  A non-zero argument sets; 0 only reads.
+int table_error(int code);
+uint16_t access_read_codes(uint16_t codes);
+uint16_t access_write_codes(uint16_t codes);
+uint16_t table_security_value();                     // the installation's value
+uint16_t table_set_security_value(uint16_t value);   // returns the previous value
+
+// Records and fields.
+int table_goto(TableHandle table, int32_t n, int mode);
+int table_release(TableHandle table);
+int table_read(TableHandle table, void* record);
+int table_append(TableHandle table, const void* record);   // record may be null
+int table_get_field(TableHandle table, const char* name, void* dest);
+int table_put_field(TableHandle table, const char* name, const void* source);
+int table_flush(TableHandle table);
+int table_create_like(TableHandle table, const char* path);
+int table_pack(TableHandle table);                          // 0, -1, -2, -3
+
+// The current record's bytes (recordLength of them, unscrambled), for callers
+// that work on the record directly (marking a record deleted, copying
+// records field by field); null with error 49 when there is no current
+// record.  A caller that changes them calls table_set_record_modified.
+uint8_t* table_record_data(TableHandle table);
+int table_set_record_modified(TableHandle table);
+int32_t table_current_record(TableHandle table);
+
+// Header access for the password file's customized security: the kind byte,
+// the table's own scrambleKey, the effective key in use, and the header and
+// descriptor write of release.
+uint8_t table_kind_byte(TableHandle table);
+int table_set_kind_byte(TableHandle table, uint8_t kindByte);
+uint8_t table_scramble_key(TableHandle table);
+int table_set_effective_key(TableHandle table, uint8_t key);
+int table_write_header(TableHandle table);   // sets headerDirty, then the release write
+
+// Making a new, empty table from a list of field definitions, laid out as the
+// converter writes it: descriptors, then for each field its picture and its
+// expression code, then one 36-byte description slot per field, then the two
+// security bytes; headerBlocks = ceil(headerLength / 128), blockSize 0,
+// recordCount 0, the table name in reserved header bytes 44-52.
+struct NewField {
+    std::string name;              // at most 8 characters
+    uint8_t typeByte = 0;
+    uint16_t width = 0;
+    uint16_t readCodes = 0;
+    uint16_t writeCodes = 0;
+    std::string picture;           // empty: none
+    std::vector<uint8_t> expression;  // virtual fields: the code without its final zero
+    std::string description;       // at most 35 characters
+};
+struct NewTable {
+    uint8_t kindByte = TABLE_KIND_GENERAL;
+    uint8_t scrambleKey = 0;
+    uint16_t readCodes = 0;
+    uint16_t writeCodes = 0;
+    uint8_t exclusiveOnly = 0;
+    uint16_t securityValue = 0;    // stored when kindByte bit 7 is set
+    char updateDate[10] = {};
+    char createDate[10] = {};
+    std::string tableName;         // upper-case base name, at most 8 characters
+    std::vector<NewField> fields;
+};
+int table_create_new(const char* path, const NewTable& definition);
+
+// Sets the in-memory updateDate (10 bytes as stored).
+int table_set_update_date(TableHandle table, const char date[10]);
+
+// Closes like table_close but stamps no date and writes the header back as
+// the file held it (blockSize and reserved bytes as read), with the final
+// recordCount and updateCount.
+int table_close_undated(TableHandle table);
+
+#endif
