@@ -30,7 +30,14 @@ long dos_write(int handle, const void* buf, size_t count);  // bytes written, -1
 long dos_seek(int handle, long offset, int origin);         // new position or -1
 int dos_close(int handle);
 int dos_delete(const char* name);
+// Renames within one file system.  Unlike DOS, an existing `to` is
+// replaced (atomically); across file systems the call fails (EXDEV), and
+// move_file copies instead.
 int dos_rename(const char* from, const char* to);
+int dos_commit(int handle);                 // flush to the disk (DOS 68h): 0 or -1
+// Give the file behind `to` the permission bits of the file behind `from`
+// (the file attributes a copy keeps): 0 or -1.
+int dos_copy_permissions(int from, int to);
 int dos_last_errno();                       // host errno of the last failure
 
 // The host path a DOS-style name stands for: separators turned into "/",
@@ -41,8 +48,20 @@ std::string dos_host_path(const char* name);
 // is searched; its last component is matched with DOS wildcards ("*", "?"),
 // base name and extension apart, case-insensitively.  Search attribute 0
 // finds regular files only (no directories, no dot-files); any other value
-// also finds directories.  Matches come in ascending order of name, letter
+// also finds directories, and dot-files are found only when the hidden bit
+// (DOS_ATTR_HIDDEN) is set.  Matches come in ascending order of name, letter
 // case ignored.  `name` is the matched name without its directory.
+//
+// Wildcards: the name and the pattern are split at their last "."; "*"
+// matches any run of characters, "?" one character (or none at the end of
+// a part).  A pattern without a "." matches names without an extension,
+// except "*" alone, which matches every name (as "*.*" does).
+enum : int { DOS_ATTR_HIDDEN = 0x02, DOS_ATTR_SYSTEM = 0x04, DOS_ATTR_DIRECTORY = 0x10,
+             DOS_ATTR_ALL = 0x16 };
+// DOS wildcard match of one name (no directory) against one pattern, as
+// find-first does it.
+bool dos_match_name(const char* pattern, const char* name);
+
 struct DosFind {
     std::string name;
     uint32_t size = 0;
@@ -57,6 +76,9 @@ int dos_find_next(DosFind* find);                                        // 0 or
 
 // Current directory as the host names it ("/home/u/work"); "" on failure.
 std::string dos_current_directory();
+
+// Folder of the running program ("/usr/bin"); "" when unknown.
+std::string dos_program_directory();
 
 // Environment variable or nullptr.
 const char* dos_getenv(const char* name);
@@ -79,6 +101,7 @@ struct DosOps {
     int (*close)(int fd);
     int (*unlink)(const char* path);
     int (*rename)(const char* from, const char* to);
+    int (*fsync)(int fd);
 };
 DosOps* dos_ops();
 void dos_reset_ops();

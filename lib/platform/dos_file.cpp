@@ -1,0 +1,167 @@
+// File handles: open, create, read, write, seek, close, delete, rename.
+// A DOS handle is the host file descriptor.  The system calls go through
+// the DosOps table so that tests can make them fail.
+#include "platform/dos_file.h"
+#include "platform/dos_internal.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+long realRead(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
+long realWrite(int fd, const void* buf, size_t count) { return ::write(fd, buf, count); }
+int realClose(int fd) { return ::close(fd); }
+int realUnlink(const char* path) { return ::unlink(path); }
+int realRename(const char* from, const char* to) { return ::rename(from, to); }
+int realFsync(int fd) { return ::fsync(fd); }
+
+DosOps realOps() { return DosOps{realRead, realWrite, realClose, realUnlink, realRename, realFsync}; }
+
+int openHost(const char* name, int flags) {
+    if (name == nullptr) return dos_fail(EINVAL);
+    std::string path = dos_host_path(name);
+    if (path.empty()) return dos_fail(ENOENT);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return dos_fail(errno);
+    // DOS opens files only; a directory is no file.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return dos_fail(EISDIR);
+    }
+    return fd;
+}
+
+}  // namespace
+
+DosFileState& dos_state() {
+    static DosFileState state{realOps(), 0};
+    return state;
+}
+
+int dos_fail(int err) {
+    dos_state().lastErrno = err;
+    return -1;
+}
+
+DosOps* dos_ops() { return &dos_state().ops; }
+void dos_reset_ops() { dos_state().ops = realOps(); }
+int dos_last_errno() { return dos_state().lastErrno; }
+
+int dos_open(const char* name, int mode) {
+    int flags;
+    switch (mode) {
+    case DOS_READ: flags = O_RDONLY; break;
+    case DOS_WRITE: flags = O_WRONLY; break;
+    case DOS_READWRITE: flags = O_RDWR; break;
+    default: return dos_fail(EINVAL);
+    }
+    return openHost(name, flags);
+}
+
+int dos_create(const char* name) { return openHost(name, O_RDWR | O_CREAT | O_TRUNC); }
+
+int dos_create_new(const char* name) { return openHost(name, O_RDWR | O_CREAT | O_EXCL); }
+
+// Reads until `count` bytes, the end of the file or an error: a short
+// transfer is not the end.  Bytes already read are returned even when a
+// later read fails.
+long dos_read(int handle, void* buf, size_t count) {
+    char* p = static_cast<char*>(buf);
+    size_t done = 0;
+    while (done < count) {
+        long n = dos_state().ops.read(handle, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            if (done > 0) {
+                dos_state().lastErrno = err;
+                break;
+            }
+            return dos_fail(err);
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+// Writes all `count` bytes or fails: a write that stops short is retried
+// for the rest, and one that makes no progress is a full disk.
+long dos_write(int handle, const void* buf, size_t count) {
+    const char* p = static_cast<const char*>(buf);
+    size_t done = 0;
+    while (done < count) {
+        long n = dos_state().ops.write(handle, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return dos_fail(errno);
+        }
+        if (n == 0) return dos_fail(ENOSPC);
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+long dos_seek(int handle, long offset, int origin) {
+    int whence;
+    switch (origin) {
+    case DOS_SEEK_SET: whence = SEEK_SET; break;
+    case DOS_SEEK_CUR: whence = SEEK_CUR; break;
+    case DOS_SEEK_END: whence = SEEK_END; break;
+    default: return dos_fail(EINVAL);
+    }
+    off_t pos = ::lseek(handle, static_cast<off_t>(offset), whence);
+    if (pos < 0) return dos_fail(errno);
+    return static_cast<long>(pos);
+}
+
+// The descriptor is gone after close even when it reports an error, so
+// EINTR is not retried (that could close a descriptor opened meanwhile).
+int dos_close(int handle) {
+    if (dos_state().ops.close(handle) != 0) return dos_fail(errno);
+    return 0;
+}
+
+int dos_commit(int handle) {
+    int rc;
+    do {
+        rc = dos_state().ops.fsync(handle);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        // Pipes and some special files cannot be flushed; that is no failure.
+        if (errno == EINVAL || errno == EROFS) return 0;
+        return dos_fail(errno);
+    }
+    return 0;
+}
+
+int dos_copy_permissions(int from, int to) {
+    struct stat st;
+    if (::fstat(from, &st) != 0) return dos_fail(errno);
+    if (::fchmod(to, st.st_mode & 07777) != 0) return dos_fail(errno);
+    return 0;
+}
+
+int dos_delete(const char* name) {
+    if (name == nullptr) return dos_fail(EINVAL);
+    std::string path = dos_host_path(name);
+    if (path.empty()) return dos_fail(ENOENT);
+    if (dos_state().ops.unlink(path.c_str()) != 0) return dos_fail(errno);
+    return 0;
+}
+
+int dos_rename(const char* from, const char* to) {
+    if (from == nullptr || to == nullptr) return dos_fail(EINVAL);
+    std::string source = dos_host_path(from);
+    std::string target = dos_host_path(to);
+    if (source.empty() || target.empty()) return dos_fail(ENOENT);
+    if (dos_state().ops.rename(source.c_str(), target.c_str()) != 0) return dos_fail(errno);
+    return 0;
+}

@@ -1,0 +1,113 @@
+// find-first / find-next: DOS wildcard search of one directory, in
+// ascending name order (letter case ignored) so that runs are reproducible.
+#include "platform/dos_file.h"
+#include "platform/dos_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Glob match of one part: "*" any run, "?" one character or, at the end of
+// the name, none.  Backtracks only to the last "*", so it stays linear in
+// practice however many stars a pattern holds.
+bool matchPart(const std::string& pat, const std::string& name) {
+    size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pat.size() && pat[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pat.size() && (pat[p] == '?' || dos_fold(pat[p]) == dos_fold(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pat.size() && (pat[p] == '*' || pat[p] == '?')) ++p;
+    return p == pat.size();
+}
+
+void splitAtLastDot(const std::string& s, std::string& base, std::string& ext) {
+    size_t dot = s.rfind('.');
+    if (dot == std::string::npos) {
+        base = s;
+        ext.clear();
+    } else {
+        base = s.substr(0, dot);
+        ext = s.substr(dot + 1);
+    }
+}
+
+std::string joinDir(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// Fills the public fields from the next match that still exists.
+int stepFind(DosFind* find) {
+    while (find->next < find->matches.size()) {
+        const std::string& name = find->matches[find->next++];
+        struct stat st;
+        if (::stat(joinDir(find->dir, name).c_str(), &st) != 0) continue;
+        find->name = name;
+        find->directory = S_ISDIR(st.st_mode);
+        find->size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+        return 0;
+    }
+    return dos_fail(ENOENT);
+}
+
+}  // namespace
+
+bool dos_match_name(const char* pattern, const char* name) {
+    if (pattern == nullptr || name == nullptr) return false;
+    std::string pat = pattern, nm = name;
+    if (pat == "*") return true;
+    std::string patBase, patExt, base, ext;
+    splitAtLastDot(pat, patBase, patExt);
+    splitAtLastDot(nm, base, ext);
+    return matchPart(patBase, base) && matchPart(patExt, ext);
+}
+
+int dos_find_first(const char* pattern, int attributes, DosFind* find) {
+    if (pattern == nullptr || find == nullptr) return dos_fail(EINVAL);
+    std::string pat = pattern;
+    size_t cut = pat.find_last_of("/\\");
+    std::string dirPart = cut == std::string::npos ? "" : pat.substr(0, cut + 1);
+    std::string namePart = cut == std::string::npos ? pat : pat.substr(cut + 1);
+
+    *find = DosFind{};
+    if (namePart.empty()) return dos_fail(ENOENT);
+    find->dir = dirPart.empty() ? "" : dos_host_path(dirPart.c_str());
+
+    DIR* d = ::opendir(find->dir.empty() ? "." : find->dir.c_str());
+    if (d == nullptr) return dos_fail(errno);
+    bool wantDirs = attributes != 0;
+    bool wantDotFiles = (attributes & DOS_ATTR_HIDDEN) != 0;
+    while (struct dirent* e = ::readdir(d)) {
+        const char* nm = e->d_name;
+        if (std::strcmp(nm, ".") == 0 || std::strcmp(nm, "..") == 0) continue;
+        if (nm[0] == '.' && !wantDotFiles) continue;
+        if (!dos_match_name(namePart.c_str(), nm)) continue;
+        struct stat st;
+        if (::stat(joinDir(find->dir, nm).c_str(), &st) != 0) continue;
+        bool isDir = S_ISDIR(st.st_mode);
+        if (isDir ? !wantDirs : !S_ISREG(st.st_mode)) continue;
+        find->matches.push_back(nm);
+    }
+    ::closedir(d);
+    std::sort(find->matches.begin(), find->matches.end(), dos_name_before);
+    return stepFind(find);
+}
+
+int dos_find_next(DosFind* find) {
+    if (find == nullptr) return dos_fail(EINVAL);
+    return stepFind(find);
+}

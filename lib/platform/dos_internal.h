@@ -1,0 +1,25 @@
+// Shared inside the file services only: the module state and the helpers
+// the file, path and find sources have in common.
+#ifndef KOVA_PLATFORM_DOS_INTERNAL_H
+#define KOVA_PLATFORM_DOS_INTERNAL_H
+
+#include "platform/dos_file.h"
+
+#include <string>
+
+struct DosFileState {
+    DosOps ops;
+    int lastErrno = 0;
+};
+DosFileState& dos_state();
+
+// Record a failure: keeps `err` as the last errno and returns -1.
+int dos_fail(int err);
+
+// ASCII letter case folded, as DOS compares names.
+char dos_fold(char c);
+bool dos_same_name(const std::string& a, const std::string& b);
+// Ascending by name ignoring case; names equal but for case by bytes.
+bool dos_name_before(const std::string& a, const std::string& b);
+
+#endif

@@ -1,0 +1,123 @@
+// DOS-style names on the host: separators, case-insensitive lookup of
+// existing components, the current directory, the program's folder and
+// the environment.
+#include "platform/dos_file.h"
+#include "platform/dos_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+char dos_fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool dos_same_name(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (dos_fold(a[i]) != dos_fold(b[i])) return false;
+    return true;
+}
+
+bool dos_name_before(const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(dos_fold(a[i]));
+        unsigned char y = static_cast<unsigned char>(dos_fold(b[i]));
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose name equals `component` but for case; the first
+// in name order when several do; "" when none does.
+std::string findFolded(const std::string& dir, const std::string& component) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return "";
+    std::vector<std::string> found;
+    while (struct dirent* e = ::readdir(d)) {
+        std::string entry = e->d_name;
+        if (dos_same_name(entry, component)) found.push_back(entry);
+    }
+    ::closedir(d);
+    if (found.empty()) return "";
+    return *std::min_element(found.begin(), found.end(), dos_name_before);
+}
+
+}  // namespace
+
+// Walks the name component by component.  A component that exists as
+// written is kept; otherwise its directory is searched for one that
+// differs only in case.  Once a component is missing altogether the rest
+// is kept as written (a file about to be created).
+std::string dos_host_path(const char* name) {
+    if (name == nullptr) return "";
+    std::string given = name;
+    std::replace(given.begin(), given.end(), '\\', '/');
+    if (given.empty()) return "";
+
+    std::string path;
+    size_t pos = 0;
+    if (given[0] == '/') {
+        path = "/";
+        pos = 1;
+    }
+    bool resolving = true;
+    while (pos <= given.size()) {
+        size_t slash = given.find('/', pos);
+        bool last = slash == std::string::npos;
+        std::string component = given.substr(pos, last ? std::string::npos : slash - pos);
+        if (!component.empty()) {
+            std::string candidate = path + component;
+            if (resolving && component != "." && component != ".." && !exists(candidate)) {
+                std::string match = findFolded(path, component);
+                if (match.empty())
+                    resolving = false;
+                else
+                    candidate = path + match;
+            }
+            path = candidate;
+            if (!last) path += '/';
+        } else if (!last && !path.empty() && path.back() != '/') {
+            path += '/';
+        }
+        if (last) break;
+        pos = slash + 1;
+    }
+    return path;
+}
+
+std::string dos_current_directory() {
+    std::vector<char> buf(PATH_MAX + 1);
+    if (::getcwd(buf.data(), buf.size()) == nullptr) {
+        dos_fail(errno);
+        return "";
+    }
+    return buf.data();
+}
+
+std::string dos_program_directory() {
+    std::vector<char> buf(PATH_MAX + 1);
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) {
+        dos_fail(n < 0 ? errno : ENOENT);
+        return "";
+    }
+    std::string exe(buf.data(), static_cast<size_t>(n));
+    size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : exe.substr(0, slash);
+}
+
+const char* dos_getenv(const char* name) { return name == nullptr ? nullptr : std::getenv(name); }
