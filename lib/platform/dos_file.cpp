@@ -165,3 +165,11 @@ int dos_rename(const char* from, const char* to) {
     if (dos_state().ops.rename(source.c_str(), target.c_str()) != 0) return dos_fail(errno);
     return 0;
 }
+
+int dos_same_file(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr) return 0;
+    struct stat sa, sb;
+    if (::stat(dos_host_path(a).c_str(), &sa) != 0) return 0;
+    if (::stat(dos_host_path(b).c_str(), &sb) != 0) return 0;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
+}

@@ -39,6 +39,9 @@ int dos_commit(int handle);                 // flush to the disk (DOS 68h): 0 or
 // (the file attributes a copy keeps): 0 or -1.
 int dos_copy_permissions(int from, int to);
 int dos_last_errno();                       // host errno of the last failure
+// 1 when both names stand for one existing file (the same inode, whatever
+// the spelling), else 0.
+int dos_same_file(const char* a, const char* b);
 
 // The host path a DOS-style name stands for: separators turned into "/",
 // and each existing component resolved without regard to case.

@@ -1,0 +1,48 @@
+// File names: building names from a name and a mode, and the fixed
+// temporary names.
+//
+// The mode byte of build_file_name holds three 2-bit fields:
+//
+//   bits 4-5  directory   (everything up to and including the last "/", "\" or ":")
+//   bits 6-7  base name   (the rest up to the first ".")
+//   bits 2-3  extension   (what follows that ".")
+//   bits 0-1  unused
+//
+// and each field one action:
+//
+//   0  keep the component of the name
+//   1  leave it out
+//   2  use the next argument instead (an empty argument leaves it out)
+//   3  keep the component if the name has it, else use the next argument
+//      (which is consumed either way)
+//
+// Arguments are consumed in the order directory, base name, extension, one
+// for each field whose action is 2 or 3.  The result is the directory (cut
+// to file_name_directory_limit()), a "\" when it does not end in a
+// separator, at most 8 characters of base name, and "." plus at most 3
+// characters of extension; the "." is left out when the directory and base
+// name fields are both 1.  A result longer than FILE_NAME_MAX is cut.
+//
+// Modes in use: 0x0C add a default extension, 0x08 replace the extension,
+// 0x02 copy cut to 8.3, 0x10 drop the directory, 0x14 base name only,
+// 0x50 extension only, 0x44 directory only, 0x20 replace the directory,
+// 0x84 directory with a new base name and no extension.
+#ifndef KOVA_UTIL_FILE_NAME_H
+#define KOVA_UTIL_FILE_NAME_H
+
+enum { FILE_NAME_MAX = 79 };  // buffers hold FILE_NAME_MAX + 1
+
+// `out` null -> one static buffer, overwritten by the next such call.
+char* build_file_name(char* out, int mode, const char* name, const char* arg1 = nullptr,
+                      const char* arg2 = nullptr, const char* arg3 = nullptr);
+
+// Sets the cut of the directory component (FILE_NAME_MAX by default, the
+// converter uses 66); returns the previous value; 0 only queries.
+int file_name_directory_limit(int limit);
+
+// The first four characters of `prefix` followed by "_tmp.$$$" ("ztmp" ->
+// "ztmp_tmp.$$$"); no directory, so the file lies in the current directory.
+// `out` null -> static buffer.
+char* temporary_name(char* out, const char* prefix);
+
+#endif

@@ -1,0 +1,76 @@
+// find_on_path: the current directory, the search path, the installed data
+// folder and the program's own folder, in that order.
+#include "platform/dos_file.h"
+#include "util/file_name.h"
+#include "util/file_ops.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#ifndef KOVA_DATA_DIR
+#define KOVA_DATA_DIR ""
+#endif
+
+namespace {
+
+struct FindPathState {
+    std::string dataDir = KOVA_DATA_DIR;
+    char result[FILE_NAME_MAX + 1] = {};
+};
+FindPathState state;
+
+bool endsInSeparator(const std::string& s) {
+    char c = s.back();
+    return c == '/' || c == '\\' || c == ':';
+}
+
+bool exists(const char* name) {
+    DosFind find;
+    return dos_find_first(name, DOS_ATTR_ALL, &find) == 0;
+}
+
+// The places to look, in order.  Empty PATH elements stand for the current
+// directory on the host, which comes first anyway.
+std::vector<std::string> places(const char* pathList) {
+    std::vector<std::string> list;
+    std::string cwd = dos_current_directory();
+    if (!cwd.empty()) list.push_back(cwd);
+    if (pathList != nullptr) {
+        std::string all = pathList;
+        size_t start = 0;
+        while (start <= all.size()) {
+            size_t colon = all.find(':', start);
+            if (colon == std::string::npos) colon = all.size();
+            if (colon > start) list.push_back(all.substr(start, colon - start));
+            start = colon + 1;
+        }
+    }
+    if (!state.dataDir.empty()) list.push_back(state.dataDir);
+    std::string programDir = dos_program_directory();
+    if (!programDir.empty()) list.push_back(programDir);
+    return list;
+}
+
+}  // namespace
+
+// A candidate that does not fit the result buffer is passed over rather
+// than cut: a cut name could find some other file.
+const char* find_on_path(const char* name, const char* pathList) {
+    if (name == nullptr || name[0] == '\0') return nullptr;
+    if (name[0] == '/' || name[0] == '\\' || std::strchr(name, ':') != nullptr)
+        return exists(name) ? name : nullptr;
+    for (const std::string& place : places(pathList)) {
+        std::string candidate = place;
+        if (!endsInSeparator(candidate)) candidate += '/';
+        candidate += name;
+        if (candidate.size() > FILE_NAME_MAX) continue;
+        if (exists(candidate.c_str())) {
+            std::memcpy(state.result, candidate.c_str(), candidate.size() + 1);
+            return state.result;
+        }
+    }
+    return nullptr;
+}
+
+void find_on_path_set_data_dir(const char* dir) { state.dataDir = dir != nullptr ? dir : KOVA_DATA_DIR; }
