@@ -7,6 +7,10 @@
 // 437, the terminal's erase character becomes 8.  Mouse reports are taken out
 // of the input before the keyboard sees them (mouse.h).  When standard input
 // is not a terminal its bytes are passed on unchanged.
+//
+// The first call of any console, video or mouse function opens the host
+// terminal on descriptors 0 and 1 unless terminal.h or vterm.h opened a
+// backend before.
 #ifndef KOVA_PLATFORM_CONSOLE_H
 #define KOVA_PLATFORM_CONSOLE_H
 
@@ -18,16 +22,24 @@ bool con_stdin_is_device();
 // Next byte of the keyboard without waiting: 0-255, or -1 when nothing is
 // ready.  Reports ready only what the PC would have in its buffer: the rest
 // of a key being read counts, bytes the program has not asked for stay in
-// the platform's own buffer, so nothing is ever lost.
+// the platform's own buffer, so nothing is ever lost.  A key is one byte, or
+// 0 and a scan code; after the last byte of a key the next call answers -1
+// once (the end of that key), so a caller that drains "every byte ready"
+// after the first byte takes exactly one key.  A mouse report reaching the
+// head of the input is handed to the installed handler (mouse.h) and the
+// call answers -1.
 int con_poll_byte();
 
-// Waits (without spinning) until a byte or a mouse event is ready, or the
-// timeout passes (-1 waits for ever).  Returns 1 when input is ready, 0 on
-// timeout, -1 at the end of the input.  A terminal resize is handled inside
-// (the screen is repainted) and does not end the wait.
+// Waits (without spinning: poll(2) on the input and the resize pipe) until a
+// byte or a mouse event is ready, or the timeout passes (-1 waits for ever).
+// Returns 1 when input is ready, 0 on timeout, -1 at the end of the input
+// (redirected input at its end, or a terminal that hung up): the caller then
+// ends the program.  Before waiting the screen is brought up to date
+// (vid_present).  A terminal resize or a return from a stop is handled
+// inside (the screen is repainted) and does not end the wait.
 int con_wait_input(int timeout_ms);
 
-// True once a redirected standard input has reached its end.
+// True once the input has reached its end and every byte of it was taken.
 bool con_input_ended();
 
 // Discards every byte the keyboard has waiting (terminal only).

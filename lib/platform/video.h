@@ -21,18 +21,27 @@ uint8_t* vid_memory(uint16_t segment);
 void vid_present();
 
 // BIOS function 0: set video mode 2 (monochrome style) or 3 (colour).  Enters
-// the terminal's alternate screen and clears it.  Fails (-1) with a message
-// in words when the terminal is smaller than 80x25.
+// the terminal's alternate screen and clears it (video memory becomes blanks
+// with attribute 07h).  Fails (-1) with a message in words on standard error
+// when the terminal is smaller than 80x25.  Mode 2, or a terminal without
+// colours, shows attributes as a monochrome adapter does: 70h reverse,
+// intensity bold, 01h underlined, 00h invisible, everything else normal.
 int vid_set_mode(int mode);
 void vid_select_page(int page);                               // function 5
 void vid_get_cursor(int* row, int* col, int* start, int* end); // function 3
 void vid_set_cursor_pos(int row, int col);                    // function 2, 0-based
-void vid_set_cursor_shape(int start, int end);                // function 1
+// Function 1.  Scan lines of an 8-line cell (mode 3) or a 14-line cell (mode
+// 2): a start line beyond the cell (or bit 5 set) hides the cursor; a cursor
+// of at most a quarter of the cell is an underline, a taller one a block.
+void vid_set_cursor_shape(int start, int end);
 // Function 6: scroll the window up by `lines` (0 blanks it), filling with
 // `attr`.  Rows and columns are 0-based and inclusive.
 void vid_scroll_up(int lines, int top, int left, int bottom, int right, uint8_t attr);
 
-// Gives the terminal back (leaves the alternate screen, restores modes).
+// Gives the terminal back: mouse reporting off, attributes reset, cursor
+// shown in the terminal's own shape, alternate screen left, terminal modes
+// restored (so another program can run).  The next console call or
+// vid_set_mode takes the terminal again.
 void vid_restore();
 
 #endif

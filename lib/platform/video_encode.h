@@ -1,0 +1,41 @@
+// The cell diff behind vid_present: compares the video memory (back buffer)
+// with what the terminal shows (front buffer) and appends to `out` the bytes
+// that bring the terminal up to date, updating the front buffer and the
+// encoder's memory of the cursor and attribute last sent.
+//
+// Only differing cells are sent; the cursor move is skipped when a cell
+// follows the last one written on the same line; the attribute sequence is
+// skipped when the attribute is the one in force; glyphs are code page 437
+// as UTF-8 (or ASCII stand-ins).  Colour: PC colour n is ANSI colour
+// (bit 0 <-> bit 2 swapped), foreground 30-37, with intensity 90-97,
+// background 40-47, blink ignored.  Monochrome: see video.h.
+#ifndef KOVA_PLATFORM_VIDEO_ENCODE_H
+#define KOVA_PLATFORM_VIDEO_ENCODE_H
+
+#include <cstdint>
+#include <string>
+
+#include "video.h"
+
+struct VidEncoder {
+  uint8_t front[VID_CELLS * 2];   // what the terminal shows, video memory layout
+  bool frontKnown = false;        // false: every cell is sent
+  int cursorCell = -1;            // where the terminal cursor is, -1 unknown
+  int lastAttr = -1;              // attribute in force, -1 unknown
+  bool mono = false;              // monochrome adapter style
+  bool utf8 = true;               // glyphs as UTF-8, else ASCII
+};
+
+// Forgets what the terminal shows (after a clear or resize: all is sent).
+void vid_encoder_reset(VidEncoder* encoder);
+// Records that the terminal was just cleared to blanks with attribute 07h
+// (the cursor somewhere unknown, the attribute 07h in force).
+void vid_encoder_cleared(VidEncoder* encoder);
+// Appends the bytes for the cells of `memory` that differ from the front.
+void vid_encode_cells(VidEncoder* encoder, const uint8_t* memory, std::string* out);
+// Appends the attribute sequence (SGR) for a PC attribute.
+void vid_encode_attr(const VidEncoder& encoder, uint8_t attr, std::string* out);
+// Appends a cursor move to a cell (0-based index) and records it.
+void vid_encode_move(VidEncoder* encoder, int cell, std::string* out);
+
+#endif
