@@ -1,0 +1,243 @@
+#include "platform/dos_file.h"
+#include "scratch_dir.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+using DosFileTest = ScratchTest;
+
+// Fault hooks: plain functions, steered by these counters.
+int readCalls = 0;
+long shortEintrRead(int fd, void* buf, size_t count) {
+    if (++readCalls % 2 == 0) {
+        errno = EINTR;
+        return -1;
+    }
+    return ::read(fd, buf, count < 3 ? count : 3);
+}
+long shortWrite(int fd, const void* buf, size_t count) {
+    if (++readCalls % 3 == 0) {
+        errno = EINTR;
+        return -1;
+    }
+    return ::write(fd, buf, count < 5 ? count : 5);
+}
+long stalledWrite(int, const void*, size_t) { return 0; }
+long failingWrite(int, const void*, size_t) {
+    errno = EIO;
+    return -1;
+}
+long readThenFail(int fd, void* buf, size_t count) {
+    if (readCalls++ == 0) return ::read(fd, buf, count < 4 ? count : 4);
+    errno = EIO;
+    return -1;
+}
+int failingClose(int fd) {
+    ::close(fd);
+    errno = EIO;
+    return -1;
+}
+int failingUnlink(const char*) {
+    errno = EACCES;
+    return -1;
+}
+int failingRename(const char*, const char*) {
+    errno = EXDEV;
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(DosFileTest, ReadLoopsOverShortTransfersAndInterrupts) {
+    std::string text = "0123456789abcdefghijklmnopqrstuvwxyz";
+    write("data.bin", text);
+    readCalls = 0;
+    dos_ops()->read = shortEintrRead;
+    int h = dos_open("data.bin", DOS_READ);
+    ASSERT_GE(h, 0);
+    char buf[64] = {};
+    EXPECT_EQ(dos_read(h, buf, 20), 20);
+    EXPECT_EQ(std::string(buf, 20), text.substr(0, 20));
+    // The rest, then the end of the file.
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), static_cast<long>(text.size() - 20));
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), 0);
+    EXPECT_EQ(dos_close(h), 0);
+}
+
+TEST_F(DosFileTest, ReadErrorAfterSomeBytesReturnsThoseBytes) {
+    write("data.bin", "0123456789");
+    readCalls = 0;
+    dos_ops()->read = readThenFail;
+    int h = dos_open("data.bin", DOS_READ);
+    char buf[10];
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), 4);
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), -1);
+    EXPECT_EQ(dos_last_errno(), EIO);
+    dos_close(h);
+}
+
+TEST_F(DosFileTest, WriteLoopsOverShortTransfersAndInterrupts) {
+    readCalls = 0;
+    dos_ops()->write = shortWrite;
+    int h = dos_create("out.bin");
+    ASSERT_GE(h, 0);
+    std::string text(100, 'x');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+    EXPECT_EQ(dos_write(h, text.data(), text.size()), 100);
+    EXPECT_EQ(dos_close(h), 0);
+    EXPECT_EQ(read("out.bin"), text);
+}
+
+TEST_F(DosFileTest, WriteFailuresAreReported) {
+    struct Case {
+        long (*hook)(int, const void*, size_t);
+        int err;
+    } cases[] = {{failingWrite, EIO}, {stalledWrite, ENOSPC}};
+    for (const Case& c : cases) {
+        dos_ops()->write = c.hook;
+        int h = dos_create("out.bin");
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(dos_write(h, "abc", 3), -1);
+        EXPECT_EQ(dos_last_errno(), c.err);
+        dos_close(h);
+    }
+}
+
+TEST_F(DosFileTest, CloseDeleteAndRenameFailuresAreReported) {
+    write("a.txt", "A");
+    dos_ops()->close = failingClose;
+    int h = dos_open("a.txt", DOS_READ);
+    EXPECT_EQ(dos_close(h), -1);
+    EXPECT_EQ(dos_last_errno(), EIO);
+
+    dos_ops()->unlink = failingUnlink;
+    EXPECT_EQ(dos_delete("a.txt"), -1);
+    EXPECT_EQ(dos_last_errno(), EACCES);
+    EXPECT_TRUE(exists("a.txt"));
+
+    dos_ops()->rename = failingRename;
+    EXPECT_EQ(dos_rename("a.txt", "b.txt"), -1);
+    EXPECT_EQ(dos_last_errno(), EXDEV);
+
+    dos_reset_ops();
+    EXPECT_EQ(dos_rename("A.TXT", "b.txt"), 0);
+    EXPECT_EQ(read("b.txt"), "A");
+    EXPECT_EQ(dos_delete("B.TXT"), 0);
+    EXPECT_FALSE(exists("b.txt"));
+}
+
+// Names resolve component by component without regard to case; missing
+// components are kept as written (files about to be created).
+TEST_F(DosFileTest, HostPathResolvesCaseAndSeparators) {
+    write("data.itb", "");
+    write("sub/x.itb", "");
+    write("Sub2/Deeper/File.Txt", "");
+    struct Case {
+        const char* name;
+        std::string host;
+    } cases[] = {
+        {"DATA.ITB", "data.itb"},
+        {"SUB\\X.ITB", "sub/x.itb"},
+        {"sub/X.itb", "sub/x.itb"},
+        {"SUB2\\deeper\\FILE.TXT", "Sub2/Deeper/File.Txt"},
+        {"SUB\\NEW.ITB", "sub/NEW.ITB"},
+        {"NODIR\\Sub\\X", "NODIR/Sub/X"},
+        {"SUB\\", "sub/"},
+        {".\\sub\\..\\DATA.ITB", "./sub/../data.itb"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dos_host_path(c.name), c.host) << c.name;
+    EXPECT_EQ(dos_host_path((root_ + "\\SUB\\X.ITB").c_str()), root_ + "/sub/x.itb");
+}
+
+TEST_F(DosFileTest, OpenFindsFilesWhateverTheCase) {
+    write("data.itb", "lower");
+    write("sub/x.itb", "nested");
+    char buf[16] = {};
+    for (auto [name, want] : {std::pair{"DATA.ITB", "lower"}, std::pair{"SUB\\X.ITB", "nested"}}) {
+        int h = dos_open(name, DOS_READWRITE);
+        ASSERT_GE(h, 0) << name;
+        long n = dos_read(h, buf, sizeof buf);
+        EXPECT_EQ(std::string(buf, n), want);
+        dos_close(h);
+    }
+    EXPECT_EQ(dos_open("missing.itb", DOS_READ), -1);
+    EXPECT_EQ(dos_last_errno(), ENOENT);
+    EXPECT_EQ(dos_open("sub", DOS_READ), -1) << "a directory is no file";
+    EXPECT_EQ(dos_open("data.itb", 7), -1);
+}
+
+TEST_F(DosFileTest, CreateNewRefusesAnExistingFile) {
+    write("data.itb", "keep me");
+    for (const char* name : {"data.itb", "DATA.ITB"}) {
+        EXPECT_EQ(dos_create_new(name), -1) << name;
+        EXPECT_EQ(dos_last_errno(), EEXIST);
+    }
+    EXPECT_EQ(read("data.itb"), "keep me");
+
+    int h = dos_create_new("Fresh.ITB");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos_write(h, "new", 3), 3);
+    dos_close(h);
+    EXPECT_EQ(read("Fresh.ITB"), "new") << "created with the name as given";
+}
+
+TEST_F(DosFileTest, CreateTruncatesTheExistingFileOfAnyCase) {
+    write("data.itb", "old contents");
+    int h = dos_create("DATA.ITB");
+    ASSERT_GE(h, 0);
+    dos_write(h, "new", 3);
+    dos_close(h);
+    EXPECT_EQ(list(), std::vector<std::string>{"data.itb"});
+    EXPECT_EQ(read("data.itb"), "new");
+}
+
+TEST_F(DosFileTest, SeekFromEachOrigin) {
+    write("f.bin", "0123456789");
+    int h = dos_open("f.bin", DOS_READWRITE);
+    char c;
+    EXPECT_EQ(dos_seek(h, 3, DOS_SEEK_SET), 3);
+    dos_read(h, &c, 1);
+    EXPECT_EQ(c, '3');
+    EXPECT_EQ(dos_seek(h, 2, DOS_SEEK_CUR), 6);
+    EXPECT_EQ(dos_seek(h, -1, DOS_SEEK_END), 9);
+    dos_read(h, &c, 1);
+    EXPECT_EQ(c, '9');
+    EXPECT_EQ(dos_seek(h, -20, DOS_SEEK_SET), -1);
+    EXPECT_EQ(dos_seek(h, 0, 9), -1);
+    dos_close(h);
+}
+
+TEST_F(DosFileTest, SameFileSeesThroughSpellings) {
+    write("data.itb", "x");
+    write("other.itb", "x");
+    EXPECT_EQ(dos_same_file("data.itb", "DATA.ITB"), 1);
+    EXPECT_EQ(dos_same_file("./data.itb", (root_ + "/data.itb").c_str()), 1);
+    EXPECT_EQ(dos_same_file("data.itb", "other.itb"), 0);
+    EXPECT_EQ(dos_same_file("data.itb", "missing.itb"), 0);
+}
+
+TEST_F(DosFileTest, CopyPermissionsAndCommit) {
+    write("src", "s");
+    write("dst", "d");
+    std::filesystem::permissions(at("src"), std::filesystem::perms(0750));
+    int from = dos_open("src", DOS_READ);
+    int to = dos_open("dst", DOS_READWRITE);
+    EXPECT_EQ(dos_copy_permissions(from, to), 0);
+    EXPECT_EQ(dos_commit(to), 0);
+    dos_close(from);
+    dos_close(to);
+    EXPECT_EQ(std::filesystem::status(at("dst")).permissions(), std::filesystem::perms(0750));
+}
+
+TEST(DosEnvironment, DirectoriesAndVariables) {
+    EXPECT_EQ(dos_current_directory(), std::filesystem::current_path().string());
+    EXPECT_EQ(dos_program_directory(), std::filesystem::canonical(TEST_BINARY_DIR).string());
+    setenv("KOVA_TEST_VARIABLE", "value", 1);
+    ASSERT_NE(dos_getenv("KOVA_TEST_VARIABLE"), nullptr);
+    EXPECT_STREQ(dos_getenv("KOVA_TEST_VARIABLE"), "value");
+    EXPECT_EQ(dos_getenv("KOVA_TEST_UNSET_VARIABLE"), nullptr);
+}
