@@ -1,0 +1,132 @@
+// Input rules shared by all of keyward's prompts.
+#include "input.h"
+
+#include "no_echo.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+enum : int { KEY_BACKSPACE = 8, KEY_DELETE = 127, KEY_CANCEL = 24, KEY_BELL = 7 };
+
+struct InputState {
+    bool skipLineFeed = false;   // the last Enter was a CR: drop an LF right after it
+};
+InputState state;
+
+int next_byte()
+{
+    int c = host_read_byte();
+    if (state.skipLineFeed) {
+        state.skipLineFeed = false;
+        if (c == '\n')
+            c = host_read_byte();
+    }
+    return c;
+}
+
+bool is_enter(int c) { return c == '\r' || c == '\n'; }
+
+void note_enter(int c)
+{
+    if (c == '\r')
+        state.skipLineFeed = true;
+}
+
+void to_upper(char* text)
+{
+    for (; *text; ++text)
+        *text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
+}
+
+}  // namespace
+
+void input_reset() { state = InputState{}; }
+
+void say(const char* text) { std::fputs(text, stdout); }
+
+void say_error(const char* text)
+{
+    std::fflush(stdout);
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+bool read_line(InputLine line)
+{
+    std::fflush(stdout);
+    int c = next_byte();
+    if (c < 0)
+        return false;
+    size_t length = 0;
+    while (c >= 0 && !is_enter(c)) {
+        if (length < LINE_MAX_CHARS)
+            line[length++] = static_cast<char>(c);
+        c = next_byte();
+    }
+    note_enter(c);
+    line[length] = '\0';
+    return true;
+}
+
+bool prompt_line(const char* prompt, InputLine line)
+{
+    say(prompt);
+    return read_line(line);
+}
+
+bool prompt_user_name(UserName name)
+{
+    InputLine line;
+    do {
+        if (!prompt_line("User Name: ", line))
+            return false;
+    } while (line[0] == '\0');
+    std::strncpy(name, line, NAME_MAX_CHARS);
+    name[NAME_MAX_CHARS] = '\0';
+    to_upper(name);
+    return true;
+}
+
+void prompt_password(Password password)
+{
+    char held[PASSWORD_HELD_MAX + 1];
+    size_t count = 0;
+    say("Password : ");
+    std::fflush(stdout);
+    no_echo_begin();
+    for (;;) {
+        int c = next_byte();
+        if (c < 0 || is_enter(c)) {
+            note_enter(c);
+            break;
+        }
+        if (count >= PASSWORD_HELD_MAX) {
+            std::putchar(KEY_BELL);
+            std::fflush(stdout);
+        } else if (c == KEY_BACKSPACE || c == KEY_DELETE) {
+            if (count > 0)
+                --count;
+        } else if (c == KEY_CANCEL) {
+            count = 0;
+        } else {
+            held[count++] = static_cast<char>(c);
+        }
+    }
+    no_echo_end();
+    say("\n");
+    size_t kept = count < PASSWORD_MAX_CHARS ? count : PASSWORD_MAX_CHARS;
+    std::memcpy(password, held, kept);
+    password[kept] = '\0';
+    to_upper(password);
+    wipe(held, sizeof held);
+}
+
+void wipe(void* buffer, size_t size)
+{
+    volatile unsigned char* p = static_cast<volatile unsigned char*>(buffer);
+    while (size--)
+        *p++ = 0;
+}

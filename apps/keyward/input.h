@@ -1,0 +1,56 @@
+// keyward's prompts: every line and key comes from one unbuffered reader of
+// standard input, so line prompts and the key-by-key password prompt share
+// it without losing bytes.
+//
+// Enter is CR or LF; a CR LF pair counts as one Enter.  Lines are cut at
+// LINE_MAX_CHARS characters (the rest of a longer line is dropped).
+#ifndef KOVA_KEYWARD_INPUT_H
+#define KOVA_KEYWARD_INPUT_H
+
+#include <cstddef>
+
+enum : size_t {
+    LINE_MAX_CHARS = 255,
+    NAME_MAX_CHARS = 16,
+    PASSWORD_MAX_CHARS = 12,
+    PASSWORD_HELD_MAX = 255,   // keys held before the bell sounds
+};
+
+using InputLine = char[LINE_MAX_CHARS + 1];
+using UserName = char[NAME_MAX_CHARS + 1];
+using Password = char[PASSWORD_MAX_CHARS + 1];
+
+// Output to standard output, and to standard error after standard output
+// has been flushed (so the two stay in order on a terminal).
+void say(const char* text);
+void say_error(const char* text);
+
+// Reads one line into `line` (NUL-terminated, without its line end).
+// False at end of input (nothing read).
+bool read_line(InputLine line);
+
+// Shows the prompt, then reads a line; false at end of input.
+bool prompt_line(const char* prompt, InputLine line);
+
+// "User Name: " until a non-empty line comes; cut to 16 characters, upper
+// case.  False at end of input.
+bool prompt_user_name(UserName name);
+
+// "Password : ", read key by key without echo; cut to 12 characters, upper
+// case.  End of input ends the entry like Enter.
+void prompt_password(Password password);
+
+// Clears a buffer that held a secret, in a way the compiler keeps.
+void wipe(void* buffer, size_t size);
+
+// Wipes a secret's buffer when the scope is left, on every way out.
+struct WipeOnExit {
+    void* buffer;
+    size_t size;
+    ~WipeOnExit() { wipe(buffer, size); }
+};
+
+// Forgets a pending CR (tests start each run afresh).
+void input_reset();
+
+#endif

@@ -1,0 +1,33 @@
+// State and step results shared by keyward's files.
+#ifndef KOVA_KEYWARD_KEYWARD_H
+#define KOVA_KEYWARD_KEYWARD_H
+
+#include "lib/table/table.h"
+
+#include <cstdint>
+
+inline constexpr const char* PASSWORD_FILE = "zpass.igu";
+
+// What the program does after a step: show the menu again, end as choice 0
+// does (choice 0, end of input), or end with the fatal-error path.
+enum class Step { Menu, End, Fatal };
+
+struct Keyward {
+    TableHandle table = nullptr;   // the open password file
+};
+
+// The operator's codes: the engine's current user codes after the log-in.
+inline uint16_t operator_read_codes() { return access_read_codes(0); }
+inline uint16_t operator_write_codes() { return access_write_codes(0); }
+
+// Choices 1 to 8.
+Step add_user(Keyward& kw);
+Step delete_user(Keyward& kw);
+Step change_name(Keyward& kw);
+Step change_password(Keyward& kw);
+Step change_read_codes(Keyward& kw);
+Step change_write_codes(Keyward& kw);
+Step list_users(Keyward& kw);
+Step add_customized_security(Keyward& kw);
+
+#endif

@@ -1,0 +1,128 @@
+// keyward: the user manager of the password file "zpass.igu" in the current
+// directory.  After a log-in against that file the operator's access codes
+// limit everything it does; at the end the file is packed, which removes
+// the users marked deleted.
+#include "input.h"
+#include "keyward.h"
+#include "menu.h"
+#include "password_login.h"
+
+#include "lib/table/table.h"
+#include "lib/util/file_name.h"
+
+namespace {
+
+enum : int { EXIT_OK = 0, EXIT_FAILED = 1 };
+enum : uint16_t { ALL_CODES = 0xFFFF };
+
+const char* const NOT_PRESENT = "\n\nThe password file is not present\n\n";
+
+// Start-up: the log-in, then the password file opened for the operator.
+// Returns false (after its message) when the program must end with status
+// 1; `ended` is set when input ended before the log-in.
+bool start(Keyward& kw, bool& ended)
+{
+    say("KEYWARD - A Kova Utility  Version 1.1\n");
+    access_read_codes(ALL_CODES);
+    access_write_codes(ALL_CODES);
+    UserName name;
+    if (!prompt_user_name(name)) {
+        ended = true;
+        return false;
+    }
+    Password password;
+    WipeOnExit wipePassword {password, sizeof password};
+    prompt_password(password);
+    int login = password_login(name, password, PASSWORD_FILE);
+    wipe(password, sizeof password);
+    if (login > 0) {
+        say_error("\nUser not in password file\n");
+        return false;
+    }
+    if (login < 0) {
+        say_error(NOT_PRESENT);
+        return false;
+    }
+    kw.table = table_open(TABLE_KIND_PASSWORD, PASSWORD_FILE, TABLE_READWRITE, 0);
+    if (!kw.table) {
+        say_error(NOT_PRESENT);
+        return false;
+    }
+    return true;
+}
+
+bool under_customized_security(const Keyward& kw)
+{
+    return (table_kind_byte(kw.table) & TABLE_CUSTOM_SECURITY) != 0;
+}
+
+Step run_choice(Keyward& kw, int choice)
+{
+    switch (choice) {
+    case 1: return add_user(kw);
+    case 2: return delete_user(kw);
+    case 3: return change_name(kw);
+    case 4: return change_password(kw);
+    case 5: return change_read_codes(kw);
+    case 6: return change_write_codes(kw);
+    case 7: return list_users(kw);
+    case 8: return add_customized_security(kw);
+    default: return Step::End;
+    }
+}
+
+// Choice 0 and end of input: pack the file.  A pack that fails is reported
+// and ends with status 1: -1 leaves the file as it was, so the changes still
+// held are written by a normal close; after -2 the users may be under either
+// name, and after -3 the table is no longer open.
+int finish(Keyward& kw)
+{
+    int packed = table_pack(kw.table);
+    if (packed == 0) {
+        table_discard(kw.table);
+        return EXIT_OK;
+    }
+    if (packed == -1) {
+        say_error("\nThe password file could not be packed: users marked deleted stay in it\n");
+        if (table_close(kw.table) != 0)
+            say_error("*** FATAL ERROR ***\n");
+        return EXIT_FAILED;
+    }
+    if (packed == -2)
+        table_discard(kw.table);
+    char temporary[FILE_NAME_MAX + 1];
+    temporary_name(temporary, "ztmp");
+    say_error("\nThe password file could not be packed: the users are now in \"");
+    say_error(PASSWORD_FILE);
+    say_error("\" or \"");
+    say_error(temporary);
+    say_error("\"\n");
+    return EXIT_FAILED;
+}
+
+int fatal(Keyward& kw)
+{
+    table_discard(kw.table);
+    say_error("*** FATAL ERROR ***\n");
+    return EXIT_FAILED;
+}
+
+}  // namespace
+
+int main()
+{
+    Keyward kw;
+    bool ended = false;
+    if (!start(kw, ended))
+        return ended ? EXIT_OK : EXIT_FAILED;
+    for (;;) {
+        bool offerSecurity = !under_customized_security(kw);
+        show_menu(offerSecurity);
+        int choice = read_choice(offerSecurity);
+        Step step = choice > 0 ? run_choice(kw, choice) : Step::End;
+        if (step == Step::End)
+            return finish(kw);
+        if (step == Step::Fatal)
+            return fatal(kw);
+    }
+}

@@ -1,0 +1,177 @@
+// Choices 1 to 7: adding, deleting, renaming users, changing their
+// passwords and access codes, and listing them.
+#include "codes.h"
+#include "input.h"
+#include "keyward.h"
+#include "user_record.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char* const READ_PROMPT = "\nRead Access Codes (default on null input) ";
+const char* const WRITE_PROMPT = "\nWrite Access Codes (default on null input) ";
+
+bool is_subset(uint16_t codes, uint16_t of) { return (codes & ~of) == 0; }
+
+// The common steps of choices 2 to 6: asks for a user name, makes that
+// user's record current and checks that the operator's codes cover the
+// user's.  `selected` tells whether the choice goes on.
+Step select_user(Keyward& kw, bool& selected)
+{
+    selected = false;
+    UserName name;
+    if (!prompt_user_name(name))
+        return Step::End;
+    int found = find_user(kw.table, name);
+    if (found < 0)
+        return Step::Fatal;
+    if (found > 0) {
+        say_error("\nNo such user in file\n\n");
+        return Step::Menu;
+    }
+    uint16_t readCodes = 0, writeCodes = 0;
+    if (get_codes(kw.table, "READ", readCodes) != 0 || get_codes(kw.table, "WRITE", writeCodes) != 0)
+        return Step::Fatal;
+    if (!is_subset(readCodes, operator_read_codes()) || !is_subset(writeCodes, operator_write_codes())) {
+        say_error("\nInsufficient access codes to delete this user\n\n");
+        return Step::Menu;
+    }
+    selected = true;
+    return Step::Menu;
+}
+
+// Confirmed entry of one kind of codes for the current record.
+Step change_codes(Keyward& kw, const char* prompt, const char* field, uint16_t defaults)
+{
+    uint16_t codes = 0;
+    Step step = enter_access_codes(prompt, defaults, codes);
+    if (step != Step::Menu)
+        return step;
+    return put_codes(kw.table, field, codes) == 0 ? Step::Menu : Step::Fatal;
+}
+
+void show_codes(uint16_t codes)
+{
+    char shown[CODE_LETTERS + 1];
+    format_codes(codes, shown);
+    say(shown);
+}
+
+}  // namespace
+
+Step add_user(Keyward& kw)
+{
+    UserName name;
+    if (!prompt_user_name(name))
+        return Step::End;
+    Password password;
+    WipeOnExit wipePassword {password, sizeof password};
+    prompt_password(password);
+
+    int found = find_user(kw.table, name);
+    if (found < 0)
+        return Step::Fatal;
+    if (found == 0) {
+        say_error("\nUser name is already in the password file\n");
+        return Step::Menu;
+    }
+    uint16_t readCodes = operator_read_codes(), writeCodes = operator_write_codes();
+    if (table_append(kw.table, nullptr) != 0 || put_text(kw.table, "U", name) != 0 ||
+        put_text(kw.table, "P", password) != 0 || put_codes(kw.table, "READ", readCodes) != 0 ||
+        put_codes(kw.table, "WRITE", writeCodes) != 0)
+        return Step::Fatal;
+    wipe(password, sizeof password);
+
+    Step step = change_codes(kw, READ_PROMPT, "READ", readCodes);
+    if (step != Step::Menu)
+        return step;
+    return change_codes(kw, WRITE_PROMPT, "WRITE", writeCodes);
+}
+
+Step delete_user(Keyward& kw)
+{
+    bool selected = false;
+    Step step = select_user(kw, selected);
+    if (!selected)
+        return step;
+    uint8_t* record = table_record_data(kw.table);
+    if (!record)
+        return Step::Fatal;
+    record[0] = 1;
+    return table_set_record_modified(kw.table) == 0 ? Step::Menu : Step::Fatal;
+}
+
+Step change_name(Keyward& kw)
+{
+    bool selected = false;
+    Step step = select_user(kw, selected);
+    if (!selected)
+        return step;
+    say("New ");
+    UserName name;
+    if (!prompt_user_name(name))
+        return Step::End;
+    return put_text(kw.table, "U", name) == 0 ? Step::Menu : Step::Fatal;
+}
+
+Step change_password(Keyward& kw)
+{
+    bool selected = false;
+    Step step = select_user(kw, selected);
+    if (!selected)
+        return step;
+    say("New ");
+    Password password;
+    WipeOnExit wipePassword {password, sizeof password};
+    prompt_password(password);
+    return put_text(kw.table, "P", password) == 0 ? Step::Menu : Step::Fatal;
+}
+
+Step change_read_codes(Keyward& kw)
+{
+    bool selected = false;
+    Step step = select_user(kw, selected);
+    if (!selected)
+        return step;
+    return change_codes(kw, READ_PROMPT, "READ", operator_read_codes());
+}
+
+Step change_write_codes(Keyward& kw)
+{
+    bool selected = false;
+    Step step = select_user(kw, selected);
+    if (!selected)
+        return step;
+    return change_codes(kw, WRITE_PROMPT, "WRITE", operator_write_codes());
+}
+
+Step list_users(Keyward& kw)
+{
+    say("\n\n  User Names            Read Access Subset            Write Access Subset\n\n");
+    int32_t count = record_count(kw.table);
+    if (count < 0)
+        return Step::Fatal;
+    for (int32_t n = 1; n <= count; ++n) {
+        int moved = table_goto(kw.table, n, GOTO_RECORD);
+        if (moved < 0)
+            return Step::Fatal;
+        if (moved > 0)
+            break;
+        if (!record_is_live(kw.table))
+            continue;
+        std::string name;
+        uint16_t readCodes = 0, writeCodes = 0;
+        if (get_text(kw.table, "U", name) != 0 || get_codes(kw.table, "READ", readCodes) != 0 ||
+            get_codes(kw.table, "WRITE", writeCodes) != 0)
+            return Step::Fatal;
+        std::printf("%-24.24s", name.c_str());
+        show_codes(readCodes & operator_read_codes());
+        std::printf("%14.14s", " ");
+        show_codes(writeCodes & operator_write_codes());
+        say("\n");
+    }
+    say("\n\n");
+    return Step::Menu;
+}
