@@ -107,12 +107,14 @@ BreakHandler kbd_set_break_handler(BreakHandler handler);
 // ---- Mouse ------------------------------------------------------------------
 
 // Condition mask bits of mouse events (event mask of kbd_mouse_on).
+// The field editor arms the mouse with KBD_MOUSE_MOVED, the menu with
+// KBD_MOUSE_MOVED | KBD_MOUSE_LEFT_RELEASED.
 enum : uint16_t {
-    MOUSE_MOVED = 0x01,
-    MOUSE_LEFT_PRESSED = 0x02,
-    MOUSE_LEFT_RELEASED = 0x04,
-    MOUSE_RIGHT_PRESSED = 0x08,
-    MOUSE_RIGHT_RELEASED = 0x10,
+    KBD_MOUSE_MOVED = 0x01,
+    KBD_MOUSE_LEFT_PRESSED = 0x02,
+    KBD_MOUSE_LEFT_RELEASED = 0x04,
+    KBD_MOUSE_RIGHT_PRESSED = 0x08,
+    KBD_MOUSE_RIGHT_RELEASED = 0x10,
 };
 
 // Arms the mouse with an event mask (only when a driver is present): the
