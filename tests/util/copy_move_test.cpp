@@ -1,0 +1,217 @@
+#include "util/file_name.h"
+#include "util/file_ops.h"
+#include "scratch_dir.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using CopyFileTest = ScratchTest;
+using MoveFileTest = ScratchTest;
+
+// Fault hooks and what they saw.
+std::vector<std::string> renamesFrom;
+std::string failRenameFrom;
+int writesBeforeFailure = 0;
+
+int recordingRename(const char* from, const char* to) {
+    renamesFrom.push_back(from);
+    if (!failRenameFrom.empty() && std::strstr(from, failRenameFrom.c_str()) != nullptr) {
+        errno = EXDEV;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+long failingLaterWrite(int fd, const void* buf, size_t count) {
+    if (writesBeforeFailure-- > 0) return ::write(fd, buf, count);
+    errno = ENOSPC;
+    return -1;
+}
+long stalledWrite(int, const void*, size_t) { return 0; }
+long failingRead(int, void*, size_t) {
+    errno = EIO;
+    return -1;
+}
+int failingFsync(int) {
+    errno = EIO;
+    return -1;
+}
+int failingClose(int fd) {
+    ::close(fd);
+    errno = EIO;
+    return -1;
+}
+
+std::string bytes(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    return s;
+}
+
+bool hasTempFile(const std::vector<std::string>& names) {
+    for (const std::string& n : names)
+        if (n.rfind("fcpy", 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(CopyFileTest, CopiesEverySizeExactly) {
+    for (size_t size : {size_t{0}, size_t{1}, size_t{1023}, size_t{1024}, size_t{1025}, size_t{5000}}) {
+        write("src.bin", bytes(size));
+        ASSERT_EQ(copy_file("src.bin", "dst.bin"), 0) << size;
+        EXPECT_TRUE(read("dst.bin") == bytes(size)) << size;
+        EXPECT_TRUE(read("src.bin") == bytes(size)) << "source unchanged";
+    }
+    EXPECT_EQ(list(), (std::vector<std::string>{"dst.bin", "src.bin"})) << "no temporary file left";
+}
+
+TEST_F(CopyFileTest, ReplacesTheDestinationThroughATempInItsFolder) {
+    write("lexkeep.edf", "template");
+    write("dict/words.dic", "old dictionary, longer than the template");
+    std::filesystem::permissions(at("lexkeep.edf"), std::filesystem::perms(0640));
+    renamesFrom.clear();
+    failRenameFrom.clear();
+    dos_ops()->rename = recordingRename;
+    ASSERT_EQ(copy_file("LEXKEEP.EDF", "DICT\\WORDS.DIC"), 0);
+    EXPECT_EQ(read("dict/words.dic"), "template");
+    EXPECT_EQ(list("dict"), std::vector<std::string>{"words.dic"});
+    ASSERT_EQ(renamesFrom.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(renamesFrom[0]).parent_path().filename(), "dict");
+    EXPECT_EQ(std::filesystem::path(renamesFrom[0]).filename().string().substr(0, 4), "fcpy");
+    EXPECT_EQ(std::filesystem::status(at("dict/words.dic")).permissions(), std::filesystem::perms(0640));
+}
+
+TEST_F(CopyFileTest, TwoCopiesUseDifferentTempNames) {
+    write("src", "abc");
+    renamesFrom.clear();
+    failRenameFrom.clear();
+    dos_ops()->rename = recordingRename;
+    ASSERT_EQ(copy_file("src", "one"), 0);
+    ASSERT_EQ(copy_file("src", "two"), 0);
+    ASSERT_EQ(renamesFrom.size(), 2u);
+    EXPECT_NE(renamesFrom[0], renamesFrom[1]);
+}
+
+// Every failure before the rename leaves the destination as it was and
+// removes the temporary file.
+TEST_F(CopyFileTest, FailureLeavesTheDestinationUntouched) {
+    struct Case {
+        const char* what;
+        void (*inject)();
+    } cases[] = {
+        {"write fails after two blocks", [] { writesBeforeFailure = 2; dos_ops()->write = failingLaterWrite; }},
+        {"write makes no progress", [] { dos_ops()->write = stalledWrite; }},
+        {"read fails", [] { dos_ops()->read = failingRead; }},
+        {"flush fails", [] { dos_ops()->fsync = failingFsync; }},
+        {"close fails", [] { dos_ops()->close = failingClose; }},
+    };
+    for (const Case& c : cases) {
+        write("src", bytes(4000));
+        write("dst", "precious");
+        c.inject();
+        EXPECT_EQ(copy_file("src", "dst"), -1) << c.what;
+        dos_reset_ops();
+        EXPECT_EQ(read("dst"), "precious") << c.what;
+        EXPECT_TRUE(read("src") == bytes(4000)) << c.what;
+        EXPECT_FALSE(hasTempFile(list())) << c.what;
+    }
+}
+
+TEST_F(CopyFileTest, MissingSourceOrFolder) {
+    write("dst", "precious");
+    EXPECT_EQ(copy_file("missing", "dst"), -1);
+    EXPECT_EQ(read("dst"), "precious");
+    write("src", "abc");
+    EXPECT_EQ(copy_file("src", "nodir/dst"), -1);
+    EXPECT_EQ(list(), (std::vector<std::string>{"dst", "src"}));
+}
+
+TEST_F(CopyFileTest, FailedRenameKeepsTheCopyUnderItsTempName) {
+    write("src", "abc");
+    write("dst", "old");
+    failRenameFrom = "fcpy";
+    dos_ops()->rename = recordingRename;
+    EXPECT_EQ(copy_file("src", "dst"), -1);
+    EXPECT_EQ(read("dst"), "old");
+    ASSERT_EQ(renamesFrom.size() > 0, true);
+    std::string temp = std::filesystem::path(renamesFrom.back()).filename();
+    EXPECT_EQ(read(temp), "abc");
+    failRenameFrom.clear();
+}
+
+TEST_F(MoveFileTest, WithinOneFileSystemIsARename) {
+    write("a.itb", "data");
+    struct stat before{};
+    ASSERT_EQ(stat(at("a.itb").c_str(), &before), 0);
+    mkdir("sub");
+    EXPECT_EQ(move_file("A.ITB", "SUB\\b.itb"), 0);
+    struct stat after{};
+    ASSERT_EQ(stat(at("sub/b.itb").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_FALSE(exists("a.itb"));
+}
+
+TEST_F(MoveFileTest, WhereRenameFailsItCopiesAndDeletes) {
+    write("packed.$$$", bytes(3000));
+    write("table.itb", "old table");
+    renamesFrom.clear();
+    failRenameFrom = "packed";
+    dos_ops()->rename = recordingRename;
+    EXPECT_EQ(move_file("packed.$$$", "table.itb"), 0);
+    EXPECT_TRUE(read("table.itb") == bytes(3000));
+    EXPECT_EQ(list(), std::vector<std::string>{"table.itb"});
+    failRenameFrom.clear();
+}
+
+TEST_F(MoveFileTest, FailsOnlyWhenRenameAndCopyBothFail) {
+    write("src", "keep");
+    write("dst", "keep too");
+    failRenameFrom = "src";
+    dos_ops()->rename = recordingRename;
+    dos_ops()->read = failingRead;
+    EXPECT_EQ(move_file("src", "dst"), -1);
+    dos_reset_ops();
+    EXPECT_EQ(read("src"), "keep");
+    EXPECT_EQ(read("dst"), "keep too");
+    EXPECT_EQ(move_file("missing", "dst"), -1);
+    failRenameFrom.clear();
+}
+
+// Two spellings of one file: a copy onto itself followed by deleting the
+// "source" would lose the file.
+TEST_F(MoveFileTest, OntoItselfKeepsTheFile) {
+    write("data.itb", "contents");
+    failRenameFrom = "data";
+    dos_ops()->rename = recordingRename;
+    for (const char* other : {"data.itb", "DATA.ITB", "./data.itb"}) {
+        EXPECT_EQ(move_file("data.itb", other), 0) << other;
+        EXPECT_EQ(read("data.itb"), "contents") << other;
+    }
+    failRenameFrom.clear();
+}
+
+TEST_F(MoveFileTest, BetweenTwoFileSystems) {
+    struct stat tmp{}, shm{};
+    if (stat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode) || access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no writable /dev/shm";
+    ASSERT_EQ(stat(at().c_str(), &tmp), 0);
+    if (tmp.st_dev == shm.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system as /tmp";
+
+    char templ[] = "/dev/shm/kvXXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    std::string other = templ;
+    write("moved.bin", bytes(2500));
+    std::string target = other + "/moved.bin";
+    EXPECT_EQ(move_file("moved.bin", target.c_str()), 0);
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes(2500));
+    EXPECT_FALSE(exists("moved.bin"));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(other)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"moved.bin"});
+    std::filesystem::remove_all(other);
+}
