@@ -16,4 +16,9 @@ void convert_number(const uint8_t in[8], uint8_t out[8]);
 // final zero byte, or -1 when an operand runs past `length`.
 long convert_expression(uint8_t* code, size_t length);
 
+// As convert_expression, for a code that must end in its zero byte within
+// `length` bytes: returns the code's length before that zero byte, or -1
+// when an operand or the code runs past `length`.
+long convert_terminated_expression(uint8_t* code, size_t length);
+
 #endif

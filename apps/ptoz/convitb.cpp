@@ -1,0 +1,239 @@
+// convitb: an older data table becomes a table of the current format.
+//
+// The older table is read and checked whole (header and descriptor area),
+// the converted table is made empty under the temporary name, re-opened
+// with the engine, and the records are streamed across one by one, each
+// field copied to its new place and numbers converted to doubles.
+#include "convitb.h"
+
+#include "number.h"
+#include "old_table.h"
+#include "ptoz.h"
+
+#include "platform/dos_file.h"
+#include "table/table.h"
+#include "util/file_name.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+enum : int {
+    MODE_DEFAULT_EXTENSION = 0x0D,
+    MODE_BASE_NAME_ONLY = 0x14,
+    KIND_OFFSET = 16,
+    TABLE_NAME_MAX = 8,
+};
+
+// The older file, closed on every way out.
+struct OldFile {
+    int handle = -1;
+    ~OldFile() { close(); }
+    void close() {
+        if (handle < 0) return;
+        ptoz_untrack_file(handle);
+        dos_close(handle);
+        handle = -1;
+    }
+};
+
+void cannotOpen(const char* name) {
+    std::fprintf(stderr, "convitb: cannot open input file %s\n", name);
+}
+
+// The new scrambleKey: the low byte of the date and time parts and the
+// character codes of the converted file's name.
+uint8_t newScrambleKey() {
+    DosDate date = dos_get_date();
+    DosTime time = dos_get_time();
+    unsigned sum = static_cast<unsigned>(time.second + time.minute + time.hour + date.day +
+                                         (date.month - 1) + (date.year - 1900));
+    for (const char* p = PTOZ_TEMPORARY; *p != '\0'; ++p) sum += static_cast<uint8_t>(*p);
+    return static_cast<uint8_t>(sum);
+}
+
+std::string tableNameOf(const char* source) {
+    char base[FILE_NAME_MAX + 1];
+    build_file_name(base, MODE_BASE_NAME_ONLY, source);
+    std::string name(base, std::min<size_t>(std::strlen(base), TABLE_NAME_MAX));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+NewTable newDefinition(const OldTable& old, const char* source) {
+    NewTable t;
+    t.kindByte = static_cast<uint8_t>(((old.kindByte & 0x7F) + KIND_OFFSET) | (old.kindByte & 0x80));
+    t.scrambleKey = newScrambleKey();
+    t.readCodes = old.readCodes;
+    t.writeCodes = old.writeCodes;
+    t.exclusiveOnly = old.exclusiveOnly;
+    t.securityValue = (old.kindByte & 0x80) ? old.security : 0;
+    std::memcpy(t.updateDate, old.updateDate, sizeof t.updateDate);
+    for (size_t i = 0; i < sizeof t.createDate && old.createDate[i] != '\0'; ++i)
+        t.createDate[i] = old.createDate[i];
+    t.tableName = tableNameOf(source);
+    for (const OldField& f : old.fields) {
+        NewField n;
+        n.name = f.name;
+        n.typeByte = f.typeByte;
+        n.width = f.width;
+        n.readCodes = f.readCodes;
+        n.writeCodes = f.writeCodes;
+        n.picture = f.picture;
+        n.expression = f.expression;
+        n.description = f.description;
+        t.fields.push_back(std::move(n));
+    }
+    return t;
+}
+
+// Layout of the converted record: each stored field's new offset.
+std::vector<uint32_t> newOffsets(const OldTable& old) {
+    std::vector<uint32_t> offsets;
+    uint32_t at = 0;
+    for (const OldField& f : old.fields) {
+        offsets.push_back(at);
+        if (!f.isVirtual()) at += f.width;
+    }
+    return offsets;
+}
+
+// Limits of the converted table: record length and descriptor area must
+// fit their 16-bit header words.
+bool fitsNewFormat(const OldTable& old) {
+    uint32_t recordLength = 0;
+    uint32_t area = 2 + static_cast<uint32_t>(old.fieldCount) * (26 + 36);
+    for (const OldField& f : old.fields) {
+        if (!f.isVirtual()) recordLength += f.width;
+        if (!f.picture.empty()) area += static_cast<uint32_t>(f.picture.size()) + 1;
+        if (f.isVirtual()) area += static_cast<uint32_t>(f.expression.size()) + 1;
+    }
+    return recordLength <= 0xFFFF && 158 + area <= 0xFFFF;
+}
+
+void fillRecord(const OldTable& old, const std::vector<uint32_t>& offsets, const uint8_t* from,
+                uint8_t* to) {
+    for (size_t i = 0; i < old.fields.size(); ++i) {
+        const OldField& f = old.fields[i];
+        if (f.isVirtual()) continue;
+        if (f.isNumber())
+            convert_number(from + f.offset, to + offsets[i]);
+        else
+            std::memcpy(to + offsets[i], from + f.offset, f.width);
+    }
+}
+
+void engineFailure(const char* name) {
+    int code = table_error(0);
+    print_message(code == 0 ? TE_WRITE : code, name);
+}
+
+// Streams every record of the older table into the open converted table.
+bool copyRecords(int handle, const OldTable& old, TableHandle table) {
+    OldRecordReader reader(handle, old);
+    std::vector<uint32_t> offsets = newOffsets(old);
+    for (uint32_t n = 1; n <= old.recordCount; ++n) {
+        const uint8_t* record = reader.record(n);
+        if (record == nullptr) {
+            print_message(TE_READ, old.tableName.c_str());
+            return false;
+        }
+        if (table_append(table, nullptr) != 0) {
+            engineFailure(PTOZ_TEMPORARY);
+            return false;
+        }
+        uint8_t* data = table_record_data(table);
+        if (data == nullptr) {
+            engineFailure(PTOZ_TEMPORARY);
+            return false;
+        }
+        fillRecord(old, offsets, record, data);
+        table_set_record_modified(table);
+    }
+    if (table_flush(table) != 0) {
+        engineFailure(PTOZ_TEMPORARY);
+        return false;
+    }
+    return true;
+}
+
+// Creates the converted table, re-opens it and copies the records; closes
+// it.  On failure the temporary file is deleted.
+bool writeConverted(int handle, const OldTable& old, const char* source) {
+    dos_delete(PTOZ_TEMPORARY);  // created afresh, as a truncation would
+    if (table_create_new(PTOZ_TEMPORARY, newDefinition(old, source)) != 0) {
+        std::fprintf(stderr, "convitb: cannot create output file %s\n", PTOZ_TEMPORARY);
+        dos_delete(PTOZ_TEMPORARY);
+        return false;
+    }
+    access_read_codes(old.readCodes);
+    access_write_codes(old.writeCodes);
+    if (old.kindByte & 0x80) table_set_security_value(old.security);
+    int kind = (old.kindByte & 0x7F) + KIND_OFFSET;
+    TableHandle table = table_open(kind, PTOZ_TEMPORARY, TABLE_READWRITE, 1);
+    if (table == nullptr) {
+        engineFailure(nullptr);
+        cannotOpen(PTOZ_TEMPORARY);
+        dos_delete(PTOZ_TEMPORARY);
+        return false;
+    }
+    if (!copyRecords(handle, old, table)) {
+        table_discard(table);
+        dos_delete(PTOZ_TEMPORARY);
+        return false;
+    }
+    table_set_update_date(table, old.updateDate);
+    // A header that did not reach the file would leave a table without its
+    // records: that is a failed conversion, not a complete one.
+    if (table_close_undated(table) != 0) {
+        print_message(TE_WRITE, PTOZ_TEMPORARY);
+        dos_delete(PTOZ_TEMPORARY);
+        return false;
+    }
+    return true;
+}
+
+int convertTable(const char* name, int kind) {
+    char source[FILE_NAME_MAX + 1];
+    build_file_name(source, MODE_DEFAULT_EXTENSION, name, "itb");
+    if (dos_same_file(source, PTOZ_TEMPORARY)) {
+        // Converting the temporary file itself would truncate it.
+        cannotOpen(source);
+        return -1;
+    }
+    OldFile file;
+    file.handle = dos_open(source, DOS_READ);
+    if (file.handle < 0) {
+        cannotOpen(source);
+        return -1;
+    }
+    ptoz_track_file(file.handle);
+    OldTable old;
+    // The kind is checked again: the same file may have been converted by
+    // an earlier entry of the run, and converting it twice would replace
+    // the backup of its older form.
+    if (read_old_table(file.handle, &old) != 0 || (old.kindByte & 0x7F) != kind ||
+        !fitsNewFormat(old)) {
+        cannotOpen(source);
+        return -1;
+    }
+    if (!writeConverted(file.handle, old, source)) return -1;
+    file.close();
+    if (replace_source(source) != 0) return -1;
+    rename_password_file(source);
+    return 0;
+}
+
+}  // namespace
+
+int convitb(const char* name, int kind) {
+    try {
+        return convertTable(name, kind);
+    } catch (const std::bad_alloc&) {
+        ptoz_fatal(TE_NO_MEMORY);
+    }
+}

@@ -1,0 +1,137 @@
+// ptoz: converts files of the older generation into the current one, in
+// place, keeping backups.  Every argument may hold DOS wildcards; each file
+// found is recognised by its first byte and handed to the conversion of its
+// kind.  All output goes to standard error.
+#include "convicf.h"
+#include "convitb.h"
+#include "ptoz.h"
+#include "ptoz_state.h"
+
+#include "platform/dos_file.h"
+#include "util/file_name.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum : int { CONVERTER_DIRECTORY_LIMIT = 66, ENTRY_NAME_MAX = 79, KIND_MASK = 0x7F };
+
+struct Entry {
+    std::string name;
+    int kind;
+};
+
+void usage() {
+    std::fputs("Usage: ptoz filelist\n"
+               "\tAcceptable file types are:\n"
+               "\t\tContext file\t\t(.ICF)\n"
+               "\t\tReport Template file\t(.TPL)\n"
+               "\t\tData file\t\t(.ITB)\n"
+               "\t\tPassword file\t\t(.IGU)\n"
+               "\n"
+               "\tfilelist may contain DOS wildcard characters\n"
+               "\n",
+               stderr);
+}
+
+bool convertible(int kind) { return kind == 1 || kind == 3 || kind == 4 || kind == 6; }
+
+// Everything up to and including the last "/", "\" or ":".
+std::string directoryPart(const char* argument) {
+    const char* end = argument;
+    for (const char* p = argument; *p != '\0'; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':') end = p + 1;
+    return std::string(argument, end);
+}
+
+// Looks at the first byte of a file found and lists it when convertible.
+void examine(const std::string& name, std::vector<Entry>* list) {
+    // A longer name could not be carried whole; cut, it might name another
+    // file.
+    if (name.size() > ENTRY_NAME_MAX) {
+        std::fprintf(stderr, "ptoz: cannot open %s\n", name.c_str());
+        ptoz_count_error();
+        return;
+    }
+    int handle = dos_open(name.c_str(), DOS_READ);
+    if (handle < 0) {
+        std::fprintf(stderr, "ptoz: cannot open %s\n", name.c_str());
+        ptoz_count_error();
+        return;
+    }
+    uint8_t kindByte = 0;
+    bool haveByte = dos_read(handle, &kindByte, 1) == 1;
+    int kind = kindByte & KIND_MASK;
+    if (haveByte && convertible(kind)) {
+        try {
+            list->push_back(Entry{name, kind});
+        } catch (const std::bad_alloc&) {
+            std::fputs("ptoz: no room left in memory\n", stderr);
+            ptoz_count_error();
+        }
+    } else {
+        // An empty file has no kind byte: it is no file of any kind.
+        std::fprintf(stderr, "ptoz: invalid file type - %s\n", name.c_str());
+        ptoz_count_error();
+    }
+    dos_close(handle);
+}
+
+// Expands one argument; its matches are examined in the reverse of the
+// order in which they are found.
+void expand(const char* argument, std::vector<Entry>* list) {
+    DosFind find;
+    if (dos_find_first(argument, 0, &find) != 0) {
+        std::fprintf(stderr, "ptoz: can't find file %s\n", argument);
+        return;
+    }
+    std::string directory = directoryPart(argument);
+    std::vector<std::string> found;
+    try {
+        do {
+            found.push_back(directory + find.name);
+        } while (dos_find_next(&find) == 0);
+    } catch (const std::bad_alloc&) {
+        // Out of memory for the copies: the search stops here.
+    }
+    for (auto it = found.rbegin(); it != found.rend(); ++it) examine(*it, list);
+}
+
+void convertEntry(const Entry& entry) {
+    std::fprintf(stderr, "ptoz: converting file %s - ", entry.name.c_str());
+    int result = entry.kind == 1 || entry.kind == 3 ? convitb(entry.name.c_str(), entry.kind)
+                                                    : convicf(entry.name.c_str(), entry.kind);
+    if (result != 0) {
+        std::fprintf(stderr, "ptoz: unable to convert file - %s\n", entry.name.c_str());
+        ptoz_count_error();
+    } else {
+        std::fputs("conversion complete\n", stderr);
+    }
+}
+
+int run(int argc, char** argv) {
+    ptoz_install_interrupt_handler();
+    if (argc < 2) {
+        usage();
+        return 0;
+    }
+    file_name_directory_limit(CONVERTER_DIRECTORY_LIMIT);
+    std::vector<Entry> list;
+    for (int i = 1; i < argc; ++i) expand(argv[i], &list);
+    for (const Entry& entry : list) convertEntry(entry);
+    return ptoz_error_count() != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        ptoz_fatal(38);
+    }
+}

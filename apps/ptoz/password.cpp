@@ -1,0 +1,76 @@
+// The older password file "ppass.igu", once converted, becomes the current
+// password file "zpass.igu" of its directory; an earlier "zpass.igu" is kept
+// as "zpass.bak".
+#include "convitb.h"
+#include "ptoz.h"
+
+#include "platform/dos_file.h"
+#include "util/file_name.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+enum : int {
+    MODE_NO_DIRECTORY = 0x10,
+    MODE_DIRECTORY_ONLY = 0x44,
+    MODE_REPLACE_DIRECTORY = 0x20,
+    MODE_REPLACE_EXTENSION = 0x08,
+};
+
+// Equal without regard to letter case and to blanks or control characters
+// at the end of either name.
+bool sameName(const char* a, const char* b) {
+    while (*a != '\0' && *b != '\0' &&
+           std::tolower(static_cast<unsigned char>(*a)) ==
+               std::tolower(static_cast<unsigned char>(*b))) {
+        ++a;
+        ++b;
+    }
+    for (; *a != '\0'; ++a)
+        if (static_cast<unsigned char>(*a) > ' ') return false;
+    for (; *b != '\0'; ++b)
+        if (static_cast<unsigned char>(*b) > ' ') return false;
+    return true;
+}
+
+// Whether the name stands for an existing file, readable or not: a file
+// that could not be opened for writing must still not be overwritten.
+bool exists(const char* name) {
+    DosFind find;
+    if (dos_find_first(name, 0, &find) == 0) return true;
+    int handle = dos_open(name, DOS_READ);
+    if (handle < 0) return false;
+    dos_close(handle);
+    return true;
+}
+
+}  // namespace
+
+void rename_password_file(const char* source) {
+    char base[FILE_NAME_MAX + 1];
+    build_file_name(base, MODE_NO_DIRECTORY, source);
+    if (!sameName(base, "ppass.igu")) return;
+    std::fputs(" writing ZPASS.IGU - ", stderr);
+
+    char directory[FILE_NAME_MAX + 1];
+    char current[FILE_NAME_MAX + 1];
+    char backup[FILE_NAME_MAX + 1];
+    build_file_name(directory, MODE_DIRECTORY_ONLY, source);
+    build_file_name(current, MODE_REPLACE_DIRECTORY, "zpass.igu", directory);
+    build_file_name(backup, MODE_REPLACE_EXTENSION, current, "bak");
+
+    if (exists(current) && ptoz_move_file(current, backup) != 0) {
+        std::fprintf(stderr, "ptoz: cannot rename %s to %s; the converted password file "
+                             "is %s\n", current, backup, source);
+        ptoz_count_error();
+        return;
+    }
+    if (ptoz_move_file(source, current) != 0) {
+        std::fprintf(stderr, "ptoz: cannot rename %s to %s; the converted password file "
+                             "is %s\n", source, current, source);
+        ptoz_count_error();
+    }
+}

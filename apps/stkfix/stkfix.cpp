@@ -1,0 +1,100 @@
+// stkfix: raises the minimum allocation of a DOS EXE header, giving the
+// program a larger stack.
+//
+// EXE header words used (little-endian, 28 bytes read and written whole):
+//   offset 10, 2 bytes: minimum extra paragraphs beyond the load image
+#include "util/file_name.h"
+#include "platform/dos_file.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+enum { EXE_HEADER_SIZE = 28, MIN_ALLOC_OFFSET = 10, DEFAULT_SIZE = 2048 };
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return -1;
+}
+
+// The size option's number: hexadecimal, every letter or digit taken as a
+// digit without a check against the base, wrapping in 16 bits, then
+// extended to 32 bits with its sign.
+int32_t parseSize(const char* text) {
+    while (isBlank(*text)) ++text;
+    bool negative = false;
+    if (*text == '-') {
+        negative = true;
+        ++text;
+    }
+    uint16_t value = 0;
+    for (int d; (d = digitValue(*text)) >= 0; ++text)
+        value = static_cast<uint16_t>(value * 16 + d);
+    if (negative) value = static_cast<uint16_t>(-value);
+    return static_cast<int16_t>(value);
+}
+
+uint16_t get2(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+void put2(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+int trouble(const char* name, int handle) {
+    std::printf("### Trouble reading or writing file %s\n", name);
+    if (handle >= 0) dos_close(handle);
+    return 1;
+}
+
+int patchHeader(const char* name, int32_t size) {
+    int handle = dos_open(name, DOS_READWRITE);
+    if (handle < 0) return trouble(name, handle);
+    uint8_t header[EXE_HEADER_SIZE];
+    if (dos_seek(handle, 0, DOS_SEEK_SET) != 0 ||
+        dos_read(handle, header, sizeof header) != EXE_HEADER_SIZE)
+        return trouble(name, handle);
+    int16_t oldValue = static_cast<int16_t>(get2(header + MIN_ALLOC_OFFSET));
+    std::printf("old size in paragraphs %x\n", static_cast<unsigned>(static_cast<uint16_t>(oldValue)));
+    uint16_t newValue = static_cast<uint16_t>(oldValue + size / 16);
+    std::printf("new size in paragraphs %x\n", static_cast<unsigned>(newValue));
+    put2(header + MIN_ALLOC_OFFSET, newValue);
+    if (dos_seek(handle, 0, DOS_SEEK_SET) != 0 ||
+        dos_write(handle, header, sizeof header) != EXE_HEADER_SIZE)
+        return trouble(name, handle);
+    if (dos_close(handle) != 0) return trouble(name, -1);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::printf("### usage: stkfix [-msize] file\n");
+        return 1;
+    }
+    int32_t size = DEFAULT_SIZE;
+    const char* file = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        file = argv[i];
+        if (argv[i][0] != '-') continue;
+        char letter = argv[i][1];
+        if (letter != 'm' && letter != 'M') {
+            std::printf("### Don't understand %s \n", argv[i]);
+            return 1;
+        }
+        if (argv[i][2] != '\0') size = parseSize(argv[i] + 2);
+    }
+    char name[FILE_NAME_MAX + 1];
+    build_file_name(name, 0x0C, file, "exe");
+    int status = patchHeader(name, size);
+    if (std::fflush(stdout) != 0) status = 1;
+    return status;
+}
