@@ -1,0 +1,118 @@
+// The end of a run: packing at choice 0 and at end of input, a pack that
+// fails, and the fatal-error path.
+#include "keyward_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const uint16_t ALL = 0xFFFF;
+
+const std::vector<User> kUsers = {
+    {"GONE", "OLD", ALL, ALL, true},
+    {"ADMIN", "SECRET", ALL, ALL},
+    {"TWIN", "TWO", 0x0003, 0x0002},
+};
+
+struct EndCase {
+    const char* what;
+    const char* input;   // after the log-in
+    size_t users;        // records in the file afterwards
+};
+
+class EndOfInputTest : public ::testing::TestWithParam<EndCase> {};
+
+// End of input at any prompt packs the file and ends with status 0, as
+// choice 0 does; what was entered before it is kept.
+TEST_P(EndOfInputTest, PacksAndEndsWithStatusZero)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    RunResult run = run_keyward(dir, std::string("ADMIN\nSECRET\n") + GetParam().input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    FixtureTable table = read_fixture_table(dir.password_file());
+    EXPECT_EQ(table.kindByte, 19);
+    auto users = users_in(table);
+    ASSERT_EQ(users.size(), GetParam().users);
+    for (const User& user : users)
+        EXPECT_FALSE(user.deleted) << user.name;
+    EXPECT_EQ(users[0].name, "ADMIN");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prompts, EndOfInputTest,
+    ::testing::Values(EndCase{"choice", "", 2}, EndCase{"choice without line end", "7", 2},
+                      EndCase{"explicit choice 0", "0\n", 2},
+                      EndCase{"user name of a deletion", "2\n", 2},
+                      EndCase{"after a deletion", "2\nTWIN\n", 1},
+                      EndCase{"read codes of a new user", "1\nNEW\nPW\n", 3},
+                      EndCase{"confirmation", "1\nNEW\nPW\nA\n", 3},
+                      EndCase{"security number", "8\n", 2}));
+
+TEST(EndOfInputTest, NewUserCutShortKeepsTheOperatorsCodes)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    RunResult run = run_keyward(dir, "TWIN\nTWO\n1\nNEW\nPW\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    auto users = users_in_file(dir);
+    ASSERT_EQ(users.size(), 3u);
+    EXPECT_EQ(users[2].name, "NEW");
+    EXPECT_EQ(users[2].password, "PW");
+    EXPECT_EQ(users[2].read, 0x0003);
+    EXPECT_EQ(users[2].write, 0x0002);
+}
+
+TEST(EndOfInputTest, BeforeTheLogInNothingIsTouched)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    auto before = read_file_bytes(dir.password_file());
+    RunResult run = run_keyward(dir, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "KEYWARD - A Kova Utility  Version 1.1\nUser Name: ");
+    EXPECT_EQ(read_file_bytes(dir.password_file()), before);
+}
+
+// The pack cannot create its temporary file (a directory holds the name):
+// the failure is reported with status 1, and nothing entered is lost.
+TEST(PackFailureTest, IsReportedAndTheChangesStayInTheFile)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    std::filesystem::create_directory(dir.work() + "/ztmp_tmp.$$$");
+    RunResult run = run_keyward(dir, "ADMIN\nSECRET\n1\nNEW\nPW\nA\ny\n\ny\n2\nTWIN\n0\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "\nThe password file could not be packed: users marked deleted stay in it\n");
+    auto users = users_in_file(dir);
+    ASSERT_EQ(users.size(), 4u);
+    EXPECT_TRUE(users[0].deleted);
+    EXPECT_EQ(users[1].name, "ADMIN");
+    EXPECT_TRUE(users[2].deleted);
+    EXPECT_EQ(users[2].name, "TWIN");
+    EXPECT_EQ(users[3].name, "NEW");
+    EXPECT_EQ(users[3].read, 0x0001);
+    EXPECT_FALSE(users[3].deleted);
+}
+
+// A user who may not read "U" gets the fatal error at the first search;
+// the file is discarded unwritten and unpacked.
+TEST(FatalErrorTest, EngineFailureDiscardsTheFile)
+{
+    ScratchDir dir;
+    FixtureTable table = password_table(kUsers);
+    table.fields[1].readCodes = 0x8000;   // only code P reads "U"
+    write_fixture_table(dir.password_file(), table);
+    auto before = read_file_bytes(dir.password_file());
+    for (const char* input : {"TWIN\nTWO\n7\n", "TWIN\nTWO\n2\nADMIN\n"}) {
+        RunResult run = run_keyward(dir, input);
+        EXPECT_EQ(run.status, 1) << input;
+        EXPECT_EQ(run.err, "*** FATAL ERROR ***\n") << input;
+        EXPECT_EQ(read_file_bytes(dir.password_file()), before) << input;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "keyward_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir()
+{
+    std::string templ = (fs::temp_directory_path() / "keyward-XXXXXX").string();
+    if (!mkdtemp(templ.data()))
+        throw std::runtime_error("mkdtemp failed");
+    root_ = templ;
+    work_ = root_ + "/work";
+    fs::create_directory(work_);
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ignored;
+    fs::permissions(work_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root_, ignored);
+}
+
+namespace {
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+RunResult run_keyward(const ScratchDir& dir, const std::string& input)
+{
+    std::string outPath = dir.root() + "/stdout";
+    std::string errPath = dir.root() + "/stderr";
+    int toChild[2];
+    if (pipe(toChild) != 0)
+        throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(toChild[0], STDIN_FILENO);
+        close(toChild[0]);
+        close(toChild[1]);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        if (chdir(dir.work().c_str()) != 0)
+            _exit(127);
+        execl(KEYWARD_BIN, "keyward", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    signal(SIGPIPE, SIG_IGN);   // keyward may end before reading everything
+    size_t written = 0;
+    while (written < input.size()) {
+        ssize_t n = write(toChild[1], input.data() + written, input.size() - written);
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
+    close(toChild[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = slurp(outPath);
+    result.err = slurp(errPath);
+    return result;
+}
+
+uint16_t codes(const std::string& letters)
+{
+    uint16_t set = 0;
+    for (char c : letters)
+        set = static_cast<uint16_t>(set | (1u << (c - 'A')));
+    return set;
+}
+
+std::vector<uint8_t> user_record(const FixtureTable& table, const User& user)
+{
+    auto word = [](uint16_t v) { return std::vector<uint8_t>{uint8_t(v & 0xFF), uint8_t(v >> 8)}; };
+    return fixture_record(table, {{uint8_t(user.deleted ? 1 : 0)}, fixture_bytes(user.name),
+                                  fixture_bytes(user.password), word(user.read), word(user.write)});
+}
+
+FixtureTable password_table(const std::vector<User>& users)
+{
+    FixtureTable table;
+    table.kindByte = 19;
+    table.scrambleKey = 0x5A;
+    table.blockSize = 0;
+    auto field = [](const char* name, uint8_t type, uint16_t width) {
+        FixtureField f;
+        f.name = name;
+        f.typeByte = type;
+        f.width = width;
+        return f;
+    };
+    table.fields = {field("#MARK", 2, 1), field("U", 4, 17), field("P", 4, 13), field("READ", 3, 2),
+                    field("WRITE", 3, 2)};
+    for (const User& user : users)
+        table.records.push_back(user_record(table, user));
+    return table;
+}
+
+void write_password_file(const ScratchDir& dir, const std::vector<User>& users)
+{
+    write_fixture_table(dir.password_file(), password_table(users));
+}
+
+std::vector<User> users_in(const FixtureTable& table)
+{
+    std::vector<User> users;
+    for (const auto& record : table.records) {
+        auto text = [&](size_t at, size_t width) {
+            std::string s;
+            for (size_t i = at; i < at + width && i < record.size() && record[i]; ++i)
+                s.push_back(static_cast<char>(record[i]));
+            return s;
+        };
+        auto word = [&](size_t at) { return uint16_t(record.at(at) | (record.at(at + 1) << 8)); };
+        User user;
+        user.deleted = record.at(0) != 0;
+        user.name = text(1, 17);
+        user.password = text(18, 13);
+        user.read = word(31);
+        user.write = word(33);
+        users.push_back(user);
+    }
+    return users;
+}
+
+std::vector<User> users_in_file(const ScratchDir& dir)
+{
+    return users_in(read_fixture_table(dir.password_file()));
+}
+
+std::string list_header()
+{
+    return "\n\n  User Names            Read Access Subset            Write Access Subset\n\n";
+}
+
+std::string list_line(const std::string& name, uint16_t read, uint16_t write)
+{
+    auto shown = [](uint16_t set) {
+        std::string s;
+        for (int i = 0; i < 16; ++i)
+            s.push_back((set >> i) & 1 ? char('A' + i) : '.');
+        return s;
+    };
+    char line[128];
+    std::snprintf(line, sizeof line, "%-24.24s%s%14s%s\n", name.c_str(), shown(read).c_str(), "",
+                  shown(write).c_str());
+    return line;
+}
+
+const char* const CHOICE_PROMPT = "                             Choice ? ";
+const char* const TITLE_AND_LOGIN = "KEYWARD - A Kova Utility  Version 1.1\nUser Name: Password : \n";
+
+std::string menu_text(bool offerSecurity)
+{
+    std::string menu =
+        "\n\n\n                          KEYWARD   Menu\n\n"
+        "                1.  ADD a new USER identification\n"
+        "                2.  DELETE a current USER identification\n"
+        "                3.  ALTER a user's NAME\n"
+        "                4.  ALTER a user's PASSWORD\n"
+        "                5.  ALTER a user's READ ACCESS\n"
+        "                6.  ALTER a user's WRITE ACCESS\n"
+        "                7.  LIST all USERS\n";
+    if (offerSecurity)
+        menu += "                8.  ADD customized security\n";
+    menu += "                0.  EXIT program\n\n";
+    return menu + CHOICE_PROMPT;
+}

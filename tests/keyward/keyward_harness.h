@@ -1,0 +1,69 @@
+// Running the built keyward in a scratch directory, and password files made
+// and read back with the table fixture writer.
+#ifndef KOVA_TESTS_KEYWARD_HARNESS_H
+#define KOVA_TESTS_KEYWARD_HARNESS_H
+
+#include "table_fixture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh directory per test: `work` is keyward's current directory, the
+// captured output lives beside it.  Removed at the end.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& root() const { return root_; }
+    const std::string& work() const { return work_; }
+    std::string password_file() const { return work_ + "/zpass.igu"; }
+
+private:
+    std::string root_;
+    std::string work_;
+};
+
+struct RunResult {
+    int status = -1;        // exit status, or -1 when killed by a signal
+    std::string out;
+    std::string err;
+};
+
+// keyward with `input` on a pipe as standard input.
+RunResult run_keyward(const ScratchDir& dir, const std::string& input);
+
+// Access codes from letters ("ABC" -> A, B and C).
+uint16_t codes(const std::string& letters);
+
+struct User {
+    std::string name;
+    std::string password;
+    uint16_t read = 0;
+    uint16_t write = 0;
+    bool deleted = false;
+};
+
+// A password file as the converter lays it out: "#MARK" (logical, 1 byte),
+// "U" (string, 17), "P" (string, 13), "READ" and "WRITE" (type 3, 2 bytes,
+// little-endian codes), kind 19, scrambled with a table key.
+FixtureTable password_table(const std::vector<User>& users);
+void write_password_file(const ScratchDir& dir, const std::vector<User>& users);
+std::vector<uint8_t> user_record(const FixtureTable& table, const User& user);
+
+// The users stored in a password file (deleted ones included).
+std::vector<User> users_in(const FixtureTable& table);
+std::vector<User> users_in_file(const ScratchDir& dir);
+
+// Lines of the user list as keyward prints them.
+std::string list_header();
+std::string list_line(const std::string& name, uint16_t read, uint16_t write);
+
+// The menu with and without choice 8, followed by the choice prompt.
+std::string menu_text(bool offerSecurity);
+extern const char* const CHOICE_PROMPT;
+extern const char* const TITLE_AND_LOGIN;   // title line, both log-in prompts, line feed
+
+#endif

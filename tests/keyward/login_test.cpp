@@ -1,0 +1,186 @@
+// Log-in against the password file and the start-up failures.
+#include "keyward_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const NOT_IN_FILE = "\nUser not in password file\n";
+const char* const NOT_PRESENT = "\n\nThe password file is not present\n\n";
+
+const std::vector<User> kUsers = {
+    {"GONE", "OLD", codes("ABCDEFGHIJKLMNOP"), codes("ABCDEFGHIJKLMNOP"), true},
+    {"ADMIN  ", "Secret", codes("ABCDEFGHIJKLMNOP"), codes("ABCDEFGHIJKLMNOP")},
+    {"twin", "ONE", codes("A"), codes("A")},
+    {"TWIN", "TWO", codes("AB"), codes("B")},
+    {"NOBODY", "X", 0, codes("A")},
+};
+
+struct LoginCase {
+    const char* what;
+    const char* input;   // name and password lines
+    bool loggedIn;
+    uint16_t read;       // the codes the list shows for the operator's own subset
+    uint16_t write;
+};
+
+class LoginTest : public ::testing::TestWithParam<LoginCase> {};
+
+// After a log-in, choice 7 lists every user's codes cut to the operator's,
+// which shows whose codes the log-in took.
+TEST_P(LoginTest, ComparesNamesAndPasswordsLooselyAndTakesTheFirstMatch)
+{
+    const LoginCase& c = GetParam();
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    auto before = read_file_bytes(dir.password_file());
+    RunResult run = run_keyward(dir, std::string(c.input) + "7\n");
+    if (!c.loggedIn) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, NOT_IN_FILE);
+        EXPECT_EQ(run.out, TITLE_AND_LOGIN);
+        EXPECT_EQ(read_file_bytes(dir.password_file()), before);
+        return;
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // ADMIN holds all codes, so its line shows the operator's codes.
+    EXPECT_NE(run.out.find(list_line("ADMIN  ", c.read, c.write)), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoginTest,
+    ::testing::Values(
+        LoginCase{"exact", "ADMIN\nSECRET\n", true, 0xFFFF, 0xFFFF},
+        LoginCase{"lower case typed, trailing blanks stored", "admin\nsecret\n", true, 0xFFFF, 0xFFFF},
+        LoginCase{"stored lower case name", "TWIN\nONE\n", true, codes("A"), codes("A")},
+        LoginCase{"second record of a name when its password matches", "twin\ntwo\n", true,
+                  codes("AB"), codes("B")},
+        LoginCase{"wrong password", "ADMIN\nSECRET2\n", false, 0, 0},
+        LoginCase{"unknown user", "ZED\nSECRET\n", false, 0, 0},
+        LoginCase{"deleted user still in the file", "GONE\nOLD\n", false, 0, 0},
+        LoginCase{"user without read codes", "NOBODY\nX\n", false, 0, 0},
+        LoginCase{"empty password does not match", "ADMIN\n\n", false, 0, 0}));
+
+TEST(LoginTest, EmptyPasswordFileKnowsNoUser)
+{
+    ScratchDir dir;
+    write_password_file(dir, {});
+    RunResult run = run_keyward(dir, "ADMIN\nSECRET\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, NOT_IN_FILE);
+}
+
+TEST(LoginTest, NameIsAskedAgainUntilALineHoldsSomething)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    RunResult run = run_keyward(dir, "\n\nADMIN\nSECRET\n0\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("KEYWARD - A Kova Utility  Version 1.1\n"
+                            "User Name: User Name: User Name: Password : \n", 0), 0u);
+}
+
+// Files that are no usable password file: the same message, status 1, and
+// the file exactly as it was.
+struct BadFile {
+    const char* what;
+    std::vector<uint8_t> (*make)();
+};
+
+std::vector<uint8_t> of_another_kind()
+{
+    FixtureTable table = password_table(kUsers);
+    table.kindByte = 17;
+    return fixture_table_bytes(table);
+}
+
+std::vector<uint8_t> without_password_field()
+{
+    FixtureTable table = password_table({});
+    table.fields[2].name = "PW";
+    table.records.push_back(user_record(table, kUsers[1]));
+    return fixture_table_bytes(table);
+}
+
+std::vector<uint8_t> cut_in_descriptors()
+{
+    auto bytes = fixture_table_bytes(password_table(kUsers));
+    bytes.resize(FIXTURE_HEADER_SIZE + 30);
+    return bytes;
+}
+
+std::vector<uint8_t> cut_in_records()
+{
+    auto bytes = fixture_table_bytes(password_table(kUsers));
+    bytes.resize(bytes.size() - 50);   // TWIN/TWO is the fourth of five 35-byte records
+    return bytes;
+}
+
+std::vector<uint8_t> garbage() { return {0x13, 0x00, 0xFF}; }
+
+std::vector<uint8_t> locked_for_the_operator()
+{
+    FixtureTable table = password_table(kUsers);
+    table.readCodes = codes("P");   // ADMIN logs in, but TWIN's codes do not open the file
+    table.writeCodes = codes("P");
+    return fixture_table_bytes(table);
+}
+
+class BadFileTest : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadFileTest, IsReportedAsNotPresent)
+{
+    ScratchDir dir;
+    auto bytes = GetParam().make();
+    write_file_bytes(dir.password_file(), bytes);
+    RunResult run = run_keyward(dir, "TWIN\nTWO\n0\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, NOT_PRESENT);
+    EXPECT_EQ(run.out, TITLE_AND_LOGIN);
+    EXPECT_EQ(read_file_bytes(dir.password_file()), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadFileTest,
+    ::testing::Values(BadFile{"another kind", of_another_kind},
+                      BadFile{"no P field", without_password_field},
+                      BadFile{"cut in the descriptor area", cut_in_descriptors},
+                      BadFile{"cut in the records", cut_in_records},
+                      BadFile{"three bytes", garbage},
+                      BadFile{"codes do not open it", locked_for_the_operator}));
+
+TEST(LoginTest, MissingFileIsNotPresent)
+{
+    ScratchDir dir;
+    RunResult run = run_keyward(dir, "ADMIN\nSECRET\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, NOT_PRESENT);
+}
+
+TEST(LoginTest, PasswordKeysAreEditedAndNeverShown)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    // Ctrl-X drops "WRONG", Backspace and Delete remove one key each.
+    RunResult run = run_keyward(dir, "ADMIN\nWRONG\x18SECZ\x08RX\x7f" "ET\n0\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("SEC"), std::string::npos);
+    EXPECT_EQ(run.out.find("WRONG"), std::string::npos);
+}
+
+TEST(LoginTest, KeysBeyond255SoundTheBellAndCrLfIsOneEnter)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    // 255 keys are held; the next three only ring.  The password is cut to
+    // its first 12 characters, which do not match.
+    std::string keys(258, 'S');
+    RunResult run = run_keyward(dir, "ADMIN\r\n" + keys + "\r\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, std::string("KEYWARD - A Kova Utility  Version 1.1\nUser Name: Password : ") +
+                           "\a\a\a\n");
+    EXPECT_EQ(run.err, NOT_IN_FILE);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// keyward on a terminal (a pseudo-terminal): the password is read without
+// echo and the terminal's mode comes back afterwards, also when a signal
+// ends the program at the password prompt.
+#include "keyward_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+class PtyRun {
+public:
+    explicit PtyRun(const ScratchDir& dir)
+    {
+        struct winsize size {};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+            throw std::runtime_error("openpty failed");
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(master_);
+            setsid();
+            ioctl(slave_, TIOCSCTTY, 0);
+            dup2(slave_, STDIN_FILENO);
+            dup2(slave_, STDOUT_FILENO);
+            dup2(slave_, STDERR_FILENO);
+            if (slave_ > STDERR_FILENO)
+                close(slave_);
+            if (chdir(dir.work().c_str()) != 0)
+                _exit(127);
+            execl(KEYWARD_BIN, "keyward", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    ~PtyRun()
+    {
+        if (pid_ > 0 && !waited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(master_);
+        close(slave_);
+    }
+
+    // Reads what the terminal shows until `text` has appeared (or 5 s pass).
+    bool wait_for(const std::string& text)
+    {
+        while (seen_.find(text) == std::string::npos) {
+            struct pollfd p {master_, POLLIN, 0};
+            if (poll(&p, 1, 5000) <= 0)
+                return false;
+            char buffer[512];
+            ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            seen_.append(buffer, static_cast<size_t>(n));
+        }
+        return true;
+    }
+
+    void type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+
+    struct termios mode() const
+    {
+        struct termios t {};
+        tcgetattr(slave_, &t);
+        return t;
+    }
+
+    int wait_status()
+    {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        waited_ = true;
+        return status;
+    }
+
+    pid_t pid() const { return pid_; }
+    const std::string& seen() const { return seen_; }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t pid_ = -1;
+    bool waited_ = false;
+    std::string seen_;
+};
+
+bool echo_and_editing_on(const struct termios& t) { return (t.c_lflag & ECHO) && (t.c_lflag & ICANON); }
+
+// The terminal switches modes when keyward gets there; allow it a moment.
+template <typename Test>
+bool eventually(Test test)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (test())
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+TEST(TerminalTest, PasswordIsNotEchoedAndTheModeIsRestored)
+{
+    ScratchDir dir;
+    write_password_file(dir, {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}});
+    PtyRun run(dir);
+    ASSERT_TRUE(echo_and_editing_on(run.mode()));
+    ASSERT_TRUE(run.wait_for("User Name: "));
+    run.type("admin\n");
+    ASSERT_TRUE(run.wait_for("Password : "));
+    EXPECT_TRUE(eventually([&] { return !(run.mode().c_lflag & (ECHO | ICANON)); }));
+    run.type("QZ");
+    run.type("XWV\r");
+    ASSERT_TRUE(run.wait_for("Choice ? "));
+    EXPECT_TRUE(echo_and_editing_on(run.mode()));
+    run.type("0\n");
+    EXPECT_EQ(run.wait_status(), 0);
+    run.wait_for("\n\n\n\n");   // drain what is left
+    EXPECT_NE(run.seen().find("admin"), std::string::npos);   // line prompts echo
+    EXPECT_EQ(run.seen().find("QZ"), std::string::npos);
+    EXPECT_EQ(run.seen().find("XWV"), std::string::npos);
+    EXPECT_TRUE(echo_and_editing_on(run.mode()));
+}
+
+TEST(TerminalTest, SignalAtThePasswordPromptRestoresTheMode)
+{
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        ScratchDir dir;
+        write_password_file(dir, {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}});
+        PtyRun run(dir);
+        ASSERT_TRUE(run.wait_for("User Name: "));
+        run.type("ADMIN\n");
+        ASSERT_TRUE(run.wait_for("Password : "));
+        ASSERT_TRUE(eventually([&] { return !(run.mode().c_lflag & ECHO); }));
+        run.type("QZ");
+        usleep(50000);
+        kill(run.pid(), sig);
+        int status = run.wait_status();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+        EXPECT_TRUE(echo_and_editing_on(run.mode())) << sig;
+    }
+}
+
+}  // namespace

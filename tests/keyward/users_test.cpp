@@ -1,0 +1,249 @@
+// Choices 1 to 7: the menu, adding, deleting, renaming, passwords, access
+// codes and the list.
+#include "keyward_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const uint16_t ALL = 0xFFFF;
+
+const std::vector<User> kUsers = {
+    {"GONE", "OLD", ALL, ALL, true},
+    {"ADMIN", "SECRET", ALL, ALL},
+    {"TWIN", "TWO", codes("AB"), codes("B")},
+    {"lower", "LOW", codes("A"), codes("A")},
+    {"CLERK", "DESK", codes("ABC"), codes("A")},
+};
+
+std::string login(const User& user) { return user.name + "\n" + user.password + "\n"; }
+
+size_t count_of(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(MenuTest, WholeSessionWithInvalidChoicesAndTheList)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    // CLERK reads A to C and writes A: the list shows every user's codes
+    // cut to those.
+    RunResult run = run_keyward(dir, login(kUsers[4]) + "9\n\n7\n0\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::string expected = std::string(TITLE_AND_LOGIN) + menu_text(true) + "\n" + CHOICE_PROMPT + "\n" +
+                           CHOICE_PROMPT + "\n\n" + list_header() +
+                           list_line("ADMIN", codes("ABC"), codes("A")) +
+                           list_line("TWIN", codes("AB"), 0) + list_line("lower", codes("A"), codes("A")) +
+                           list_line("CLERK", codes("ABC"), codes("A")) + "\n\n" + menu_text(true) + "\n\n";
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(MenuTest, SameSessionWithCrLfLineEnds)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    RunResult lf = run_keyward(dir, "ADMIN\nSECRET\n7\n1\nNEW\nPW\nA\ny\nB\ny\n0\n");
+    write_password_file(dir, kUsers);
+    RunResult crlf = run_keyward(dir, "ADMIN\r\nSECRET\r\n7\r\n1\r\nNEW\r\nPW\r\nA\r\ny\r\nB\r\ny\r\n0\r\n");
+    EXPECT_EQ(crlf.status, 0) << crlf.err;
+    EXPECT_EQ(crlf.out, lf.out);
+    EXPECT_EQ(users_in_file(dir).back().read, codes("A"));
+}
+
+TEST(MenuTest, OverlongLineIsCutNotCarriedIntoTheNextPrompt)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    RunResult run = run_keyward(dir, "ADMIN\nSECRET\n7" + std::string(400, 'x') + "\n0\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(count_of(run.out, CHOICE_PROMPT), 2u);
+    EXPECT_EQ(count_of(run.out, "User Names"), 1u);
+}
+
+struct CodeEntry {
+    const char* entry;
+    uint16_t operatorRead;
+    uint16_t expected;
+};
+
+class AddCodesTest : public ::testing::TestWithParam<CodeEntry> {};
+
+TEST_P(AddCodesTest, EntryIsParsedAndCutToTheOperatorsCodes)
+{
+    const CodeEntry& c = GetParam();
+    ScratchDir dir;
+    User op {"OP", "PW", c.operatorRead, codes("AB")};
+    write_password_file(dir, {op});
+    RunResult run = run_keyward(dir, login(op) + "1\nnewbie\nfresh\n" + c.entry + "\ny\n\ny\n0\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    char shown[17];
+    for (int i = 0; i < 16; ++i)
+        shown[i] = (c.expected >> i) & 1 ? char('A' + i) : '.';
+    shown[16] = 0;
+    EXPECT_NE(run.out.find(std::string("\n\n\nThe Access codes are: ") + shown + "\n\nAre these correct? (Y/N) \n"),
+              std::string::npos)
+        << run.out;
+    auto users = users_in_file(dir);
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[1].name, "NEWBIE");
+    EXPECT_EQ(users[1].password, "FRESH");
+    EXPECT_EQ(users[1].read, c.expected);
+    EXPECT_EQ(users[1].write, codes("AB"));   // empty entry: the operator's own
+    EXPECT_FALSE(users[1].deleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, AddCodesTest,
+    ::testing::Values(CodeEntry{"A-D", codes("AB"), codes("AB")},
+                      CodeEntry{"A-Z", codes("AB"), codes("AB")},
+                      CodeEntry{"1", codes("AB"), codes("AB")},
+                      CodeEntry{"", codes("ABCDE"), codes("ABCDE")},
+                      CodeEntry{"a , c-e", ALL, codes("ACDE")},
+                      CodeEntry{"a - c,,\tk", ALL, codes("ABCK")},
+                      CodeEntry{"\"b\"c", ALL, codes("B")},
+                      CodeEntry{"p-m", ALL, 0},
+                      CodeEntry{"o-p", codes("ABP"), codes("P")}));
+
+TEST(AddUserTest, CutsNameAndPasswordAndAsksAgainUntilConfirmed)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    RunResult run = run_keyward(dir, "ADMIN\nSECRET\n1\nabcdefghijklmnopqrst\nverylongpassword\n"
+                                     "A\nn\nB\nY\n\nyes\n0\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("The Access codes are: A..............."), std::string::npos);
+    EXPECT_EQ(run.out.find("VERYLONG"), std::string::npos);
+    EXPECT_EQ(run.out.find("verylong"), std::string::npos);
+    auto users = users_in_file(dir);
+    ASSERT_EQ(users.size(), 5u);   // GONE packed away, one added
+    EXPECT_EQ(users[4].name, "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(users[4].password, "VERYLONGPASS");
+    EXPECT_EQ(users[4].read, codes("B"));
+    EXPECT_EQ(users[4].write, ALL);
+}
+
+TEST(AddUserTest, ExistingNameIsRefused)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    RunResult run = run_keyward(dir, "ADMIN\nSECRET\n1\ntwin\nX\n0\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "\nUser name is already in the password file\n");
+    EXPECT_EQ(run.out, std::string(TITLE_AND_LOGIN) + menu_text(true) + "\n\nUser Name: Password : \n" +
+                           menu_text(true) + "\n\n");
+    EXPECT_EQ(users_in_file(dir).size(), 4u);
+}
+
+TEST(DeleteUserTest, DeletedUserLeavesTheListAtOnceAndTheFileAtExit)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    RunResult run = run_keyward(dir, "ADMIN\nSECRET\n2\nTWIN\n7\n0\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(list_header() + list_line("ADMIN", ALL, ALL) + list_line("lower", codes("A"), codes("A")) +
+                           list_line("CLERK", codes("ABC"), codes("A")) + "\n\n"),
+              std::string::npos)
+        << run.out;
+    auto users = users_in_file(dir);
+    ASSERT_EQ(users.size(), 3u);
+    EXPECT_EQ(users[0].name, "ADMIN");
+    EXPECT_EQ(users[1].name, "lower");
+    EXPECT_EQ(users[2].name, "CLERK");
+}
+
+// Choices 2 to 6 share the search and the subset test.
+struct Refusal {
+    const char* choice;
+    const char* name;
+    const char* message;
+};
+
+class RefusalTest : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusalTest, LeavesTheUserAlone)
+{
+    const Refusal& r = GetParam();
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    RunResult run = run_keyward(dir, login(kUsers[4]) + r.choice + "\n" + r.name + "\n0\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, r.message);
+    EXPECT_EQ(run.out, std::string(TITLE_AND_LOGIN) + menu_text(true) + "\n\nUser Name: " + menu_text(true) +
+                           "\n\n");
+    auto users = users_in_file(dir);
+    ASSERT_EQ(users.size(), 4u);
+    EXPECT_EQ(users[0].name, "ADMIN");
+    EXPECT_EQ(users[0].password, "SECRET");
+    EXPECT_EQ(users[0].read, ALL);
+    EXPECT_EQ(users[0].write, ALL);
+}
+
+const char* const NO_SUCH = "\nNo such user in file\n\n";
+const char* const INSUFFICIENT = "\nInsufficient access codes to delete this user\n\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, RefusalTest,
+    ::testing::Values(Refusal{"2", "ADMIN", INSUFFICIENT}, Refusal{"3", "ADMIN", INSUFFICIENT},
+                      Refusal{"4", "ADMIN", INSUFFICIENT}, Refusal{"5", "ADMIN", INSUFFICIENT},
+                      Refusal{"6", "ADMIN", INSUFFICIENT},
+                      Refusal{"2", "NOBODY", NO_SUCH},
+                      // deleted users and names stored in lower case are never found
+                      Refusal{"3", "GONE", NO_SUCH}, Refusal{"6", "lower", NO_SUCH}));
+
+TEST(RenameTest, RenamingOntoAnExistingNameLeavesTwoAndTheFirstIsFound)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    // CLERK becomes a second TWIN; deleting TWIN afterwards takes the first.
+    RunResult run = run_keyward(dir, "ADMIN\nSECRET\n3\nCLERK\ntwin\n2\nTWIN\n0\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\n\nUser Name: New User Name: "), std::string::npos);
+    auto users = users_in_file(dir);
+    ASSERT_EQ(users.size(), 3u);
+    EXPECT_EQ(users[2].name, "TWIN");
+    EXPECT_EQ(users[2].password, "DESK");
+    EXPECT_EQ(users[2].read, codes("ABC"));
+}
+
+TEST(PasswordTest, NewPasswordIsStoredAndNotShown)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    RunResult run = run_keyward(dir, "ADMIN\nSECRET\n4\nTWIN\nfresh\n0\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\n\nUser Name: New Password : \n"), std::string::npos);
+    EXPECT_EQ(run.out.find("fresh"), std::string::npos);
+    EXPECT_EQ(run.out.find("FRESH"), std::string::npos);
+    EXPECT_EQ(users_in_file(dir)[1].password, "FRESH");
+
+    RunResult again = run_keyward(dir, "TWIN\nFresh\n0\n");
+    EXPECT_EQ(again.status, 0) << again.err;
+}
+
+TEST(CodesTest, ReadAndWriteCodesAreCutToTheOperators)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    // CLERK (read ABC, write A) may manage TWIN (read AB, write B)?  No:
+    // B is not among CLERK's write codes.  ADMIN's codes are all.
+    RunResult refused = run_keyward(dir, login(kUsers[4]) + "5\nTWIN\n0\n");
+    EXPECT_EQ(refused.err, "\nInsufficient access codes to delete this user\n\n");
+
+    RunResult run = run_keyward(dir, login(kUsers[4]) + "5\nCLERK\nA-P\ny\n6\nCLERK\n\"c\ny\n0\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\nRead Access Codes (default on null input) \n\n\nThe Access codes are: ABC............."),
+              std::string::npos);
+    EXPECT_NE(run.out.find("\nWrite Access Codes (default on null input) \n\n\nThe Access codes are: ................"),
+              std::string::npos);
+    auto users = users_in_file(dir);
+    EXPECT_EQ(users[3].name, "CLERK");
+    EXPECT_EQ(users[3].read, codes("ABC"));
+    EXPECT_EQ(users[3].write, 0);
+}
+
+}  // namespace
