@@ -10,13 +10,14 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 struct NoEchoState {
-    bool active = false;
-    struct termios saved {};
-    struct sigaction previous[kSignalCount] {};
+    bool active = false;         // the terminal is in the no-echo mode
+    struct termios saved {};     // the mode to restore
+    struct termios quiet {};     // the no-echo mode
+    struct sigaction previous[4] {};   // the ending signals, then SIGTSTP
+    bool handlersSet = false;    // previous[] holds what to put back
     bool exitHookSet = false;
 };
 NoEchoState state;
@@ -30,16 +31,40 @@ void restore_terminal()
 }
 
 // Puts the terminal back, then lets the signal do what it would have done.
-void on_signal(int sig)
+void on_ending_signal(int sig)
 {
-    int savedErrno = errno;
     restore_terminal();
     signal(sig, SIG_DFL);
     raise(sig);
+}
+
+// Ctrl-Z: the shell gets the terminal back as it was; when the program
+// goes on, the password prompt takes up its mode again.
+void on_stop(int sig)
+{
+    int savedErrno = errno;
+    bool wasActive = state.active;
+    restore_terminal();
+    signal(sig, SIG_DFL);
+    raise(sig);   // stops here until SIGCONT
+    struct sigaction again {};
+    again.sa_handler = on_stop;
+    sigemptyset(&again.sa_mask);
+    sigaction(SIGTSTP, &again, nullptr);
+    if (wasActive && tcsetattr(STDIN_FILENO, TCSANOW, &state.quiet) == 0)
+        state.active = true;
     errno = savedErrno;
 }
 
 void on_exit_hook() { restore_terminal(); }
+
+void install(int index, int sig, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, &state.previous[index]);
+}
 
 }  // namespace
 
@@ -66,26 +91,28 @@ void no_echo_begin()
         std::atexit(on_exit_hook);
         state.exitHookSet = true;
     }
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < kSignalCount; ++i)
-        sigaction(kSignals[i], &action, &state.previous[i]);
-
-    struct termios raw = state.saved;
-    raw.c_lflag &= ~(ECHO | ECHONL | ICANON);   // no echo, key by key
-    raw.c_cc[VMIN] = 1;                         // each read waits for one key
-    raw.c_cc[VTIME] = 0;
+    state.quiet = state.saved;
+    state.quiet.c_lflag &= ~(ECHO | ECHONL | ICANON);   // no echo, key by key
+    state.quiet.c_cc[VMIN] = 1;                         // each read waits for one key
+    state.quiet.c_cc[VTIME] = 0;
+    int index = 0;
+    for (int sig : kEndingSignals)
+        install(index++, sig, on_ending_signal);
+    install(index, SIGTSTP, on_stop);
+    state.handlersSet = true;
     state.active = true;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0)
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &state.quiet) != 0)
         no_echo_end();
 }
 
 void no_echo_end()
 {
-    bool wasActive = state.active;
     restore_terminal();
-    if (wasActive)
-        for (int i = 0; i < kSignalCount; ++i)
-            sigaction(kSignals[i], &state.previous[i], nullptr);
+    if (!state.handlersSet)
+        return;
+    state.handlersSet = false;
+    int index = 0;
+    for (int sig : kEndingSignals)
+        sigaction(sig, &state.previous[index++], nullptr);
+    sigaction(SIGTSTP, &state.previous[index], nullptr);
 }
