@@ -22,11 +22,14 @@ enum : int { DOS_READ = 0, DOS_WRITE = 1, DOS_READWRITE = 2 };
 // Seek origins of dos_seek (DOS function 42h).
 enum : int { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
 
-int dos_open(const char* name, int mode);   // existing file -> handle or -1
+int dos_open(const char* name, int mode);   // existing file (not a directory) -> handle or -1
 int dos_create(const char* name);           // create or truncate, read-write
-int dos_create_new(const char* name);       // fails when the name exists
+int dos_create_new(const char* name);       // fails (EEXIST) when the name exists in any case
+// Transfers go on over short counts and interruptions: a read returns fewer
+// than `count` bytes only at the end of the file (or when an error follows
+// bytes already read; the next read reports it), a write all of them or -1.
 long dos_read(int handle, void* buf, size_t count);         // bytes read, 0 at end, -1
-long dos_write(int handle, const void* buf, size_t count);  // bytes written, -1
+long dos_write(int handle, const void* buf, size_t count);  // `count`, or -1
 long dos_seek(int handle, long offset, int origin);         // new position or -1
 int dos_close(int handle);
 int dos_delete(const char* name);

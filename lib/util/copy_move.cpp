@@ -4,6 +4,7 @@
 #include "util/file_ops.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -20,6 +21,18 @@ bool copyBytes(int from, int to) {
     }
 }
 
+// Length of the folder part of a name: up to its last "/", "\" or ":".
+size_t folderLength(const std::string& name) {
+    size_t cut = name.find_last_of("/\\:");
+    return cut == std::string::npos ? 0 : cut + 1;
+}
+
+// True when `temp` lies in the folder of `name`, as written.
+bool inFolderOf(const std::string& temp, const std::string& name) {
+    size_t folder = folderLength(temp);
+    return folder == folderLength(name) && temp.compare(0, folder, name, 0, folder) == 0;
+}
+
 }  // namespace
 
 // The copy is complete and on the disk before it takes the destination's
@@ -32,6 +45,12 @@ int copy_file(const char* source, const char* destination) {
 
     char temp[FILE_NAME_MAX + 1];
     build_file_name(temp, MODE_NEW_BASE_NO_EXTENSION, destination, "fcpyXXXX");
+    if (!inFolderOf(temp, destination)) {
+        // The destination's folder name was too long to keep: the copy
+        // would be made somewhere else.
+        dos_close(in);
+        return -1;
+    }
     unique_temp_name(temp);  // on failure the template name itself is used
 
     int out = dos_create(temp);

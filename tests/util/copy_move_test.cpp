@@ -130,6 +130,24 @@ TEST_F(CopyFileTest, MissingSourceOrFolder) {
     EXPECT_EQ(list(), (std::vector<std::string>{"dst", "src"}));
 }
 
+// With the converter's directory cut a long folder name would put the
+// temporary file into some other folder; the copy is refused instead.
+TEST_F(CopyFileTest, TempNameOutsideTheDestinationFolderIsRefused) {
+    std::string folder = std::string(70 - at().size() - 1, 'L');
+    std::string cutFolder = (at(folder)).substr(0, 66).substr(at().size() + 1);
+    mkdir(folder);
+    mkdir(cutFolder);
+    write("src", "abc");
+    write(folder + "/dst", "old");
+    int previous = file_name_directory_limit(66);
+    EXPECT_EQ(copy_file("src", at(folder + "/dst").c_str()), -1);
+    file_name_directory_limit(previous);
+    EXPECT_EQ(read(folder + "/dst"), "old");
+    EXPECT_TRUE(list(cutFolder).empty());
+    EXPECT_EQ(copy_file("src", at(folder + "/dst").c_str()), 0) << "fits without the cut";
+    EXPECT_EQ(read(folder + "/dst"), "abc");
+}
+
 TEST_F(CopyFileTest, FailedRenameKeepsTheCopyUnderItsTempName) {
     write("src", "abc");
     write("dst", "old");
