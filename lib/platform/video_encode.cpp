@@ -1,0 +1,123 @@
+// The cell diff and the escape sequences of the screen.
+#include "video_encode.h"
+
+#include <cstring>
+
+#include "cp437.h"
+
+namespace {
+
+// PC colour numbers have blue in bit 0 and red in bit 2; ANSI the opposite.
+int ansi_colour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
+
+// Monochrome adapter styles.
+enum : int { MONO_BOLD = 1, MONO_UNDERLINE = 2, MONO_REVERSE = 4, MONO_HIDDEN = 8 };
+
+int mono_style(uint8_t attr) {
+  int fg = attr & 7, bg = (attr >> 4) & 7;
+  bool bright = (attr & 8) != 0;
+  if (fg == 0 && bg == 7) return MONO_REVERSE | (bright ? MONO_BOLD : 0);
+  if (fg == 0 && bg == 0) return MONO_HIDDEN;
+  return (fg == 1 ? MONO_UNDERLINE : 0) | (bright ? MONO_BOLD : 0);
+}
+
+// What an attribute looks like; equal looks need no new sequence.
+int attr_look(bool mono, uint8_t attr) {
+  if (mono) return 0x100 | mono_style(attr);
+  return attr & 0x7F;   // blink ignored
+}
+
+void append_number(std::string* out, int n) {
+  if (n >= 100) out->push_back(static_cast<char>('0' + n / 100));
+  if (n >= 10) out->push_back(static_cast<char>('0' + (n / 10) % 10));
+  out->push_back(static_cast<char>('0' + n % 10));
+}
+
+bool same_cell(const uint8_t* a, const uint8_t* b) {
+  uint8_t ca = a[0] == 0 ? 0x20 : a[0];
+  uint8_t cb = b[0] == 0 ? 0x20 : b[0];
+  return ca == cb && a[1] == b[1];
+}
+
+}  // namespace
+
+void vid_encoder_reset(VidEncoder* e) {
+  e->frontKnown = false;
+  e->cursorCell = -1;
+  e->lastAttr = -1;
+}
+
+void vid_encoder_cleared(VidEncoder* e) {
+  for (int i = 0; i < VID_CELLS; ++i) {
+    e->front[2 * i] = 0x20;
+    e->front[2 * i + 1] = 0x07;
+  }
+  e->frontKnown = true;
+  e->cursorCell = -1;
+  e->lastAttr = 0x07;
+}
+
+void vid_encode_attr(const VidEncoder& e, uint8_t attr, std::string* out) {
+  out->append("\x1b[");
+  if (e.mono) {
+    int style = mono_style(attr);
+    out->push_back('0');
+    if (style & MONO_BOLD) out->append(";1");
+    if (style & MONO_UNDERLINE) out->append(";4");
+    if (style & MONO_REVERSE) out->append(";7");
+    if (style & MONO_HIDDEN) out->append(";8");
+    out->push_back('m');
+    return;
+  }
+  int fg = (attr & 8 ? 90 : 30) + ansi_colour(attr & 7);
+  int bg = 40 + ansi_colour((attr >> 4) & 7);
+  if (e.lastAttr < 0) {
+    out->append("0;");
+    append_number(out, fg);
+    out->push_back(';');
+    append_number(out, bg);
+  } else {
+    uint8_t last = static_cast<uint8_t>(e.lastAttr);
+    bool fgChanged = (last & 0x0F) != (attr & 0x0F);
+    bool bgChanged = (last & 0x70) != (attr & 0x70);
+    if (fgChanged) append_number(out, fg);
+    if (fgChanged && bgChanged) out->push_back(';');
+    if (bgChanged) append_number(out, bg);
+  }
+  out->push_back('m');
+}
+
+void vid_encode_move(VidEncoder* e, int cell, std::string* out) {
+  int row = cell / VID_COLS, col = cell % VID_COLS;
+  out->append("\x1b[");
+  if (row != 0 || col != 0) {
+    append_number(out, row + 1);
+    if (col != 0) {
+      out->push_back(';');
+      append_number(out, col + 1);
+    }
+  }
+  out->push_back('H');
+  e->cursorCell = cell;
+}
+
+void vid_encode_cells(VidEncoder* e, const uint8_t* memory, std::string* out) {
+  for (int cell = 0; cell < VID_CELLS; ++cell) {
+    const uint8_t* m = memory + 2 * cell;
+    uint8_t* f = e->front + 2 * cell;
+    if (e->frontKnown && same_cell(m, f)) continue;
+    if (e->cursorCell != cell) vid_encode_move(e, cell, out);
+    if (e->lastAttr < 0 || attr_look(e->mono, static_cast<uint8_t>(e->lastAttr)) != attr_look(e->mono, m[1])) {
+      vid_encode_attr(*e, m[1], out);
+    }
+    e->lastAttr = m[1];
+    if (e->utf8) out->append(cp437_utf8(m[0]));
+    else out->push_back(cp437_ascii(m[0]));
+    f[0] = m[0];
+    f[1] = m[1];
+    // After the last column the terminal's cursor waits at the margin: its
+    // place is not the next cell, so the next write moves explicitly.
+    e->cursorCell = (cell + 1) % VID_COLS == 0 ? -1 : cell + 1;
+  }
+  e->frontKnown = true;
+}
