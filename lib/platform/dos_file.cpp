@@ -145,7 +145,9 @@ int dos_commit(int handle) {
 int dos_copy_permissions(int from, int to) {
     struct stat st;
     if (::fstat(from, &st) != 0) return dos_fail(errno);
-    if (::fchmod(to, st.st_mode & 07777) != 0) return dos_fail(errno);
+    // A copy is made to be worked on: its owner may always write it, and
+    // set-id bits are not passed on.
+    if (::fchmod(to, (st.st_mode & 0777) | S_IWUSR) != 0) return dos_fail(errno);
     return 0;
 }
 

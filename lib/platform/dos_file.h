@@ -39,7 +39,7 @@ int dos_delete(const char* name);
 int dos_rename(const char* from, const char* to);
 int dos_commit(int handle);                 // flush to the disk (DOS 68h): 0 or -1
 // Give the file behind `to` the permission bits of the file behind `from`
-// (the file attributes a copy keeps): 0 or -1.
+// (the file attributes a copy keeps), writable by its owner: 0 or -1.
 int dos_copy_permissions(int from, int to);
 int dos_last_errno();                       // host errno of the last failure
 // 1 when both names stand for one existing file (the same inode, whatever

@@ -85,6 +85,13 @@ TEST_F(CopyFileTest, ReplacesTheDestinationThroughATempInItsFolder) {
     EXPECT_EQ(std::filesystem::status(at("dict/words.dic")).permissions(), std::filesystem::perms(0640));
 }
 
+TEST_F(CopyFileTest, CopyOfAReadOnlyFileCanBeWritten) {
+    write("template.edf", "t");
+    std::filesystem::permissions(at("template.edf"), std::filesystem::perms(0444));
+    ASSERT_EQ(copy_file("template.edf", "new.dic"), 0);
+    EXPECT_EQ(std::filesystem::status(at("new.dic")).permissions(), std::filesystem::perms(0644));
+}
+
 TEST_F(CopyFileTest, TwoCopiesUseDifferentTempNames) {
     write("src", "abc");
     renamesFrom.clear();
