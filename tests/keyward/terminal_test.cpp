@@ -51,12 +51,13 @@ public:
         close(slave_);
     }
 
-    // Reads what the terminal shows until `text` has appeared (or 5 s pass).
-    bool wait_for(const std::string& text)
+    // Reads what the terminal shows until `text` has appeared (or the
+    // terminal stays quiet for `quietMs`).
+    bool wait_for(const std::string& text, int quietMs = 5000)
     {
         while (seen_.find(text) == std::string::npos) {
             struct pollfd p {master_, POLLIN, 0};
-            if (poll(&p, 1, 5000) <= 0)
+            if (poll(&p, 1, quietMs) <= 0)
                 return false;
             char buffer[512];
             ssize_t n = read(master_, buffer, sizeof buffer);
@@ -125,7 +126,7 @@ TEST(TerminalTest, PasswordIsNotEchoedAndTheModeIsRestored)
     EXPECT_TRUE(echo_and_editing_on(run.mode()));
     run.type("0\n");
     EXPECT_EQ(run.wait_status(), 0);
-    run.wait_for("\n\n\n\n");   // drain what is left
+    run.wait_for("not shown", 100);   // take in what is left
     EXPECT_NE(run.seen().find("admin"), std::string::npos);   // line prompts echo
     EXPECT_EQ(run.seen().find("QZ"), std::string::npos);
     EXPECT_EQ(run.seen().find("XWV"), std::string::npos);
