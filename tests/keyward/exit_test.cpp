@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 
 namespace {
@@ -21,6 +23,8 @@ struct EndCase {
     const char* input;   // after the log-in
     size_t users;        // records in the file afterwards
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
 
 class EndOfInputTest : public ::testing::TestWithParam<EndCase> {};
 

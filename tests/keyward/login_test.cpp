@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 const char* const NOT_IN_FILE = "\nUser not in password file\n";
@@ -23,6 +25,8 @@ struct LoginCase {
     uint16_t read;       // the codes the list shows for the operator's own subset
     uint16_t write;
 };
+
+void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.what; }
 
 class LoginTest : public ::testing::TestWithParam<LoginCase> {};
 
@@ -87,6 +91,8 @@ struct BadFile {
     const char* what;
     std::vector<uint8_t> (*make)();
 };
+
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.what; }
 
 std::vector<uint8_t> of_another_kind()
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 const uint16_t ALL = 0xFFFF;
@@ -70,6 +72,8 @@ struct CodeEntry {
     uint16_t operatorRead;
     uint16_t expected;
 };
+
+void PrintTo(const CodeEntry& c, std::ostream* os) { *os << '"' << c.entry << '"'; }
 
 class AddCodesTest : public ::testing::TestWithParam<CodeEntry> {};
 
@@ -162,6 +166,8 @@ struct Refusal {
     const char* name;
     const char* message;
 };
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << "choice " << r.choice << " on " << r.name; }
 
 class RefusalTest : public ::testing::TestWithParam<Refusal> {};
 
