@@ -109,6 +109,9 @@ uint16_t access_read_codes(uint16_t codes);
 uint16_t access_write_codes(uint16_t codes);
 uint16_t table_security_value();                     // the installation's value
 uint16_t table_set_security_value(uint16_t value);   // returns the previous value
+// Puts the process-wide state back to its initial values (error 0, codes
+// 'A', security value 0, no listed tables); for tests.
+void table_reset_engine_state();
 
 // Records and fields.
 int table_goto(TableHandle table, int32_t n, int mode);

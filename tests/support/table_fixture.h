@@ -20,9 +20,9 @@ struct FixtureField {
     uint16_t width;
     uint16_t readCodes = 0xFFFF;
     uint16_t writeCodes = 0xFFFF;
-    std::string picture;              // empty: none
-    std::vector<uint8_t> expression;  // virtual fields: code without its final zero
-    std::string description;          // at most 35 characters
+    std::string picture = {};         // empty: none
+    std::vector<uint8_t> expression = {};  // virtual fields: code without its final zero
+    std::string description = {};     // at most 35 characters
 };
 
 struct FixtureTable {

@@ -1,0 +1,122 @@
+// The engine's private view: the table control block, the process-wide
+// engine state and the helpers the operation files share.
+#ifndef KOVA_TABLE_TABLE_INTERNAL_H
+#define KOVA_TABLE_TABLE_INTERNAL_H
+
+#include "table/table.h"
+#include "table/table_format.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Records of an exclusive table pass through a window of consecutive
+// records held as stored on disk (scrambled): reads fill it ahead, writes
+// land in it and reach the file when the window moves on or the table is
+// released, flushed or closed.  Shared tables bypass it.
+struct RecordStore {
+    std::vector<uint8_t> data;   // capacity * recordLength bytes
+    int32_t capacity = 0;        // records; 0: no window (shared mode)
+    int32_t first = 0;           // record number of the first slot
+    int32_t count = 0;           // valid slots
+    int32_t dirtyFirst = 0;      // dirty records [dirtyFirst, dirtyEnd)
+    int32_t dirtyEnd = 0;
+};
+
+struct Table {
+    uint8_t kindByte = 0;
+    bool sharedMode = false;
+    uint8_t openMode = 0;                 // bit 1: exclusive
+    std::string fileName;
+    std::vector<uint8_t> recordBuffer;    // current record, unscrambled
+    std::vector<uint8_t> descriptors;     // area unscrambled, offsets as stored
+    std::vector<TableField> fields;       // descriptors with references resolved
+    std::vector<int32_t> descriptionAt;   // per field: slot offset in the area, -1 none
+    uint8_t* currentRecordData = nullptr;
+    size_t fieldCursor = 0;
+    int32_t currentRecord = 0;
+    int64_t recordFileOffset = 0;
+    int fileHandle = -1;
+    bool appendPending = false;
+    bool recordModified = false;
+    bool tableChanged = false;
+    bool recordDirty = false;
+    bool headerDirty = false;
+    char tableName[9] = {};
+    uint8_t header[HEADER_SIZE] = {};
+    uint8_t headerAsRead[HEADER_SIZE] = {};  // for the undated close
+    uint8_t effectiveKey = 0;
+    bool listed = false;
+    RecordStore store;
+    int32_t recordsOnDisk = 0;            // records known to be in the file
+};
+
+// Control block members besides the variable parts, counted against the
+// 64 KB limit of a block.
+enum : size_t { CONTROL_BLOCK_FIXED = 256, CONTROL_BLOCK_LIMIT = 65536 };
+enum : int32_t { RECORD_COUNT_MAX = 0x7FFFFFFF };
+
+struct EngineState {
+    int error = 0;
+    uint16_t readCodes = 1;
+    uint16_t writeCodes = 1;
+    uint16_t securityValue = 0;
+    std::vector<Table*> listed;
+};
+EngineState& engine();
+
+// Sets the engine error code and returns -1.
+int fail(int code);
+// Kind dispatch: true for a table kind; otherwise false, with error 48
+// except for the kinds 4 and 25, which leave the code alone.
+bool table_kind_ok(const Table* table);
+
+// Header fields of the in-memory copy.
+inline int32_t record_count(const Table* t) { return static_cast<int32_t>(get4(t->header + HDR_RECORD_COUNT)); }
+inline void set_record_count(Table* t, int32_t n) { put4(t->header + HDR_RECORD_COUNT, static_cast<uint32_t>(n)); }
+inline unsigned record_length(const Table* t) { return get2(t->header + HDR_RECORD_LENGTH); }
+inline unsigned descriptor_length(const Table* t) { return get2(t->header + HDR_DESCRIPTOR_LENGTH); }
+inline uint16_t table_read_codes(const Table* t) { return static_cast<uint16_t>(get2(t->header + HDR_READ_CODES)); }
+inline uint16_t table_write_codes(const Table* t) { return static_cast<uint16_t>(get2(t->header + HDR_WRITE_CODES)); }
+inline bool is_exclusive(const Table* t) { return (t->openMode & 2) != 0; }
+inline int32_t counted_records(const Table* t) { return record_count(t) + (t->appendPending ? 1 : 0); }
+unsigned data_offset(const Table* t);
+int64_t record_offset(const Table* t, int32_t n);
+
+// File transfers that loop over partial transfers.
+long read_full(int handle, void* buffer, size_t count);
+long write_full(int handle, const void* buffer, size_t count);
+bool seek_to(int handle, int64_t offset);
+
+// Today's date as a file stores it: MM/DD/YY, NUL-padded to 10 bytes.
+void today_date(uint8_t out[DATE_SIZE]);
+
+// Descriptor area: check and resolve (0 or an error code), and the stored
+// form for writing (references back to offsets, scrambled, security bytes).
+int resolve_descriptors(Table* t);
+std::vector<uint8_t> stored_descriptors(const Table* t);
+
+// Record store (table_store.cpp).
+void store_setup(Table* t);
+// store_read: bytes of record n read into `plain` (unscrambled when whole);
+// -2 when written-behind records could not be written first (error 10).
+long store_read(Table* t, int32_t n, uint8_t* plain);
+int store_write(Table* t, int32_t n);   // writes recordBuffer: 0 or -1 (error 10)
+int store_flush(Table* t);                                   // 0 or -1 (error 10)
+void store_drop(Table* t);
+
+// Records (table_record.cpp).
+int record_write(Table* t);
+int record_load(Table* t, int32_t n);
+void drop_current(Table* t);
+
+// Header (table_header.cpp).
+int header_refresh(Table* t);
+int header_write(Table* t);
+int header_and_descriptor_write(Table* t);
+int header_write_undated(Table* t);
+
+// Frees a block: closes the file (false when that failed) and deletes it.
+bool close_and_free(Table* t);
+
+#endif

@@ -1,0 +1,212 @@
+// Opening and closing tables.
+#include "table/table_internal.h"
+#include "table/security.h"
+
+#include "platform/dos_file.h"
+#include "util/file_name.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Reserved header bytes cleared in the in-memory copy: [first, last].
+constexpr size_t kClearedRanges[][2] = {{44, 65}, {68, 70}, {76, 84}, {86, 97}, {99, 156}};
+
+struct OpenFile {
+    int handle = -1;
+    ~OpenFile() {
+        if (handle >= 0) dos_close(handle);
+    }
+    int release() {
+        int h = handle;
+        handle = -1;
+        return h;
+    }
+};
+
+bool access_granted(const uint8_t* header) {
+    const EngineState& e = engine();
+    return (e.readCodes & get2(header + HDR_READ_CODES)) != 0 ||
+           (e.writeCodes & get2(header + HDR_WRITE_CODES)) != 0;
+}
+
+void set_table_name(Table* t) {
+    char base[FILE_NAME_MAX + 1];
+    build_file_name(base, 0x14, t->fileName.c_str());
+    size_t i = 0;
+    for (; i < 8 && base[i] != 0; ++i)
+        t->tableName[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(base[i])));
+    t->tableName[i] = 0;
+}
+
+// Steps 7 to 13 of the open, on a file whose header is read and accepted.
+// Returns the block, or null with the error code set.
+Table* load_table(const std::string& path, int kind, int mode, uint8_t* header, int handle,
+                  bool* takesSecurity, uint16_t* security) {
+    const unsigned descriptorLength = get2(header + HDR_DESCRIPTOR_LENGTH);
+    const unsigned recordLength = get2(header + HDR_RECORD_LENGTH);
+    if (CONTROL_BLOCK_FIXED + descriptorLength + recordLength + path.size() + 1 >= CONTROL_BLOCK_LIMIT) {
+        fail(TE_NO_MEMORY);
+        return nullptr;
+    }
+    std::unique_ptr<Table> t(new (std::nothrow) Table);
+    if (!t) {
+        fail(TE_NO_MEMORY);
+        return nullptr;
+    }
+    try {
+        t->descriptors.resize(descriptorLength);
+        t->recordBuffer.assign(recordLength + 1, 0);  // never empty
+        t->fileName = path;
+    } catch (const std::bad_alloc&) {
+        fail(TE_NO_MEMORY);
+        return nullptr;
+    }
+    std::memcpy(t->headerAsRead, header, HEADER_SIZE);
+    if (get2(header + HDR_BLOCK_SIZE) == 0) put2(header + HDR_BLOCK_SIZE, DEFAULT_BLOCK_SIZE);
+    if (read_full(handle, t->descriptors.data(), descriptorLength) != static_cast<long>(descriptorLength)) {
+        fail(TE_READ);
+        return nullptr;
+    }
+    std::memcpy(t->header, header, HEADER_SIZE);
+    for (const auto& range : kClearedRanges)
+        std::memset(t->header + range[0], 0, range[1] - range[0] + 1);
+    t->kindByte = header[HDR_KIND];
+    t->sharedMode = (mode == 0);
+    t->openMode = static_cast<uint8_t>(mode);
+    t->fileHandle = handle;
+    set_table_name(t.get());
+
+    // Effective key; under customized security the security bytes are
+    // taken (in plain) before the area is unscrambled.
+    uint8_t key = header[HDR_SCRAMBLE_KEY];
+    *takesSecurity = false;
+    if (t->kindByte & TABLE_CUSTOM_SECURITY) {
+        if (descriptorLength < SECURITY_BYTES) {
+            fail(TE_FILE_TYPE);
+            return nullptr;
+        }
+        *security = static_cast<uint16_t>(get2(t->descriptors.data() + descriptorLength - SECURITY_BYTES));
+        int k = kind & TABLE_KIND_MASK;
+        if (k == 0 || k == TABLE_KIND_PASSWORD) {
+            *takesSecurity = true;
+        } else if (*security != engine().securityValue) {
+            fail(TE_ACCESS_DENIED);
+            return nullptr;
+        }
+        key = secured_key(key, *security);
+    }
+    t->effectiveKey = key;
+    if (key != 0) unscramble(t->descriptors.data(), descriptorLength, key);
+
+    int error = resolve_descriptors(t.get());
+    if (error == 0 && data_offset(t.get()) < HEADER_SIZE + descriptorLength) error = TE_FILE_TYPE;
+    if (error == 0 && record_count(t.get()) < 0) error = TE_FILE_TYPE;
+    if (error != 0) {
+        fail(error);
+        return nullptr;
+    }
+    t->recordsOnDisk = record_count(t.get());
+    store_setup(t.get());
+    return t.release();
+}
+
+void unlist(Table* t) {
+    auto& list = engine().listed;
+    list.erase(std::remove(list.begin(), list.end(), t), list.end());
+}
+
+}  // namespace
+
+TableHandle table_open(int kind, const char* name, int flags, int exclusive) {
+    if (name == nullptr || *name == 0) {
+        fail(TE_CANNOT_OPEN);
+        return nullptr;
+    }
+    char path[FILE_NAME_MAX + 1];
+    build_file_name(path, 0x0C, name, "itb");
+    int mode = exclusive ? 2 : 0;
+
+    for (;;) {
+        OpenFile file;
+        file.handle = dos_open(path, flags & 3);
+        if (file.handle < 0) {
+            fail(TE_CANNOT_OPEN);
+            return nullptr;
+        }
+        uint8_t header[HEADER_SIZE];
+        if (read_full(file.handle, header, HEADER_SIZE) != static_cast<long>(HEADER_SIZE)) {
+            fail(TE_READ);
+            return nullptr;
+        }
+        if (kind != 0 && (header[HDR_KIND] & TABLE_KIND_MASK) != (kind & TABLE_KIND_MASK)) {
+            fail(TE_FILE_TYPE);
+            return nullptr;
+        }
+        if (!access_granted(header)) {
+            fail(TE_ACCESS_DENIED);
+            return nullptr;
+        }
+        if (header[HDR_EXCLUSIVE_ONLY] != 0 && mode == 0) {
+            mode = 2;
+            continue;  // closes the file and opens it again, exclusively
+        }
+        bool takesSecurity = false;
+        uint16_t security = 0;
+        Table* t = load_table(path, kind, mode, header, file.handle, &takesSecurity, &security);
+        if (t == nullptr) return nullptr;
+        file.release();
+        // The security value changes only once the open has succeeded.
+        if (takesSecurity) engine().securityValue = security;
+        return t;
+    }
+}
+
+TableHandle table_open_listed(const char* name) {
+    Table* t = table_open(TABLE_KIND_GENERAL, name, TABLE_READWRITE, 1);
+    if (t != nullptr) {
+        t->listed = true;
+        engine().listed.push_back(t);
+    }
+    return t;
+}
+
+bool close_and_free(Table* t) {
+    store_drop(t);
+    bool closed = dos_close(t->fileHandle) == 0;
+    unlist(t);
+    delete t;
+    return closed;
+}
+
+int table_close(TableHandle table) {
+    if (table == nullptr) return fail(TE_FILE_TYPE);
+    if (!table_kind_ok(table)) {
+        close_and_free(table);
+        return -1;
+    }
+    int result = table_release(table);
+    if (!close_and_free(table)) result = fail(TE_WRITE);
+    return result;
+}
+
+int table_close_listed(TableHandle table) {
+    return table_close(table);
+}
+
+int table_discard(TableHandle table) {
+    if (table == nullptr) return fail(TE_FILE_TYPE);
+    if (!table_kind_ok(table)) {
+        close_and_free(table);
+        return -1;
+    }
+    // Records already written by a record write belong in the file; only
+    // the current record's unwritten changes and the header are dropped.
+    int result = store_flush(table);
+    if (!close_and_free(table)) result = fail(TE_WRITE);
+    return result;
+}

@@ -1,0 +1,130 @@
+// Empty copies of a table and packing (rewriting a table without its
+// deleted records).
+#include "table/table_internal.h"
+
+#include "platform/dos_file.h"
+#include "util/file_name.h"
+#include "util/file_ops.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The packing's temporary file: "ztmp_tmp.$$$" in the table's own folder,
+// so that putting it in place is a rename within one file system.
+std::string pack_temporary_name(const Table* t) {
+    char name[FILE_NAME_MAX + 1];
+    temporary_name(name, "ztmp");
+    const std::string& path = t->fileName;
+    size_t cut = path.find_last_of("/\\:");
+    std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    if (folder.size() + std::string(name).size() > FILE_NAME_MAX) folder.clear();
+    return folder + name;
+}
+
+// Copies the live records of `t` into `temp`.  0 or -1.
+int copy_live_records(Table* t, Table* temp) {
+    const TableField* mark = table_find_field(t, "#MARK");
+    if (mark == nullptr) return -1;
+    std::vector<uint8_t> markValue(mark->width + 1u, 0);
+    if (header_refresh(t) != 0) return -1;
+    const int32_t count = counted_records(t);
+    const unsigned length = record_length(t);
+    for (int32_t n = 1; n <= count; ++n) {
+        if (table_goto(t, n, GOTO_RECORD) != 0) return -1;
+        if (table_get_field(t, "#MARK", markValue.data()) != 0) return -1;
+        if (markValue[0] != 0) continue;
+        if (table_append(temp, nullptr) != 0) return -1;
+        std::copy(t->recordBuffer.begin(), t->recordBuffer.begin() + length, temp->recordBuffer.begin());
+        temp->recordModified = true;
+    }
+    return 0;
+}
+
+// Writes the last record, the header and the descriptor area.
+int finish_table(Table* t) {
+    t->headerDirty = true;
+    if (table_goto(t, 0, GOTO_RECORD) != 0) return -1;
+    return header_and_descriptor_write(t);
+}
+
+int abandon_pack(Table* t, Table* temp, const std::string& tempName, int32_t remembered) {
+    const int error = engine().error;
+    bool cleaned = close_and_free(temp);
+    if (dos_delete(tempName.c_str()) != 0) cleaned = false;
+    table_goto(t, remembered, GOTO_RECORD);
+    engine().error = cleaned ? error : TE_WRITE;
+    return -1;
+}
+
+}  // namespace
+
+int table_create_like(TableHandle t, const char* path) {
+    if (!table_kind_ok(t)) return -1;
+    int handle = dos_create(path);
+    if (handle < 0) return fail(TE_CANNOT_OPEN);
+    std::vector<uint8_t> block(t->header, t->header + HEADER_SIZE);
+    put4(block.data() + HDR_RECORD_COUNT, 0);
+    block[HDR_KIND] = t->kindByte;
+    std::vector<uint8_t> area = stored_descriptors(t);
+    block.insert(block.end(), area.begin(), area.end());
+    bool written = write_full(handle, block.data(), block.size()) == static_cast<long>(block.size());
+    bool closed = dos_close(handle) == 0;
+    if (!written || !closed) {
+        dos_delete(path);
+        return fail(TE_WRITE);
+    }
+    return 0;
+}
+
+int table_pack(TableHandle t) {
+    if (!table_kind_ok(t)) return -1;
+    const std::string tempName = pack_temporary_name(t);
+    if (table_create_like(t, tempName.c_str()) != 0) return -1;
+    Table* temp = table_open(t->kindByte, tempName.c_str(), TABLE_READWRITE, 1);
+    if (temp == nullptr) {
+        dos_delete(tempName.c_str());
+        return -1;
+    }
+    const int32_t remembered = t->currentRecord;
+    if (copy_live_records(t, temp) != 0 || finish_table(temp) != 0 || finish_table(t) != 0)
+        return abandon_pack(t, temp, tempName, remembered);
+
+    // The packed copy reaches the disk before it takes the table's name;
+    // until then the table's file stays as it is.
+    bool failed = dos_commit(temp->fileHandle) != 0;
+    bool tempClosed = dos_close(temp->fileHandle) == 0;
+    temp->fileHandle = -1;
+    if (dos_close(t->fileHandle) != 0) failed = true;
+    t->fileHandle = -1;
+    bool moved = tempClosed && !failed && move_file(tempName.c_str(), t->fileName.c_str()) == 0;
+    if (moved) {
+        std::copy(temp->header + HDR_RECORD_COUNT, temp->header + HDR_RECORD_COUNT + 4, t->header + HDR_RECORD_COUNT);
+        std::copy(temp->header + HDR_UPDATE_COUNT, temp->header + HDR_UPDATE_COUNT + 2, t->header + HDR_UPDATE_COUNT);
+        std::copy(temp->header + HDR_UPDATE_DATE, temp->header + HDR_UPDATE_DATE + DATE_SIZE,
+                  t->header + HDR_UPDATE_DATE);
+        t->recordsOnDisk = record_count(t);
+    } else {
+        // The table's file is untouched and its header in memory still
+        // describes it; the packed copy is dropped.
+        failed = true;
+        dos_delete(tempName.c_str());
+    }
+    if (!tempClosed) failed = true;
+    close_and_free(temp);
+
+    store_drop(t);
+    drop_current(t);
+    t->fileHandle = dos_open(t->fileName.c_str(), DOS_READWRITE);
+    if (t->fileHandle < 0) {
+        close_and_free(t);
+        fail(TE_CANNOT_OPEN);
+        return -3;
+    }
+    if (failed) {
+        fail(TE_WRITE);
+        return -2;
+    }
+    return 0;
+}

@@ -1,0 +1,246 @@
+// Record access: positioning, the record write and load, reading and
+// appending records, field values, flushing.
+#include "table/table_internal.h"
+
+#include <cstring>
+
+namespace {
+
+bool is_table_type(int type) { return type >= FIELD_NUMBER && type <= FIELD_STRING; }
+bool aligned_type(int type) { return type == FIELD_NUMBER || type == FIELD_NUMBER2; }
+
+void set_current(Table* t, int32_t n) {
+    t->currentRecord = n;
+    t->recordFileOffset = record_offset(t, n);
+    t->currentRecordData = t->recordBuffer.data();
+}
+
+}  // namespace
+
+void drop_current(Table* t) {
+    t->currentRecord = 0;
+    t->recordFileOffset = 0;
+    t->currentRecordData = nullptr;
+}
+
+// Writes the current record when it changed.  A new record is counted only
+// once it has been written, so a failed write never leaves the header
+// counting a record that is not in the file.
+int record_write(Table* t) {
+    if (t->recordModified) {
+        t->recordModified = false;
+        t->recordDirty = true;
+        t->tableChanged = true;
+    }
+    if (!t->recordDirty) return 0;
+    t->recordDirty = false;
+    if (!t->appendPending) return store_write(t, t->currentRecord);
+
+    t->appendPending = false;
+    if (header_refresh(t) != 0) return -1;
+    const int32_t count = record_count(t);
+    if (count == RECORD_COUNT_MAX) return fail(TE_TABLE_FULL);
+    set_current(t, count + 1);
+    if (store_write(t, count + 1) != 0) return -1;
+    set_record_count(t, count + 1);
+    t->headerDirty = true;
+    if (t->sharedMode) return header_write(t);
+    return 0;
+}
+
+int record_load(Table* t, int32_t n) {
+    if (header_refresh(t) != 0) return -1;
+    if (n < 1 || n > record_count(t) + 1) {
+        drop_current(t);
+        return n == 0 ? 0 : fail(TE_READ);
+    }
+    set_current(t, n);
+    const unsigned length = record_length(t);
+    long got = store_read(t, n, t->recordBuffer.data());
+    if (got == -2) {
+        drop_current(t);
+        return -1;
+    }
+    if (got != static_cast<long>(length)) {
+        if (header_refresh(t) != 0) {
+            drop_current(t);
+            return -1;
+        }
+        if (n > record_count(t)) {  // the slot of a new record
+            std::memset(t->recordBuffer.data(), 0, length);
+            return 0;
+        }
+        drop_current(t);
+        return fail(TE_READ);
+    }
+    return 0;
+}
+
+int table_goto(TableHandle t, int32_t n, int mode) {
+    if (!table_kind_ok(t)) return -1;
+    if (header_refresh(t) != 0) return -1;
+    const int32_t c = counted_records(t);
+    const int32_t k = t->currentRecord;
+    if (n < 0) return 1;
+    int32_t target;
+    switch (mode) {
+    case GOTO_FORWARD:
+        if (n > c - k) return 1;
+        target = k + n;
+        break;
+    case GOTO_FROM_END:
+        if (n > c) return 1;
+        target = c - n;
+        break;
+    case GOTO_BACK:
+        if (n > k) return 1;
+        target = k - n;
+        break;
+    default:
+        if (n > c) return 1;
+        target = n;
+        break;
+    }
+    if (target == k) return 0;
+    int written = record_write(t);
+    int loaded = record_load(t, target);
+    return (written != 0 || loaded != 0) ? -1 : 0;
+}
+
+int table_release(TableHandle t) {
+    if (!table_kind_ok(t)) return -1;
+    int result = record_write(t);
+    if (table_goto(t, 0, GOTO_RECORD) < 0) result = -1;
+    if (store_flush(t) != 0) result = -1;
+    if ((t->headerDirty || t->tableChanged) && header_and_descriptor_write(t) != 0) result = -1;
+    return result;
+}
+
+int table_read(TableHandle t, void* record) {
+    if (!table_kind_ok(t)) return -1;
+    if (t->currentRecordData == nullptr) return fail(TE_NO_CURRENT);
+    auto* out = static_cast<uint8_t*>(record);
+    const uint16_t codes = engine().readCodes;
+    size_t p = 0, e = 0;
+    int copied = 0, result = 0;
+    for (const TableField& f : t->fields) {
+        if (f.typeByte & FIELD_VIRTUAL) continue;
+        const int type = f.typeByte & FIELD_TYPE_MASK;
+        if (aligned_type(type)) e = (e + 1) & ~static_cast<size_t>(1);
+        if (!is_table_type(type)) {
+            result = fail(TE_UNRECOGNIZED_TYPE);
+        } else if (codes & f.readCodes) {
+            std::memcpy(out + e, t->recordBuffer.data() + p, f.width);
+            ++copied;
+        }
+        p += f.width;
+        e += f.width;
+    }
+    if (copied == 0) return fail(TE_ACCESS_DENIED);
+    return result;
+}
+
+int table_append(TableHandle t, const void* record) {
+    if (!table_kind_ok(t)) return -1;
+    if (t->recordModified && record_write(t) != 0) return -1;
+    if (header_refresh(t) != 0) return -1;
+    if (!(engine().writeCodes & table_write_codes(t))) return fail(TE_ACCESS_DENIED);
+    if (counted_records(t) == RECORD_COUNT_MAX) return fail(TE_TABLE_FULL);
+    if (record_write(t) != 0) return -1;
+    set_current(t, record_count(t) + 1);
+    t->appendPending = true;
+
+    const auto* in = static_cast<const uint8_t*>(record);
+    const uint16_t codes = engine().writeCodes;
+    size_t p = 0, e = 0;
+    int result = 0;
+    for (const TableField& f : t->fields) {
+        if (f.typeByte & FIELD_VIRTUAL) continue;
+        const int type = f.typeByte & FIELD_TYPE_MASK;
+        if (aligned_type(type)) e = (e + 1) & ~static_cast<size_t>(1);
+        uint8_t* target = t->recordBuffer.data() + p;
+        if (in != nullptr && (codes & f.writeCodes) && is_table_type(type))
+            std::memcpy(target, in + e, f.width);
+        else
+            std::memset(target, 0, f.width);
+        if (!is_table_type(type)) result = fail(TE_UNRECOGNIZED_TYPE);
+        p += f.width;
+        if (in != nullptr) e += f.width;
+    }
+    t->recordModified = true;
+    return result;
+}
+
+int table_get_field(TableHandle t, const char* name, void* dest) {
+    if (!table_kind_ok(t)) return -1;
+    if (t->currentRecordData == nullptr) return fail(TE_NO_CURRENT);
+    const TableField* f = table_find_field(t, name);
+    if (f == nullptr) return -1;
+    if (!(engine().readCodes & f->readCodes)) return fail(TE_ACCESS_DENIED);
+    // A virtual field has no bytes in the record (its offset is that of its
+    // expression), so there is nothing to copy.
+    if (f->typeByte & FIELD_VIRTUAL) return fail(TE_VIRTUAL_FIELD);
+    if (!is_table_type(f->typeByte & FIELD_TYPE_MASK)) return fail(TE_UNRECOGNIZED_TYPE);
+    std::memcpy(dest, t->recordBuffer.data() + f->offset, f->width);
+    return 0;
+}
+
+int table_put_field(TableHandle t, const char* name, const void* source) {
+    if (!table_kind_ok(t)) return -1;
+    if (t->currentRecordData == nullptr) return fail(TE_NO_CURRENT);
+    const TableField* f = table_find_field(t, name);
+    if (f == nullptr) return -1;
+    if (f->typeByte & FIELD_VIRTUAL) return fail(TE_VIRTUAL_FIELD);
+    if (!(engine().writeCodes & f->writeCodes)) return fail(TE_ACCESS_DENIED);
+    uint8_t* target = t->recordBuffer.data() + f->offset;
+    const auto* in = static_cast<const uint8_t*>(source);
+    switch (f->typeByte & FIELD_TYPE_MASK) {
+    case FIELD_NUMBER:
+    case FIELD_NUMBER2:
+        std::memcpy(target, in, f->width);
+        break;
+    case FIELD_LOGICAL:
+        if (f->width > 0) target[0] = (in[0] | in[1]) != 0 ? 1 : 0;
+        break;
+    case FIELD_STRING: {
+        size_t n = 0;
+        while (n + 1 < f->width && in[n] != 0) ++n;
+        std::memcpy(target, in, n);
+        std::memset(target + n, 0, f->width - n);
+        break;
+    }
+    default:
+        return fail(TE_UNRECOGNIZED_TYPE);
+    }
+    t->recordModified = true;
+    return 0;
+}
+
+int table_flush(TableHandle t) {
+    if (!table_kind_ok(t)) return -1;
+    int result = 0;
+    if ((t->recordModified || t->recordDirty) && record_write(t) != 0) result = -1;
+    if (store_flush(t) != 0) result = -1;
+    return result;
+}
+
+uint8_t* table_record_data(TableHandle t) {
+    if (!table_kind_ok(t)) return nullptr;
+    if (t->currentRecordData == nullptr) {
+        fail(TE_NO_CURRENT);
+        return nullptr;
+    }
+    return t->currentRecordData;
+}
+
+int table_set_record_modified(TableHandle t) {
+    if (!table_kind_ok(t)) return -1;
+    if (t->currentRecordData == nullptr) return fail(TE_NO_CURRENT);
+    t->recordModified = true;
+    return 0;
+}
+
+int32_t table_current_record(TableHandle t) {
+    if (!table_kind_ok(t)) return -1;
+    return t->currentRecord;
+}

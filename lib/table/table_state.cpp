@@ -1,0 +1,100 @@
+// Process-wide engine state, kind dispatch and the file transfer helpers.
+#include "table/table_internal.h"
+
+#include "platform/dos_file.h"
+
+#include <cstdio>
+
+EngineState& engine() {
+    static EngineState state;
+    return state;
+}
+
+void table_reset_engine_state() {
+    engine() = EngineState{};
+}
+
+int fail(int code) {
+    engine().error = code;
+    return -1;
+}
+
+bool table_kind_ok(const Table* table) {
+    if (table == nullptr) {
+        fail(TE_FILE_TYPE);
+        return false;
+    }
+    int kind = table->kindByte & TABLE_KIND_MASK;
+    if (kind == TABLE_KIND_GENERAL || kind == TABLE_KIND_PASSWORD || kind == TABLE_KIND_DICTIONARY)
+        return true;
+    if (kind != 4 && kind != 25) fail(TE_FILE_TYPE);
+    return false;
+}
+
+int table_error(int code) {
+    if (code != 0) engine().error = code;
+    return engine().error;
+}
+
+uint16_t access_read_codes(uint16_t codes) {
+    if (codes != 0) engine().readCodes = codes;
+    return engine().readCodes;
+}
+
+uint16_t access_write_codes(uint16_t codes) {
+    if (codes != 0) engine().writeCodes = codes;
+    return engine().writeCodes;
+}
+
+uint16_t table_security_value() { return engine().securityValue; }
+
+uint16_t table_set_security_value(uint16_t value) {
+    uint16_t previous = engine().securityValue;
+    engine().securityValue = value;
+    return previous;
+}
+
+unsigned data_offset(const Table* t) {
+    unsigned block = get2(t->header + HDR_BLOCK_SIZE);
+    if (block == 0) block = DEFAULT_BLOCK_SIZE;
+    return (get2(t->header + HDR_HEADER_BLOCKS) * block) & 0xFFFFu;
+}
+
+int64_t record_offset(const Table* t, int32_t n) {
+    return static_cast<int64_t>(data_offset(t)) + static_cast<int64_t>(n - 1) * record_length(t);
+}
+
+long read_full(int handle, void* buffer, size_t count) {
+    auto* p = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        long got = dos_read(handle, p + done, count - done);
+        if (got < 0) return done > 0 ? static_cast<long>(done) : -1;
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<long>(done);
+}
+
+long write_full(int handle, const void* buffer, size_t count) {
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        long put = dos_write(handle, p + done, count - done);
+        if (put <= 0) break;
+        done += static_cast<size_t>(put);
+    }
+    return static_cast<long>(done);
+}
+
+bool seek_to(int handle, int64_t offset) {
+    return dos_seek(handle, static_cast<long>(offset), DOS_SEEK_SET) == offset;
+}
+
+void today_date(uint8_t out[DATE_SIZE]) {
+    DosDate d = dos_get_date();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", d.month % 100, d.day % 100, d.year % 100);
+    for (size_t i = 0; i < DATE_SIZE; ++i) out[i] = 0;
+    for (size_t i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(text[i]);
+}

@@ -1,0 +1,132 @@
+// Record transfers between the record buffer and the file.  Exclusive
+// tables go through a window of consecutive records (read ahead, written
+// behind); shared tables read and write each record directly, so records
+// other programs write are seen at once.
+#include "table/table_internal.h"
+#include "table/security.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+enum : size_t { WINDOW_BYTES = 65536 };
+
+uint8_t* slot(Table* t, int32_t n) {
+    return t->store.data.data() + static_cast<size_t>(n - t->store.first) * record_length(t);
+}
+
+bool window_holds(const RecordStore& s, int32_t n) {
+    return s.count > 0 && n >= s.first && n - s.first < s.count;
+}
+
+long read_direct(Table* t, int32_t n, uint8_t* plain) {
+    const unsigned length = record_length(t);
+    if (!seek_to(t->fileHandle, record_offset(t, n))) return 0;
+    long got = read_full(t->fileHandle, plain, length);
+    if (got == static_cast<long>(length) && t->effectiveKey != 0) unscramble(plain, length, t->effectiveKey);
+    return got;
+}
+
+// Fills the window around record n: forward from n, or, when n lies just
+// before the window (a backward walk), ending at n.
+void fill_window(Table* t, int32_t n) {
+    RecordStore& s = t->store;
+    const unsigned length = record_length(t);
+    int32_t first = n;
+    if (s.count > 0 && n < s.first) first = std::max<int32_t>(1, n - s.capacity + 1);
+    s.first = first;
+    s.count = 0;
+    if (!seek_to(t->fileHandle, record_offset(t, first))) return;
+    long got = read_full(t->fileHandle, s.data.data(), static_cast<size_t>(s.capacity) * length);
+    if (got > 0) s.count = static_cast<int32_t>(got / length);
+}
+
+}  // namespace
+
+void store_setup(Table* t) {
+    RecordStore& s = t->store;
+    s = RecordStore{};
+    const unsigned length = record_length(t);
+    if (!is_exclusive(t) || length == 0) return;
+    int32_t capacity = static_cast<int32_t>(std::max<size_t>(1, WINDOW_BYTES / length));
+    try {
+        s.data.resize(static_cast<size_t>(capacity) * length);
+        s.capacity = capacity;
+    } catch (const std::bad_alloc&) {
+        s.data.clear();  // works without a window
+    }
+}
+
+long store_read(Table* t, int32_t n, uint8_t* plain) {
+    RecordStore& s = t->store;
+    const unsigned length = record_length(t);
+    if (s.capacity == 0) return read_direct(t, n, plain);
+    if (!window_holds(s, n)) {
+        if (store_flush(t) != 0) return -2;
+        fill_window(t, n);
+        if (!window_holds(s, n)) return read_direct(t, n, plain);
+    }
+    std::memcpy(plain, slot(t, n), length);
+    if (t->effectiveKey != 0) unscramble(plain, length, t->effectiveKey);
+    return length;
+}
+
+int store_write(Table* t, int32_t n) {
+    RecordStore& s = t->store;
+    const unsigned length = record_length(t);
+    uint8_t* plain = t->recordBuffer.data();
+    if (s.capacity == 0) {
+        if (t->effectiveKey != 0) scramble(plain, length, t->effectiveKey);
+        bool written = seek_to(t->fileHandle, record_offset(t, n)) &&
+                       write_full(t->fileHandle, plain, length) == static_cast<long>(length);
+        if (t->effectiveKey != 0) unscramble(plain, length, t->effectiveKey);
+        if (!written) return fail(TE_WRITE);
+        t->recordsOnDisk = std::max(t->recordsOnDisk, n);
+        return 0;
+    }
+    if (s.count == 0) s.first = n;
+    if (n < s.first || n - s.first > s.count || n - s.first >= s.capacity) {
+        if (store_flush(t) != 0) return -1;
+        s.first = n;
+        s.count = 0;
+    }
+    uint8_t* target = slot(t, n);
+    std::memcpy(target, plain, length);
+    if (t->effectiveKey != 0) scramble(target, length, t->effectiveKey);
+    if (n - s.first == s.count) ++s.count;
+    if (s.dirtyFirst == s.dirtyEnd) {
+        s.dirtyFirst = n;
+        s.dirtyEnd = n + 1;
+    } else {
+        s.dirtyFirst = std::min(s.dirtyFirst, n);
+        s.dirtyEnd = std::max(s.dirtyEnd, n + 1);
+    }
+    return 0;
+}
+
+int store_flush(Table* t) {
+    RecordStore& s = t->store;
+    if (s.dirtyFirst >= s.dirtyEnd) return 0;
+    const int32_t first = s.dirtyFirst, end = s.dirtyEnd;
+    s.dirtyFirst = s.dirtyEnd = 0;
+    const size_t bytes = static_cast<size_t>(end - first) * record_length(t);
+    bool written = seek_to(t->fileHandle, record_offset(t, first)) &&
+                   write_full(t->fileHandle, slot(t, first), bytes) == static_cast<long>(bytes);
+    if (!written) {
+        // The window no longer matches the file, and records that did not
+        // reach it must not stay counted.
+        s.count = 0;
+        int32_t kept = std::max(t->recordsOnDisk, first - 1);
+        if (record_count(t) > kept) set_record_count(t, kept);
+        return fail(TE_WRITE);
+    }
+    t->recordsOnDisk = std::max(t->recordsOnDisk, end - 1);
+    return 0;
+}
+
+void store_drop(Table* t) {
+    t->store.count = 0;
+    t->store.dirtyFirst = t->store.dirtyEnd = 0;
+}

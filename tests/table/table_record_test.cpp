@@ -1,0 +1,398 @@
+// Record access: positioning, reading, appending, field values, flushing,
+// shared mode and the written-behind records of exclusive tables.
+#include "table_test_support.h"
+
+namespace {
+
+struct Rec {
+    uint8_t mark;
+    char name[10];
+    uint8_t filler;
+    uint8_t number[8];
+    uint8_t code[2];
+};
+static_assert(sizeof(Rec) == 22);
+
+Rec make_rec(const char* name, uint8_t number = 0, uint8_t mark = 0) {
+    Rec r{};
+    r.mark = mark;
+    std::memcpy(r.name, name, strnlen(name, sizeof r.name));
+    r.number[0] = number;
+    r.code[0] = number;
+    return r;
+}
+
+// "N12" and the like, without string concatenation.
+std::string label(char letter, int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%c%d", letter, n);
+    return text;
+}
+
+std::string name_of(TableHandle h) {
+    Rec r{};
+    if (table_read(h, &r) != 0) return "<read failed>";
+    return std::string(r.name, strnlen(r.name, sizeof r.name));
+}
+
+FixtureTable table_of(int records) {
+    FixtureTable t = sample_table();
+    for (int i = 1; i <= records; ++i)
+        t.records.push_back(sample_record(t, 0, label('R', i), static_cast<uint8_t>(i), static_cast<uint16_t>(i)));
+    return t;
+}
+
+// Fails the `failAt`-th write call from now on (1 = the next one).
+int writesSeen = 0, failAt = 0;
+long failing_write(int fd, const void* buf, size_t count) {
+    if (++writesSeen == failAt) {
+        errno = EIO;
+        return -1;
+    }
+    return ::write(fd, buf, count);
+}
+void fail_write_number(int n) {
+    writesSeen = 0;
+    failAt = n;
+    dos_ops()->write = failing_write;
+}
+
+}  // namespace
+
+struct GotoCase {
+    int32_t from;      // current record before the call (0: none)
+    int32_t n;
+    int mode;
+    int result;
+    int32_t current;   // current record afterwards
+};
+
+class GotoTest : public TableTest, public ::testing::WithParamInterface<GotoCase> {};
+
+TEST_P(GotoTest, MovesOrReportsNoSuchRecord) {
+    const GotoCase& c = GetParam();
+    write_fixture_table(path("g.itb"), table_of(5));
+    TableHandle h = table_open(17, path("g.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    if (c.from != 0) {
+        ASSERT_EQ(table_goto(h, c.from, GOTO_RECORD), 0);
+    }
+    EXPECT_EQ(table_goto(h, c.n, c.mode), c.result);
+    EXPECT_EQ(table_current_record(h), c.current);
+    if (c.current != 0) {
+        EXPECT_EQ(name_of(h), label('R', c.current));
+    }
+    table_discard(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GotoTest, ::testing::Values(
+    GotoCase{0, 1, GOTO_RECORD, 0, 1},
+    GotoCase{0, 5, GOTO_RECORD, 0, 5},
+    GotoCase{2, 6, GOTO_RECORD, 1, 2},      // c + 1: no such record, nothing changes
+    GotoCase{2, -1, GOTO_RECORD, 1, 2},
+    GotoCase{3, 0, GOTO_RECORD, 0, 0},      // drops the current record
+    GotoCase{3, 3, GOTO_RECORD, 0, 3},
+    GotoCase{2, 2, GOTO_FORWARD, 0, 4},
+    GotoCase{2, 3, GOTO_FORWARD, 0, 5},
+    GotoCase{2, 4, GOTO_FORWARD, 1, 2},
+    GotoCase{0, 0, GOTO_FROM_END, 0, 5},    // the last record
+    GotoCase{0, 2, GOTO_FROM_END, 0, 3},
+    GotoCase{1, 5, GOTO_FROM_END, 0, 0},
+    GotoCase{1, 6, GOTO_FROM_END, 1, 1},
+    GotoCase{4, 3, GOTO_BACK, 0, 1},
+    GotoCase{4, 4, GOTO_BACK, 0, 0},
+    GotoCase{4, 5, GOTO_BACK, 1, 4},
+    GotoCase{3, 1, 9, 0, 1}));              // an unknown mode is mode 0
+
+TEST_F(TableTest, EmptyTableAppendKeepsTheNewRecordCurrent) {
+    write_fixture_table(path("e.itb"), table_of(0));
+    TableHandle h = table_open(17, path("e.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(table_goto(h, 1, GOTO_RECORD), 1);
+    Rec r = make_rec("FIRST", 7);
+    ASSERT_EQ(table_append(h, &r), 0);
+    EXPECT_EQ(table_goto(h, 1, GOTO_RECORD), 0);  // t = k = c: stays current and pending
+    EXPECT_EQ(table_current_record(h), 1);
+    EXPECT_EQ(name_of(h), "FIRST");
+    ASSERT_EQ(table_close(h), 0);
+
+    FixtureTable back = read_fixture_table(path("e.itb"));
+    ASSERT_EQ(back.records.size(), 1u);
+    EXPECT_EQ(stored_name(back, 0), "FIRST");
+    EXPECT_EQ(back.records[0][11], 7);  // NUM from the structure's even offset 12
+    EXPECT_EQ(back.updateCount, 1);
+}
+
+TEST_F(TableTest, ReadUsesTheCallerLayoutAndSkipsFieldsWithoutReadCodes) {
+    FixtureTable t = table_of(1);
+    for (FixtureField& f : t.fields) f.readCodes = 0x0003;
+    t.fields[3].readCodes = 0x0002;  // NUM closed to the user's code A
+    write_fixture_table(path("r.itb"), t);
+    TableHandle h = table_open(17, path("r.itb").c_str(), TABLE_READONLY, 1);
+    ASSERT_NE(h, nullptr);
+    Rec r;
+    EXPECT_EQ(table_read(h, &r), -1);
+    EXPECT_EQ(table_error(0), TE_NO_CURRENT);
+    ASSERT_EQ(table_goto(h, 1, GOTO_RECORD), 0);
+    std::memset(&r, 0xEE, sizeof r);
+    ASSERT_EQ(table_read(h, &r), 0);
+    EXPECT_EQ(std::string(r.name), "R1");
+    EXPECT_EQ(r.filler, 0xEE);
+    EXPECT_EQ(r.number[0], 0xEE);   // not readable: left as it was
+    EXPECT_EQ(r.code[0], 1);
+
+    access_read_codes(0x0004);  // no field readable at all
+    EXPECT_EQ(table_read(h, &r), -1);
+    EXPECT_EQ(table_error(0), TE_ACCESS_DENIED);
+    table_discard(h);
+}
+
+TEST_F(TableTest, AppendFillsWritableFieldsAndZeroesTheOthers) {
+    FixtureTable t = table_of(0);
+    t.fields[1].writeCodes = 0x0002;  // NAME not writable by code A
+    write_fixture_table(path("a.itb"), t);
+    TableHandle h = table_open(17, path("a.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    Rec r = make_rec("HIDDEN", 9);
+    ASSERT_EQ(table_append(h, &r), 0);
+    ASSERT_EQ(table_append(h, nullptr), 0);
+    ASSERT_EQ(table_close(h), 0);
+    FixtureTable back = read_fixture_table(path("a.itb"));
+    ASSERT_EQ(back.records.size(), 2u);
+    EXPECT_EQ(stored_name(back, 0), "");
+    EXPECT_EQ(back.records[0][11], 9);
+    EXPECT_EQ(back.records[1], std::vector<uint8_t>(21, 0));
+}
+
+TEST_F(TableTest, AppendNeedsTheTableWriteCodes) {
+    FixtureTable t = table_of(0);
+    t.writeCodes = 0x0002;
+    write_fixture_table(path("a.itb"), t);
+    TableHandle h = table_open(17, path("a.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(table_append(h, nullptr), -1);
+    EXPECT_EQ(table_error(0), TE_ACCESS_DENIED);
+    table_discard(h);
+}
+
+TEST_F(TableTest, PutAndGetFieldByType) {
+    FixtureTable t = table_of(1);
+    t.fields.push_back({"SHORT", FIELD_STRING, 5});
+    t.fields.push_back({"ODD", 7, 2});
+    t.fields.push_back({"LOCKED", FIELD_STRING, 3, 0x0002, 0x0002});
+    t.records[0].resize(31, 0);
+    write_fixture_table(path("p.itb"), t);
+    TableHandle h = table_open(17, path("p.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    char text[16] = {};
+    EXPECT_EQ(table_put_field(h, "SHORT", "X"), -1);
+    EXPECT_EQ(table_error(0), TE_NO_CURRENT);
+    ASSERT_EQ(table_goto(h, 1, GOTO_RECORD), 0);
+
+    ASSERT_EQ(table_put_field(h, "short", "ABCDEFG"), 0);
+    ASSERT_EQ(table_get_field(h, "SHORT", text), 0);
+    EXPECT_EQ(std::string(text, 5), std::string("ABCD\0", 5));
+
+    const uint16_t big = 256, zero = 0;
+    ASSERT_EQ(table_put_field(h, "#MARK", &big), 0);
+    EXPECT_EQ(table_record_data(h)[0], 1);
+    ASSERT_EQ(table_put_field(h, "#MARK", &zero), 0);
+    EXPECT_EQ(table_record_data(h)[0], 0);
+
+    const uint8_t number[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(table_put_field(h, "NUM", number), 0);
+    uint8_t back[8] = {};
+    ASSERT_EQ(table_get_field(h, "NUM", back), 0);
+    EXPECT_EQ(std::memcmp(back, number, 8), 0);
+
+    struct Case { const char* field; int error; };
+    for (Case c : {Case{"TOTAL", TE_VIRTUAL_FIELD}, Case{"ODD", TE_UNRECOGNIZED_TYPE},
+                   Case{"LOCKED", TE_ACCESS_DENIED}, Case{"NOPE", TE_UNDEFINED_NAME}}) {
+        table_error(1);
+        EXPECT_EQ(table_put_field(h, c.field, "ab"), -1) << c.field;
+        EXPECT_EQ(table_error(0), c.error) << c.field;
+        table_error(1);
+        EXPECT_EQ(table_get_field(h, c.field, text), -1) << c.field;
+        EXPECT_EQ(table_error(0), c.error) << c.field;
+    }
+    ASSERT_EQ(table_close(h), 0);
+    FixtureTable file = read_fixture_table(path("p.itb"));
+    EXPECT_EQ(std::vector<uint8_t>(file.records[0].begin() + 11, file.records[0].begin() + 19),
+              std::vector<uint8_t>(number, number + 8));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(&file.records[0][21]), 5), std::string("ABCD\0", 5));
+}
+
+TEST_F(TableTest, TwoAppendsInARowCountTheFirstWhenTheSecondIsAppended) {
+    write_fixture_table(path("s.itb"), table_of(0));
+    TableHandle h = table_open(17, path("s.itb").c_str(), TABLE_READWRITE, 0);  // shared
+    ASSERT_NE(h, nullptr);
+    Rec a = make_rec("ONE"), b = make_rec("TWO");
+    ASSERT_EQ(table_append(h, &a), 0);
+    EXPECT_EQ(read_fixture_table(path("s.itb")).records.size(), 0u);
+    ASSERT_EQ(table_append(h, &b), 0);
+    FixtureTable mid = read_fixture_table(path("s.itb"));
+    ASSERT_EQ(mid.records.size(), 1u);
+    EXPECT_EQ(stored_name(mid, 0), "ONE");
+    EXPECT_EQ(mid.updateCount, 1);
+    ASSERT_EQ(table_close(h), 0);
+    FixtureTable end = read_fixture_table(path("s.itb"));
+    ASSERT_EQ(end.records.size(), 2u);
+    EXPECT_EQ(stored_name(end, 1), "TWO");
+}
+
+TEST_F(TableTest, SharedModeCountsRecordsAppendedThroughAnotherHandle) {
+    write_fixture_table(path("s.itb"), table_of(2));
+    TableHandle first = table_open(17, path("s.itb").c_str(), TABLE_READWRITE, 0);
+    TableHandle second = table_open(17, path("s.itb").c_str(), TABLE_READWRITE, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+
+    Rec r = make_rec("FROM1");
+    ASSERT_EQ(table_append(first, &r), 0);
+    ASSERT_EQ(table_goto(first, 0, GOTO_RECORD), 0);  // writes and counts it
+
+    TableInfo info;
+    ASSERT_EQ(table_info(second, &info), 0);
+    EXPECT_EQ(info.recordCount, 3);
+    ASSERT_EQ(table_goto(second, 0, GOTO_FROM_END), 0);
+    EXPECT_EQ(table_current_record(second), 3);
+    EXPECT_EQ(name_of(second), "FROM1");
+
+    // The second handle's new record goes after the records counted meanwhile.
+    Rec s = make_rec("FROM2");
+    ASSERT_EQ(table_append(second, &s), 0);
+    Rec t = make_rec("FROM1B");
+    ASSERT_EQ(table_append(first, &t), 0);      // first's count is refreshed: slot 4
+    ASSERT_EQ(table_goto(second, 0, GOTO_RECORD), 0);  // second's record lands at 4 first
+    ASSERT_EQ(table_close(first), 0);           // first's lands at 5
+    ASSERT_EQ(table_close(second), 0);
+
+    FixtureTable back = read_fixture_table(path("s.itb"));
+    ASSERT_EQ(back.records.size(), 5u);
+    EXPECT_EQ(stored_name(back, 2), "FROM1");
+    EXPECT_EQ(stored_name(back, 3), "FROM2");
+    EXPECT_EQ(stored_name(back, 4), "FROM1B");
+}
+
+TEST_F(TableTest, ChangesReachTheFileAtFlushReleaseAndClose) {
+    write_fixture_table(path("c.itb"), table_of(3));
+    TableHandle h = table_open(17, path("c.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);
+    ASSERT_EQ(table_put_field(h, "NAME", "CHANGED"), 0);
+    ASSERT_EQ(table_flush(h), 0);
+    EXPECT_EQ(stored_name(read_fixture_table(path("c.itb")), 1), "CHANGED");
+
+    Rec r = make_rec("NEW");
+    ASSERT_EQ(table_append(h, &r), 0);
+    ASSERT_EQ(table_release(h), 0);
+    EXPECT_EQ(table_current_record(h), 0);
+    FixtureTable back = read_fixture_table(path("c.itb"));
+    ASSERT_EQ(back.records.size(), 4u);
+    EXPECT_EQ(stored_name(back, 3), "NEW");
+    EXPECT_EQ(back.updateCount, 1);
+    EXPECT_NE(back.updateDate, "01/02/03");  // today's date
+
+    // Marking a record deleted through the record bytes.
+    ASSERT_EQ(table_goto(h, 1, GOTO_RECORD), 0);
+    table_record_data(h)[0] = 1;
+    ASSERT_EQ(table_set_record_modified(h), 0);
+    ASSERT_EQ(table_close(h), 0);
+    back = read_fixture_table(path("c.itb"));
+    EXPECT_EQ(back.records[0][0], 1);
+    EXPECT_EQ(back.updateCount, 2);
+}
+
+TEST_F(TableTest, DiscardKeepsWrittenRecordsAndDropsTheCurrentChange) {
+    write_fixture_table(path("d.itb"), table_of(2));
+    TableHandle h = table_open(17, path("d.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(table_goto(h, 1, GOTO_RECORD), 0);
+    ASSERT_EQ(table_put_field(h, "NAME", "KEPT"), 0);
+    ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);   // record 1 written
+    ASSERT_EQ(table_put_field(h, "NAME", "LOST"), 0);
+    ASSERT_EQ(table_discard(h), 0);
+    FixtureTable back = read_fixture_table(path("d.itb"));
+    EXPECT_EQ(stored_name(back, 0), "KEPT");
+    EXPECT_EQ(stored_name(back, 1), "R2");
+}
+
+TEST_F(TableTest, RecordCutShortByTheFileEndIsAReadError) {
+    write_fixture_table(path("short.itb"), table_of(3));
+    std::vector<uint8_t> bytes = read_file_bytes(path("short.itb"));
+    bytes.resize(bytes.size() - 21 - 5);  // record 3 gone, record 2 cut
+    write_file_bytes(path("short.itb"), bytes);
+    for (int exclusive : {1, 0}) {
+        TableHandle h = table_open(17, path("short.itb").c_str(), TABLE_READONLY, exclusive);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(table_goto(h, 1, GOTO_RECORD), 0);
+        EXPECT_EQ(name_of(h), "R1");
+        EXPECT_EQ(table_goto(h, 2, GOTO_RECORD), -1);
+        EXPECT_EQ(table_error(0), TE_READ);
+        EXPECT_EQ(table_current_record(h), 0);
+        EXPECT_EQ(table_goto(h, 3, GOTO_RECORD), -1);
+        table_discard(h);
+    }
+}
+
+// Many records, so that walks cross the exclusive table's record window in
+// both directions; changes made on the way must all arrive.
+TEST_F(TableTest, LongWalksForwardAndBackSeeEveryRecord) {
+    const int count = 7000;
+    write_fixture_table(path("long.itb"), table_of(0));
+    TableHandle h = table_open(17, path("long.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    for (int i = 1; i <= count; ++i) {
+        Rec r = make_rec(label('N', i).c_str(), static_cast<uint8_t>(i));
+        ASSERT_EQ(table_append(h, &r), 0);
+    }
+    for (int i = count; i >= 1; i -= 1) {
+        ASSERT_EQ(table_goto(h, i, GOTO_RECORD), 0);
+        ASSERT_EQ(name_of(h), label('N', i));
+        if (i % 1000 == 0) {
+            ASSERT_EQ(table_put_field(h, "NAME", label('M', i).c_str()), 0);
+        }
+    }
+    ASSERT_EQ(table_close(h), 0);
+
+    h = table_open(17, path("long.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(table_goto(h, 0, GOTO_FROM_END), 0);
+    for (int i = count; i >= 1; --i) {
+        std::string expected = label(i % 1000 == 0 ? 'M' : 'N', i);
+        ASSERT_EQ(name_of(h), expected);
+        ASSERT_EQ(table_goto(h, 1, GOTO_BACK), 0);
+    }
+    for (int i : {3500, 17, 6999, 1, 4000}) {
+        ASSERT_EQ(table_goto(h, i, GOTO_RECORD), 0);
+        ASSERT_EQ(name_of(h), label(i % 1000 == 0 ? 'M' : 'N', i));
+    }
+    table_discard(h);
+    FixtureTable back = read_fixture_table(path("long.itb"));
+    ASSERT_EQ(back.records.size(), static_cast<size_t>(count));
+    EXPECT_EQ(stored_name(back, 6998), "N6999");
+    EXPECT_EQ(stored_name(back, 6999), "M7000");
+}
+
+// A new record whose write fails is not counted: the header never counts a
+// record that is not in the file.
+TEST_F(TableTest, FailedWriteOfANewRecordIsNotCounted) {
+    for (int exclusive : {1, 0}) {
+        write_fixture_table(path("f.itb"), table_of(2));
+        TableHandle h = table_open(17, path("f.itb").c_str(), TABLE_READWRITE, exclusive);
+        ASSERT_NE(h, nullptr);
+        Rec r = make_rec("NOPE");
+        ASSERT_EQ(table_append(h, &r), 0);
+        fail_write_number(1);
+        EXPECT_EQ(table_close(h), -1);
+        EXPECT_EQ(table_error(0), TE_WRITE);
+        dos_reset_ops();
+        FixtureTable back = read_fixture_table(path("f.itb"));
+        EXPECT_EQ(back.records.size(), 2u) << "exclusive " << exclusive;
+        h = table_open(17, path("f.itb").c_str(), TABLE_READWRITE, exclusive);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(table_goto(h, 0, GOTO_FROM_END), 0);
+        EXPECT_EQ(name_of(h), "R2");
+        table_discard(h);
+    }
+}
