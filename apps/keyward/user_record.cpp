@@ -30,10 +30,33 @@ int32_t record_count(TableHandle table)
     return info.recordCount;
 }
 
+namespace {
+
+// The current record's bytes, or null when there is none or it has no
+// bytes at all (a record without the "#MARK" byte).
+uint8_t* record_bytes(TableHandle table)
+{
+    TableInfo info {};
+    if (table_info(table, &info) != 0 || info.recordLength == 0)
+        return nullptr;
+    return table_record_data(table);
+}
+
+}  // namespace
+
 bool record_is_live(TableHandle table)
 {
-    const uint8_t* record = table_record_data(table);
+    const uint8_t* record = record_bytes(table);
     return record && record[0] == 0;
+}
+
+int mark_deleted(TableHandle table)
+{
+    uint8_t* record = record_bytes(table);
+    if (!record)
+        return -1;
+    record[0] = 1;
+    return table_set_record_modified(table);
 }
 
 int get_text(TableHandle table, const char* field, std::string& text)

@@ -14,6 +14,9 @@ int32_t record_count(TableHandle table);
 // The current record is not marked deleted (its first byte is 0).
 bool record_is_live(TableHandle table);
 
+// Marks the current record deleted: its first byte becomes 1.
+int mark_deleted(TableHandle table);
+
 // A string field's text (up to its NUL), through table_get_field.
 int get_text(TableHandle table, const char* field, std::string& text);
 // Stores a text (cut by the engine to the field's width minus one).

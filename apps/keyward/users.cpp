@@ -96,11 +96,7 @@ Step delete_user(Keyward& kw)
     Step step = select_user(kw, selected);
     if (!selected)
         return step;
-    uint8_t* record = table_record_data(kw.table);
-    if (!record)
-        return Step::Fatal;
-    record[0] = 1;
-    return table_set_record_modified(kw.table) == 0 ? Step::Menu : Step::Fatal;
+    return mark_deleted(kw.table) == 0 ? Step::Menu : Step::Fatal;
 }
 
 Step change_name(Keyward& kw)
