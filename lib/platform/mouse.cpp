@@ -108,8 +108,10 @@ bool mouse_deliver(const MouseReport& report) {
   m.y = 8 * (clamp(report.row, 1, 25) - 1);
   int button = report.code & 3;
   uint16_t condition;
-  if (report.code & 32) {
+  if (report.code & 32) {   // motion: the low bits name the button held, 3 none
     condition = MOUSE_MOVED;
+    if (button == 3) m.buttons = 0;
+    else m.buttons |= button_bit(button);
   } else if (report.release) {
     if (button == 3) {   // a release that does not say which button
       condition = 0;

@@ -342,7 +342,8 @@ bool term_mono() {
 }
 
 bool term_mouse_allowed() {
-  if (term_backend() == TermBackend::VIRTUAL) return vterm_current_options().mousePresent;
+  if (term_backend() == TermBackend::VIRTUAL)
+    return vterm_current_options().mousePresent && vterm_current_options().inputIsDevice;
   return g.inTty && getenv("KOVA_NOMOUSE") == nullptr;
 }
 

@@ -1,0 +1,186 @@
+// The cell diff: what is sent for a change, and what is not.
+#include "platform/video_encode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+struct Screen {
+  uint8_t cells[VID_CELLS * 2];
+  Screen() {
+    for (int i = 0; i < VID_CELLS; ++i) {
+      cells[2 * i] = 0x20;
+      cells[2 * i + 1] = 0x07;
+    }
+  }
+  void put(int row, int col, const std::string& text, uint8_t attr) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      int cell = row * VID_COLS + col + static_cast<int>(i);
+      cells[2 * cell] = static_cast<uint8_t>(text[i]);
+      cells[2 * cell + 1] = attr;
+    }
+  }
+};
+
+VidEncoder cleared_encoder(bool mono = false, bool utf8 = true) {
+  VidEncoder e;
+  e.mono = mono;
+  e.utf8 = utf8;
+  vid_encoder_cleared(&e);
+  return e;
+}
+
+std::string encode(VidEncoder* e, const Screen& s) {
+  std::string out;
+  vid_encode_cells(e, s.cells, &out);
+  return out;
+}
+
+size_t count_of(const std::string& haystack, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
+
+TEST(VideoEncode, UnchangedScreenSendsNothing) {
+  VidEncoder e = cleared_encoder();
+  Screen s;
+  s.put(3, 5, "hello", 0x1E);
+  encode(&e, s);
+  EXPECT_EQ(encode(&e, s), "");
+  // A blank stored as character 0 looks the same as a space.
+  s.cells[0] = 0;
+  EXPECT_EQ(encode(&e, s), "");
+}
+
+TEST(VideoEncode, AdjacentCellsNeedOneMoveAndRepeatedAttributesOneSgr) {
+  VidEncoder e = cleared_encoder();
+  Screen s;
+  s.put(2, 10, "abc", 0x1F);
+  s.put(2, 20, "de", 0x1F);
+  EXPECT_EQ(encode(&e, s), "\x1b[3;11H\x1b[97;44mabc\x1b[3;21Hde");
+}
+
+TEST(VideoEncode, ChangedCellAfterOthersOnTheLineMovesOnce) {
+  VidEncoder e = cleared_encoder();
+  Screen s;
+  encode(&e, s);
+  s.put(0, 0, "x", 0x07);
+  EXPECT_EQ(encode(&e, s), "\x1b[Hx");
+  s.put(0, 1, "y", 0x70);
+  EXPECT_EQ(encode(&e, s), "\x1b[30;47my");   // the cursor is already there
+}
+
+TEST(VideoEncode, LastColumnIsFollowedByAnExplicitMove) {
+  VidEncoder e = cleared_encoder();
+  Screen s;
+  s.put(0, 79, "a", 0x07);
+  s.put(1, 0, "b", 0x07);
+  EXPECT_EQ(encode(&e, s), "\x1b[1;80Ha\x1b[2Hb");
+}
+
+TEST(VideoEncode, UnknownFrontSendsEveryCellWithAFullAttribute) {
+  VidEncoder e;
+  vid_encoder_reset(&e);
+  Screen s;
+  std::string out = encode(&e, s);
+  EXPECT_EQ(out.substr(0, 13), "\x1b[H\x1b[0;37;40m");
+  EXPECT_EQ(count_of(out, " "), static_cast<size_t>(VID_CELLS));
+  EXPECT_EQ(count_of(out, "H"), static_cast<size_t>(VID_ROWS));   // one move per line
+  EXPECT_EQ(encode(&e, s), "");
+}
+
+struct AttrCase {
+  uint8_t attr;
+  const char* colour;   // after attribute 07h
+  const char* mono;
+};
+
+TEST(VideoEncode, AttributeMappingTable) {
+  const std::vector<AttrCase> cases = {
+      {0x07, "", ""},                     // in force already
+      {0x01, "\x1b[34m", "\x1b[0;4m"},    // PC blue is ANSI 4; MDA underline
+      {0x04, "\x1b[31m", ""},      // PC red is ANSI 1
+      {0x06, "\x1b[33m", ""},      // brown
+      {0x03, "\x1b[36m", ""},      // cyan
+      {0x0F, "\x1b[97m", "\x1b[0;1m"},    // intensity: bright foreground; bold
+      {0x09, "\x1b[94m", "\x1b[0;1;4m"},  // bright blue: bold underline
+      {0x17, "\x1b[44m", ""},             // blue background; MDA normal
+      {0x47, "\x1b[41m", ""},             // red background
+      {0x70, "\x1b[30;47m", "\x1b[0;7m"}, // reverse
+      {0x78, "\x1b[90;47m", "\x1b[0;1;7m"},
+      {0x87, "", ""},                     // blink ignored
+      {0x00, "\x1b[30m", "\x1b[0;8m"},    // MDA: invisible
+      {0x1E, "\x1b[93;44m", "\x1b[0;1m"},
+  };
+  for (const AttrCase& c : cases) {
+    for (bool mono : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "attr " << std::hex << int(c.attr) << (mono ? " mono" : " colour"));
+      VidEncoder e = cleared_encoder(mono);
+      Screen s;
+      s.put(0, 0, "A", c.attr);
+      EXPECT_EQ(encode(&e, s), std::string("\x1b[H") + (mono ? c.mono : c.colour) + "A");
+    }
+  }
+}
+
+TEST(VideoEncode, GlyphsOfAllCodesAsUtf8OrAscii) {
+  struct Glyph {
+    uint8_t code;
+    const char* utf8;
+    char ascii;
+  };
+  const std::vector<Glyph> glyphs = {
+      {0x00, " ", ' '},          {0x01, "\u263A", '@'},     {0x07, "\u2022", 'o'},
+      {0x0D, "\u266A", '!'},     {0x18, "\u2191", '^'},     {0x1A, "\u2192", '>'},
+      {0x7F, "\u2302", '^'},     {0x82, "\u00E9", 'e'},     {0xB3, "\u2502", '|'},
+      {0xC4, "\u2500", '-'},     {0xC9, "\u2554", '+'},     {0xCD, "\u2550", '='},
+      {0xDB, "\u2588", '#'},     {0xE1, "\u00DF", 'B'},     {0xFF, "\u00A0", ' '},
+  };
+  for (const Glyph& g : glyphs) {
+    SCOPED_TRACE(int(g.code));
+    EXPECT_STREQ(cp437_utf8(g.code), g.utf8);
+    EXPECT_EQ(cp437_ascii(g.code), g.ascii);
+    VidEncoder utf8 = cleared_encoder(false, true), ascii = cleared_encoder(false, false);
+    Screen s;
+    s.put(5, 5, std::string(1, static_cast<char>(g.code)), 0x70);
+    if (g.code != 0x00) {
+      EXPECT_NE(encode(&utf8, s).find(g.utf8), std::string::npos);
+      EXPECT_EQ(encode(&ascii, s).back(), g.ascii);
+    }
+  }
+  // Every code has a glyph that round-trips, and an ASCII stand-in that prints.
+  for (int code = 0; code < 256; ++code) {
+    EXPECT_GE(cp437_ascii(static_cast<uint8_t>(code)), 0x20) << code;
+    EXPECT_LE(cp437_ascii(static_cast<uint8_t>(code)), 0x7E) << code;
+    if (code >= 128) {
+      EXPECT_EQ(cp437_from_unicode(cp437_unicode(static_cast<uint8_t>(code))), code);
+    }
+  }
+}
+
+// A list page: twelve lines of 59 columns of text, in two attributes (one
+// line highlighted).  The bytes per changed cell stay low.
+TEST(VideoEncode, ListPageChangeCostsLittleMoreThanItsText) {
+  VidEncoder e = cleared_encoder();
+  Screen s;
+  for (int row = 0; row < 25; ++row) s.put(row, 0, std::string(80, '.'), 0x17);
+  encode(&e, s);
+  int changed = 0;
+  for (int line = 0; line < 12; ++line) {
+    std::string text = "term " + std::to_string(line) + " definition text ";
+    text.resize(59, 'x');
+    s.put(6 + line, 11, text, line == 4 ? 0x70 : 0x1F);
+    changed += 59;
+  }
+  std::string out = encode(&e, s);
+  EXPECT_LE(static_cast<double>(out.size()) / changed, 1.5) << out.size() << " bytes";
+}
+
+}  // namespace
