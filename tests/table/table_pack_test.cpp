@@ -1,0 +1,187 @@
+// Packing: live records kept in order, header rules, failures that must
+// leave the table's file as it was.
+#include "table_test_support.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+FixtureTable marked_table(const std::vector<uint8_t>& marks) {
+    FixtureTable t = sample_table();
+    t.updateCount = 41;
+    t.createDate = "07/04/98";
+    for (size_t i = 0; i < marks.size(); ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "R%zu", i + 1);
+        t.records.push_back(sample_record(t, marks[i], name, static_cast<uint8_t>(i + 1)));
+    }
+    return t;
+}
+
+std::vector<std::string> names_in(const std::string& file) {
+    FixtureTable t = read_fixture_table(file);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < t.records.size(); ++i) names.push_back(stored_name(t, i));
+    return names;
+}
+
+bool temp_file_left(const std::string& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename().string().find("ztmp_tmp") != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(TableTest, PackDropsMarkedRecordsAndRaisesTheUpdateCount) {
+    for (uint8_t key : {0, 0x4D}) {
+        FixtureTable t = marked_table({0, 1, 0, 7, 0});
+        t.scrambleKey = key;
+        write_fixture_table(path("p.itb"), t);
+        for (int exclusive : {1, 0}) {
+            write_fixture_table(path("p.itb"), t);
+            TableHandle h = table_open(17, path("p.itb").c_str(), TABLE_READWRITE, exclusive);
+            ASSERT_NE(h, nullptr);
+            ASSERT_EQ(table_goto(h, 3, GOTO_RECORD), 0);
+            EXPECT_EQ(table_pack(h), 0);
+            EXPECT_EQ(table_current_record(h), 0);
+            TableInfo info;
+            ASSERT_EQ(table_info(h, &info), 0);
+            EXPECT_EQ(info.recordCount, 3);
+            ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);  // the table stays open on the packed file
+            EXPECT_EQ(table_record_data(h)[1], 'R');
+            EXPECT_EQ(table_record_data(h)[2], '3');
+            ASSERT_EQ(table_discard(h), 0);
+
+            EXPECT_EQ(names_in(path("p.itb")), (std::vector<std::string>{"R1", "R3", "R5"}));
+            FixtureTable back = read_fixture_table(path("p.itb"));
+            EXPECT_EQ(back.updateCount, 42);
+            EXPECT_EQ(back.createDate, "07/04/98");
+            EXPECT_EQ(back.scrambleKey, key);
+            EXPECT_FALSE(temp_file_left(dir));
+        }
+    }
+}
+
+TEST_F(TableTest, PackOfAllMarkedRecordsLeavesAnEmptyTableWithTheSameHeader) {
+    FixtureTable t = marked_table({1, 1});
+    t.readCodes = 0x0101;
+    t.exclusiveOnly = 1;
+    write_fixture_table(path("p.itb"), t);
+    std::vector<uint8_t> before = read_file_bytes(path("p.itb"));
+    TableHandle h = table_open(17, path("p.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(table_pack(h), 0);
+    ASSERT_EQ(table_close(h), 0);
+    std::vector<uint8_t> after = read_file_bytes(path("p.itb"));
+    FixtureTable back = read_fixture_table(path("p.itb"));
+    EXPECT_TRUE(back.records.empty());
+    EXPECT_EQ(back.updateCount, 41);
+    EXPECT_NE(back.updateDate, "01/02/03");
+    ASSERT_GE(after.size(), 158u);
+    for (size_t at : {0, 1, 4, 6, 14, 15, 20, 34, 85, 98}) EXPECT_EQ(after[at], before[at]) << "header byte " << at;
+    EXPECT_EQ(std::vector<uint8_t>(after.begin() + 158, after.begin() + 158 + 329),
+              std::vector<uint8_t>(before.begin() + 158, before.begin() + 158 + 329));
+}
+
+TEST_F(TableTest, PackWritesTheCurrentChangesFirst) {
+    write_fixture_table(path("p.itb"), marked_table({0, 0, 0}));
+    TableHandle h = table_open(17, path("p.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);
+    table_record_data(h)[0] = 1;  // deleted by the caller
+    ASSERT_EQ(table_set_record_modified(h), 0);
+    ASSERT_EQ(table_append(h, nullptr), 0);
+    ASSERT_EQ(table_put_field(h, "NAME", "ADDED"), 0);
+    ASSERT_EQ(table_pack(h), 0);
+    ASSERT_EQ(table_close(h), 0);
+    EXPECT_EQ(names_in(path("p.itb")), (std::vector<std::string>{"R1", "R3", "ADDED"}));
+}
+
+TEST_F(TableTest, PackWithoutMarkFieldFailsAndLeavesTheTable) {
+    FixtureTable t = marked_table({0, 0});
+    t.fields[0].name = "FLAG";
+    write_fixture_table(path("p.itb"), t);
+    std::vector<uint8_t> before = read_file_bytes(path("p.itb"));
+    TableHandle h = table_open(17, path("p.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);
+    EXPECT_EQ(table_pack(h), -1);
+    EXPECT_EQ(table_error(0), TE_UNDEFINED_NAME);
+    EXPECT_EQ(table_current_record(h), 2);  // the remembered record is current again
+    EXPECT_EQ(read_file_bytes(path("p.itb")), before);
+    EXPECT_FALSE(temp_file_left(dir));
+    ASSERT_EQ(table_discard(h), 0);
+}
+
+namespace {
+
+int callsSeen = 0, failOn = 0;
+long write_failing(int fd, const void* buf, size_t count) {
+    if (++callsSeen == failOn) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::write(fd, buf, count);
+}
+int rename_failing(const char*, const char*) {
+    errno = EXDEV;
+    return -1;
+}
+int fsync_failing(int) {
+    errno = EIO;
+    return -1;
+}
+
+}  // namespace
+
+struct PackFault {
+    const char* what;
+    int failingWrite;   // 0: none
+    bool failRename;
+    bool failSync;
+    int result;
+};
+
+class PackFaultTest : public TableTest, public ::testing::WithParamInterface<PackFault> {};
+
+// Whatever fails, the table's records stay in its file and the open table
+// still describes that file.
+TEST_P(PackFaultTest, TableFileKeepsItsRecords) {
+    const PackFault& c = GetParam();
+    FixtureTable t = marked_table({0, 1, 0});
+    write_fixture_table(path("p.itb"), t);
+    std::vector<uint8_t> before = read_file_bytes(path("p.itb"));
+    TableHandle h = table_open(17, path("p.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+
+    callsSeen = 0;
+    failOn = c.failingWrite;
+    if (c.failingWrite) dos_ops()->write = write_failing;
+    if (c.failRename) dos_ops()->rename = rename_failing;
+    if (c.failSync) dos_ops()->fsync = fsync_failing;
+    EXPECT_EQ(table_pack(h), c.result) << c.what;
+    EXPECT_EQ(table_error(0), TE_WRITE) << c.what;
+    dos_reset_ops();
+    EXPECT_FALSE(temp_file_left(dir)) << c.what;
+    if (c.result == -1) {
+        EXPECT_EQ(read_file_bytes(path("p.itb")), before) << c.what;
+    }
+
+    TableInfo info;
+    ASSERT_EQ(table_info(h, &info), 0);
+    EXPECT_EQ(info.recordCount, 3) << c.what;
+    ASSERT_EQ(table_goto(h, 3, GOTO_RECORD), 0) << c.what;
+    EXPECT_EQ(table_record_data(h)[2], '3') << c.what;
+    ASSERT_EQ(table_close(h), 0);
+    EXPECT_EQ(names_in(path("p.itb")), (std::vector<std::string>{"R1", "R2", "R3"})) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PackFaultTest, ::testing::Values(
+    PackFault{"empty copy cannot be written", 1, false, false, -1},
+    PackFault{"records of the copy cannot be written", 2, false, false, -1},
+    PackFault{"header of the copy cannot be written", 3, false, false, -1},
+    PackFault{"header of the table cannot be written", 4, false, false, -1},
+    PackFault{"copy cannot be synced", 0, false, true, -2},
+    PackFault{"copy cannot be renamed", 0, true, false, -2}));
