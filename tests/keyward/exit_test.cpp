@@ -24,7 +24,7 @@ struct EndCase {
     size_t users;        // records in the file afterwards
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const EndCase& c, std::ostream* os) { *os << test_label(c.what); }
 
 class EndOfInputTest : public ::testing::TestWithParam<EndCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -166,6 +167,14 @@ std::string list_line(const std::string& name, uint16_t read, uint16_t write)
     std::snprintf(line, sizeof line, "%-24.24s%s%14s%s\n", name.c_str(), shown(read).c_str(), "",
                   shown(write).c_str());
     return line;
+}
+
+std::string test_label(const std::string& text)
+{
+    std::string label;
+    for (char c : text)
+        label.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+    return label.empty() ? "empty" : label;
 }
 
 const char* const CHOICE_PROMPT = "                             Choice ? ";

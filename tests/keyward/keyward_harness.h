@@ -61,6 +61,10 @@ std::vector<User> users_in_file(const ScratchDir& dir);
 std::string list_header();
 std::string list_line(const std::string& name, uint16_t read, uint16_t write);
 
+// A table case's description as a test name: letters and digits kept,
+// everything else turned into '_'.
+std::string test_label(const std::string& text);
+
 // The menu with and without choice 8, followed by the choice prompt.
 std::string menu_text(bool offerSecurity);
 extern const char* const CHOICE_PROMPT;

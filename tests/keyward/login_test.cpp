@@ -26,7 +26,7 @@ struct LoginCase {
     uint16_t write;
 };
 
-void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LoginCase& c, std::ostream* os) { *os << test_label(c.what); }
 
 class LoginTest : public ::testing::TestWithParam<LoginCase> {};
 
@@ -92,7 +92,7 @@ struct BadFile {
     std::vector<uint8_t> (*make)();
 };
 
-void PrintTo(const BadFile& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BadFile& c, std::ostream* os) { *os << test_label(c.what); }
 
 std::vector<uint8_t> of_another_kind()
 {

@@ -73,7 +73,7 @@ struct CodeEntry {
     uint16_t expected;
 };
 
-void PrintTo(const CodeEntry& c, std::ostream* os) { *os << '"' << c.entry << '"'; }
+void PrintTo(const CodeEntry& c, std::ostream* os) { *os << test_label(c.entry); }
 
 class AddCodesTest : public ::testing::TestWithParam<CodeEntry> {};
 
@@ -167,7 +167,7 @@ struct Refusal {
     const char* message;
 };
 
-void PrintTo(const Refusal& r, std::ostream* os) { *os << "choice " << r.choice << " on " << r.name; }
+void PrintTo(const Refusal& r, std::ostream* os) { *os << test_label(std::string("choice ") + r.choice + " on " + r.name); }
 
 class RefusalTest : public ::testing::TestWithParam<Refusal> {};
 
