@@ -53,6 +53,15 @@ std::vector<uint8_t> plainArea(const OldFixtureTable& t) {
 
 }  // namespace
 
+OldFixtureField old_field(const std::string& name, uint8_t typeByte, uint16_t width, int offset) {
+    OldFixtureField f;
+    f.name = name;
+    f.typeByte = typeByte;
+    f.width = width;
+    f.offset = offset;
+    return f;
+}
+
 std::vector<int> old_fixture_offsets(const OldFixtureTable& t) {
     std::vector<int> offsets;
     int next = 0;

@@ -25,6 +25,10 @@ struct OldFixtureField {
     std::string description;          // written when the table has descriptions
 };
 
+// A field with only name, type, width and (stored fields) offset given.
+OldFixtureField old_field(const std::string& name, uint8_t typeByte, uint16_t width,
+                          int offset = -1);
+
 struct OldFixtureTable {
     uint8_t kindByte = 1;             // 1 table, 3 password file; bit 7 customized security
     uint8_t scrambleKey = 0x5A;

@@ -1,0 +1,238 @@
+// The converter's driver: usage, expansion, examination by the first byte,
+// the order of conversions, replacement with backups, statuses, interrupt.
+#include "ptoz_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Driver, NoArgumentPrintsUsageWithStatusZero) {
+    ScratchDir dir;
+    RunResult r = run_ptoz(dir.path(), {});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "Usage: ptoz filelist\n"
+              "\tAcceptable file types are:\n"
+              "\t\tContext file\t\t(.ICF)\n"
+              "\t\tReport Template file\t(.TPL)\n"
+              "\t\tData file\t\t(.ITB)\n"
+              "\t\tPassword file\t\t(.IGU)\n"
+              "\n"
+              "\tfilelist may contain DOS wildcard characters\n"
+              "\n");
+}
+
+TEST(Driver, MissingFileIsReportedButNotCounted) {
+    ScratchDir dir;
+    RunResult r = run_ptoz(dir.path(), {"X.ICF", "*.ITB"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "ptoz: can't find file X.ICF\nptoz: can't find file *.ITB\n");
+}
+
+// The first byte decides; its high bit is ignored; the extension plays no
+// part.  An empty file has no kind at all.
+TEST(Driver, ExaminesFilesByTheirFirstByte) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool accepted;
+    } cases[] = {
+        {"context file with the high bit", {0x84, 0, 0}, true},
+        {"report template", {0x06, 0, 0}, true},
+        {"kind 2", {0x02, 0, 0}, false},
+        {"kind 5", {0x05}, false},
+        {"kind 0", {0x00}, false},
+        {"current table kind 17", {0x11, 0}, false},
+        {"kind 127", {0xFF}, false},
+        {"empty file", {}, false},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        put_file_bytes(dir.file("F.TXT"), c.bytes);
+        RunResult r = run_ptoz(dir.path(), {"F.TXT"});
+        EXPECT_EQ(r.status, 1) << c.what;
+        if (c.accepted) {
+            EXPECT_EQ(r.err.rfind("ptoz: converting file F.TXT - ", 0), 0u) << c.what << r.err;
+        } else {
+            EXPECT_EQ(r.err, "ptoz: invalid file type - F.TXT\n") << c.what;
+            EXPECT_EQ(file_bytes(dir.file("F.TXT")), c.bytes) << c.what;
+        }
+    }
+}
+
+TEST(Driver, ConvertsATableFoundUnderAnyExtensionAndKeepsABackup) {
+    ScratchDir dir;
+    OldFixtureTable t = sample_table();
+    t.kindByte = 0x81;  // high bit: customized security
+    t.security = 0x0102;
+    std::vector<uint8_t> original = old_fixture_bytes(t);
+    put_file_bytes(dir.file("DATA.XYZ"), original);
+    RunResult r = run_ptoz(dir.path(), {"DATA.XYZ"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "ptoz: converting file DATA.XYZ - conversion complete\n");
+    EXPECT_EQ(kind_byte_of(dir.file("DATA.XYZ")), 0x91);
+    EXPECT_EQ(file_bytes(dir.file("DATA.bak")), original);
+    EXPECT_EQ(directory_names(dir.path()), (std::vector<std::string>{"DATA.XYZ", "DATA.bak"}));
+}
+
+TEST(Driver, MatchesOfOneArgumentAreConvertedInReverseOrder) {
+    ScratchDir dir;
+    for (const char* name : {"T2.ITB", "T1.ITB", "T3.ITB"})
+        write_old_fixture(dir.file(name), sample_table());
+    write_old_fixture(dir.file("A.ITB"), sample_table());
+    RunResult r = run_ptoz(dir.path(), {"A.ITB", "T?.ITB"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "ptoz: converting file A.ITB - conversion complete\n"
+              "ptoz: converting file T3.ITB - conversion complete\n"
+              "ptoz: converting file T2.ITB - conversion complete\n"
+              "ptoz: converting file T1.ITB - conversion complete\n");
+}
+
+TEST(Driver, ConvertsTablesInADirectoryNamedWithEitherSeparator) {
+    for (std::string sep : {"\\", "/"}) {
+        ScratchDir dir;
+        fs::create_directory(dir.path() / "SUB");
+        std::vector<uint8_t> original = old_fixture_bytes(sample_table());
+        put_file_bytes(dir.file("SUB/T1.ITB"), original);
+        put_file_bytes(dir.file("SUB/T2.ITB"), original);
+        put_file_bytes(dir.file("SUB/NOTE.TXT"), {0x01});
+        RunResult r = run_ptoz(dir.path(), {"SUB" + sep + "*.ITB"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "ptoz: converting file SUB" + sep + "T2.ITB - conversion complete\n"
+                         "ptoz: converting file SUB" + sep + "T1.ITB - conversion complete\n");
+        for (const char* name : {"SUB/T1", "SUB/T2"}) {
+            EXPECT_EQ(kind_byte_of(dir.file(std::string(name) + ".ITB")), 17) << name;
+            EXPECT_EQ(file_bytes(dir.file(std::string(name) + ".bak")), original) << name;
+        }
+        // The temporary file lived in the current directory and is gone.
+        EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"SUB"});
+    }
+}
+
+TEST(Driver, AnOlderBackupIsReplaced) {
+    ScratchDir dir;
+    std::vector<uint8_t> original = old_fixture_bytes(sample_table());
+    put_file_bytes(dir.file("T.ITB"), original);
+    put_file_bytes(dir.file("T.bak"), {'o', 'l', 'd'});
+    RunResult r = run_ptoz(dir.path(), {"T.ITB"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(file_bytes(dir.file("T.bak")), original);
+}
+
+TEST(Driver, AFailingEntryDoesNotStopTheRun) {
+    ScratchDir dir;
+    write_old_fixture(dir.file("A.ITB"), sample_table());
+    std::vector<uint8_t> broken = old_fixture_bytes(sample_table());
+    broken.resize(100);  // header cut short
+    put_file_bytes(dir.file("B.ITB"), broken);
+    write_old_fixture(dir.file("C.ITB"), sample_table());
+    RunResult r = run_ptoz(dir.path(), {"A.ITB", "B.ITB", "C.ITB"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "ptoz: converting file A.ITB - conversion complete\n"
+              "ptoz: converting file B.ITB - convitb: cannot open input file B.ITB\n"
+              "ptoz: unable to convert file - B.ITB\n"
+              "ptoz: converting file C.ITB - conversion complete\n");
+    EXPECT_EQ(kind_byte_of(dir.file("A.ITB")), 17);
+    EXPECT_EQ(file_bytes(dir.file("B.ITB")), broken);
+    EXPECT_FALSE(file_exists(dir.file("B.bak")));
+    EXPECT_EQ(kind_byte_of(dir.file("C.ITB")), 17);
+}
+
+// When the source cannot take its backup name, the converted file stays
+// under the temporary name and the source is left alone.
+TEST(Driver, FailedBackupStopsBeforeTheSecondMove) {
+    ScratchDir dir;
+    std::vector<uint8_t> original = old_fixture_bytes(sample_table());
+    put_file_bytes(dir.file("T.ITB"), original);
+    fs::create_directories(dir.path() / "T.bak" / "inside");
+    RunResult r = run_ptoz(dir.path(), {"T.ITB"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ptoz: converting file T.ITB - ptoz: cannot rename T.ITB to T.bak; "
+                     "T.ITB is unchanged and the converted file is ztmp_tmp.$$$\n"
+                     "ptoz: unable to convert file - T.ITB\n");
+    EXPECT_EQ(file_bytes(dir.file("T.ITB")), original);
+    EXPECT_EQ(kind_byte_of(dir.file("ztmp_tmp.$$$")), 17);
+    EXPECT_FALSE(file_exists(dir.file("fcpy_tmp")));
+}
+
+// A source with the extension "bak" would be its own backup.
+TEST(Driver, SourceNamedLikeItsBackupIsNotReplaced) {
+    ScratchDir dir;
+    std::vector<uint8_t> original = old_fixture_bytes(sample_table());
+    put_file_bytes(dir.file("T.bak"), original);
+    RunResult r = run_ptoz(dir.path(), {"T.bak"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(file_bytes(dir.file("T.bak")), original);
+    EXPECT_NE(r.err.find("the converted file is ztmp_tmp.$$$"), std::string::npos) << r.err;
+}
+
+// A file named twice is examined twice; its second conversion must not
+// take the converted file for an older one and overwrite the backup.
+TEST(Driver, FileNamedTwiceKeepsTheBackupOfItsOlderForm) {
+    ScratchDir dir;
+    std::vector<uint8_t> original = old_fixture_bytes(sample_table());
+    put_file_bytes(dir.file("T.ITB"), original);
+    RunResult r = run_ptoz(dir.path(), {"T.ITB", "t.itb"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(file_bytes(dir.file("T.bak")), original);
+    EXPECT_EQ(kind_byte_of(dir.file("T.ITB")), 17);
+}
+
+// The interrupt ends the run with status 1 and leaves the files alone.
+// Standard error is a pipe nobody reads, so the run stops in a write and
+// the signal finds it there for certain.
+TEST(Driver, InterruptPrintsItsMessageAndEndsWithStatusOne) {
+    ScratchDir dir;
+    std::vector<uint8_t> original = old_fixture_bytes(sample_table());
+    put_file_bytes(dir.file("T.ITB"), original);
+    std::vector<std::string> args = {"T.ITB"};
+    for (int i = 0; i < 4000; ++i) args.push_back("missing" + std::to_string(i));
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(127);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv{const_cast<char*>(PTOZ_PROGRAM)};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(PTOZ_PROGRAM, argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    // Wait until the pipe is full: nothing more arrives for a while.
+    usleep(300000);
+    kill(pid, SIGINT);
+    std::string err;
+    char buf[4096];
+    for (long n; (n = read(fds[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    ASSERT_GE(err.size(), 11u);
+    EXPECT_EQ(err.substr(err.size() - 11), "INTERRUPT!\n");
+    EXPECT_EQ(err.find("converting"), std::string::npos);
+    EXPECT_EQ(file_bytes(dir.file("T.ITB")), original);
+    EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"T.ITB"});
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// stkfix run on EXE headers in a scratch directory.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Scratch {
+    fs::path path;
+    Scratch() {
+        std::string templ = (fs::temp_directory_path() / "stkfix-test-XXXXXX").string();
+        if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp");
+        path = templ;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+};
+
+RunResult runStkfix(const fs::path& dir, const std::vector<std::string>& args) {
+    fs::path out = dir / ".stdout";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        std::vector<char*> argv{const_cast<char*>(STKFIX_PROGRAM)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(STKFIX_PROGRAM, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(out, std::ios::binary);
+    r.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    fs::remove(out);
+    return r;
+}
+
+Bytes readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& p, const Bytes& b) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// An EXE header (and a little of the image) with the given minimum
+// allocation; the other bytes are distinct so a change to them shows.
+Bytes exeWithMinimum(uint16_t minimum, size_t size = 64) {
+    Bytes b(size);
+    for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(0x30 + i);
+    b[0] = 'M';
+    b[1] = 'Z';
+    b[10] = static_cast<uint8_t>(minimum);
+    b[11] = static_cast<uint8_t>(minimum >> 8);
+    return b;
+}
+
+struct PatchCase {
+    const char* what;
+    std::vector<std::string> args;
+    uint16_t before;
+    const char* out;
+    uint16_t after;
+};
+
+TEST(Stkfix, PatchesTheMinimumAllocation) {
+    const PatchCase cases[] = {
+        {"default 2048 bytes, extension added", {"prog"}, 8,
+         "old size in paragraphs 8\nnew size in paragraphs 88\n", 0x88},
+        {"-m1000 adds 4096 bytes", {"-m1000", "prog.exe"}, 8,
+         "old size in paragraphs 8\nnew size in paragraphs 108\n", 0x108},
+        {"-M1000 likewise", {"-M1000", "PROG"}, 8,
+         "old size in paragraphs 8\nnew size in paragraphs 108\n", 0x108},
+        {"-m alone keeps 2048", {"-m", "prog"}, 0,
+         "old size in paragraphs 0\nnew size in paragraphs 80\n", 0x80},
+        {"-m8000 is -32768: lowered by 2048 paragraphs", {"-m8000", "prog"}, 0x900,
+         "old size in paragraphs 900\nnew size in paragraphs 100\n", 0x100},
+        {"16-bit words wrap and print as 16 bits", {"-m8000", "prog"}, 8,
+         "old size in paragraphs 8\nnew size in paragraphs f808\n", 0xF808},
+        {"negative option with blanks before it", {"-m -100", "prog"}, 0x20,
+         "old size in paragraphs 20\nnew size in paragraphs 10\n", 0x10},
+        {"letters count as digits beyond f", {"-mg", "prog"}, 0,
+         "old size in paragraphs 0\nnew size in paragraphs 1\n", 0x1},
+        {"the last of several names counts", {"other", "prog"}, 8,
+         "old size in paragraphs 8\nnew size in paragraphs 88\n", 0x88},
+        {"a size below one paragraph adds nothing", {"-mf", "prog"}, 8,
+         "old size in paragraphs 8\nnew size in paragraphs 8\n", 0x8},
+    };
+    for (const PatchCase& c : cases) {
+        Scratch dir;
+        Bytes original = exeWithMinimum(c.before);
+        writeBytes(dir.path / "prog.exe", original);
+        writeBytes(dir.path / "other.exe", original);
+        RunResult r = runStkfix(dir.path, c.args);
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        Bytes expected = original;
+        expected[10] = static_cast<uint8_t>(c.after);
+        expected[11] = static_cast<uint8_t>(c.after >> 8);
+        EXPECT_EQ(readBytes(dir.path / "prog.exe"), expected) << c.what;
+        EXPECT_EQ(readBytes(dir.path / "other.exe"), original) << c.what;
+    }
+}
+
+struct FailureCase {
+    const char* what;
+    std::vector<std::string> args;
+    const char* out;
+};
+
+TEST(Stkfix, RefusesWithItsMessagesAndStatusOne) {
+    const FailureCase cases[] = {
+        {"no arguments", {}, "### usage: stkfix [-msize] file\n"},
+        {"unknown option", {"-x", "prog"}, "### Don't understand -x \n"},
+        {"missing file", {"none"}, "### Trouble reading or writing file none.exe\n"},
+        {"header shorter than 28 bytes", {"short"}, "### Trouble reading or writing file short.exe\n"},
+        {"option as the last argument is the file name", {"prog", "-m100"},
+         "### Trouble reading or writing file -m100.exe\n"},
+        {"read-only file", {"locked.exe"}, "### Trouble reading or writing file locked.exe\n"},
+    };
+    for (const FailureCase& c : cases) {
+        // The superuser may write any file.
+        if (std::string(c.what) == "read-only file" && geteuid() == 0) continue;
+        Scratch dir;
+        writeBytes(dir.path / "prog.exe", exeWithMinimum(8));
+        writeBytes(dir.path / "short.exe", exeWithMinimum(8, 27));
+        writeBytes(dir.path / "locked.exe", exeWithMinimum(8));
+        fs::permissions(dir.path / "locked.exe", fs::perms::owner_read);
+        RunResult r = runStkfix(dir.path, c.args);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(readBytes(dir.path / "prog.exe"), exeWithMinimum(8)) << c.what;
+        EXPECT_EQ(readBytes(dir.path / "short.exe"), exeWithMinimum(8, 27)) << c.what;
+    }
+}
+
+// An executable of the machine (a launcher stub or any file that starts
+// with "MZ"), copied and patched: only the word at offset 10 changes.
+fs::path findRealExecutable() {
+    const char* roots[] = {"/usr/lib", "/usr/share", "/usr/local/lib", "/opt"};
+    for (const char* root : roots) {
+        std::error_code ec;
+        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+        int looked = 0;
+        for (; !ec && it != fs::recursive_directory_iterator() && looked < 200000;
+             it.increment(ec), ++looked) {
+            const fs::path& p = it->path();
+            std::string ext = p.extension().string();
+            if (ext != ".exe" && ext != ".EXE") continue;
+            if (!it->is_regular_file(ec) || it->file_size(ec) > 2 * 1024 * 1024) continue;
+            Bytes head = readBytes(p);
+            if (head.size() >= 64 && head[0] == 'M' && head[1] == 'Z') return p;
+        }
+    }
+    return {};
+}
+
+TEST(Stkfix, PatchesARealExecutable) {
+    fs::path real = findRealExecutable();
+    if (real.empty()) GTEST_SKIP() << "no EXE file on this machine";
+    Scratch dir;
+    Bytes original = readBytes(real);
+    writeBytes(dir.path / "real.exe", original);
+    unsigned before = original[10] | original[11] << 8;
+    RunResult r = runStkfix(dir.path, {"-m1000", "REAL"});
+    EXPECT_EQ(r.status, 0) << real;
+    std::printf("patched a copy of %s\n", real.c_str());
+    char expected[100];
+    std::snprintf(expected, sizeof expected, "old size in paragraphs %x\nnew size in paragraphs %x\n",
+                  before, (before + 0x100) & 0xFFFF);
+    EXPECT_EQ(r.out, expected);
+    Bytes patched = readBytes(dir.path / "real.exe");
+    ASSERT_EQ(patched.size(), original.size());
+    original[10] = static_cast<uint8_t>(before + 0x100);
+    original[11] = static_cast<uint8_t>((before + 0x100) >> 8);
+    EXPECT_EQ(patched, original) << real;
+}
+
+}  // namespace
