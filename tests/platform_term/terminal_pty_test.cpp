@@ -65,6 +65,7 @@ void spawn(Child* c, const std::function<void(const ChildSide&)>& body, int cols
   ASSERT_GE(c->pid, 0);
   if (c->pid == 0) {
     setpgid(0, 0);   // a process group of its own, so a stop really stops it
+    for (int sig : {SIGINT, SIGHUP, SIGQUIT, SIGTSTP}) signal(sig, SIG_DFL);   // not ignored by the runner
     close(up[0]);
     close(down[1]);
     close(c->master);
