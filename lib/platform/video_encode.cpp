@@ -39,6 +39,40 @@ bool same_cell(const uint8_t* a, const uint8_t* b) {
   return ca == cb && a[1] == b[1];
 }
 
+const char* glyph(const VidEncoder& e, uint8_t code, char* ascii) {
+  if (e.utf8) return cp437_utf8(code);
+  ascii[0] = cp437_ascii(code);
+  ascii[1] = '\0';
+  return ascii;
+}
+
+size_t move_length(int cell) {
+  int row = cell / VID_COLS + 1, col = cell % VID_COLS + 1;
+  size_t n = 3;   // ESC [ H
+  if (row > 1 || col > 1) n += row >= 10 ? 2 : 1;
+  if (col > 1) n += col >= 10 ? 3 : 2;
+  return n;
+}
+
+// A short stretch of unchanged cells between the cursor and the next changed
+// cell on the same line is cheaper to send again than to jump over, when it
+// needs no other attribute.  Returns the bytes, or an empty string.
+std::string gap_fill(const VidEncoder& e, int cell) {
+  std::string fill;
+  if (e.cursorCell < 0 || e.cursorCell >= cell || e.cursorCell / VID_COLS != cell / VID_COLS || e.lastAttr < 0)
+    return fill;
+  size_t limit = move_length(cell);
+  int look = attr_look(e.mono, static_cast<uint8_t>(e.lastAttr));
+  char ascii[2];
+  for (int c = e.cursorCell; c < cell; ++c) {
+    const uint8_t* f = e.front + 2 * c;
+    if (attr_look(e.mono, f[1]) != look) return std::string();
+    fill += glyph(e, f[0], ascii);
+    if (fill.size() >= limit) return std::string();
+  }
+  return fill;
+}
+
 }  // namespace
 
 void vid_encoder_reset(VidEncoder* e) {
@@ -106,13 +140,17 @@ void vid_encode_cells(VidEncoder* e, const uint8_t* memory, std::string* out) {
     const uint8_t* m = memory + 2 * cell;
     uint8_t* f = e->front + 2 * cell;
     if (e->frontKnown && same_cell(m, f)) continue;
-    if (e->cursorCell != cell) vid_encode_move(e, cell, out);
+    if (e->cursorCell != cell) {
+      std::string fill = gap_fill(*e, cell);
+      if (fill.empty()) vid_encode_move(e, cell, out);
+      else out->append(fill);
+    }
     if (e->lastAttr < 0 || attr_look(e->mono, static_cast<uint8_t>(e->lastAttr)) != attr_look(e->mono, m[1])) {
       vid_encode_attr(*e, m[1], out);
     }
     e->lastAttr = m[1];
-    if (e->utf8) out->append(cp437_utf8(m[0]));
-    else out->push_back(cp437_ascii(m[0]));
+    char ascii[2];
+    out->append(glyph(*e, m[0], ascii));
     f[0] = m[0];
     f[1] = m[1];
     // After the last column the terminal's cursor waits at the margin: its

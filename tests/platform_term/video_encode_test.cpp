@@ -77,6 +77,17 @@ TEST(VideoEncode, ChangedCellAfterOthersOnTheLineMovesOnce) {
   EXPECT_EQ(encode(&e, s), "\x1b[30;47my");   // the cursor is already there
 }
 
+TEST(VideoEncode, ShortUnchangedGapInTheSameAttributeIsSentAgainInsteadOfAMove) {
+  VidEncoder e = cleared_encoder();
+  Screen s;
+  s.put(2, 0, "ab    cd", 0x07);   // gap of 4 blanks: cheaper than ESC [ 3 ; 7 H
+  s.put(2, 40, "ef", 0x07);         // gap of 32 blanks: a move
+  EXPECT_EQ(encode(&e, s), "\x1b[3Hab    cd\x1b[3;41Hef");
+  s.put(4, 0, "x", 0x1F);
+  s.put(4, 2, "y", 0x1F);           // the blank between has another attribute
+  EXPECT_EQ(encode(&e, s), "\x1b[5H\x1b[97;44mx\x1b[5;3Hy");
+}
+
 TEST(VideoEncode, LastColumnIsFollowedByAnExplicitMove) {
   VidEncoder e = cleared_encoder();
   Screen s;
