@@ -65,6 +65,18 @@ TEST_F(IcfTest, SimpleVariablesOfEveryValueType)
     }
 }
 
+TEST_F(IcfTest, LongestTextWithoutZeroByteKeepsItsCountInSixteenBits)
+{
+    // 65535 bytes and no zero byte: the text is written with its zero byte
+    // in 65535 bytes, so one character gives way.
+    IcfBytes old = icf_old_variable("BIG", 0, 4);
+    old.word(0xFFFF).fill(0xFFFF, 'a').no_text();
+    IcfBytes expected = expect_variable("BIG", 0, 4);
+    expected.word(0xFFFF).fill(0xFFFE, 'a').byte(0).no_text();
+    ASSERT_EQ(convert("BIG.ICF", icf_old_context(old).data).result, 0);
+    EXPECT_TRUE(same_bytes(file("BIG.ICF"), expect_context(expected)));
+}
+
 TEST_F(IcfTest, VariableNamesAreCutToEightCharactersAndZeroFilled)
 {
     IcfBytes old;

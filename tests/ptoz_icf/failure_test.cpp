@@ -50,6 +50,11 @@ std::vector<Inconsistent> inconsistent_files()
         cases.push_back({"number operand past the code", old, expect_variable("E", 32, 0), 1});
     }
     {
+        IcfBytes old = icf_old_variable("E", 32, 0);
+        old.counted_raw({0x01, 0xF5}).no_text();
+        cases.push_back({"byte operand past the code", old, expect_variable("E", 32, 0), 1});
+    }
+    {
         IcfBytes old;
         old.byte(13).byte(1).byte(4);
         cases.push_back({"unknown sheet sub-record", old, sheet_start(), 1});

@@ -54,14 +54,16 @@ TEST_F(IcfTest, OlderWindowsAreFittedToTheColumnWidths)
         // column, then column 2 (12) fits on the left and column 1 does
         // not; rows are filled upwards to the window's 19 rows.
         {"fills right, left and upwards", 3, 45, 0, 2, 79, 21, {2, 0, 21, 79, 31, 2, 49, 9, 45, 3, 74}},
-        // 14 + 10 + 8 = 32; column 2 would pass the right edge.
-        {"stops at the right edge", 0, 0, 10, 5, 40, 10, {5, 10, 10, 40, 0, 0, 4, 1, 0, 0, 32}},
+        // 14 + 10 + 8 = 32 reaches the right edge, column 2 would pass it;
+        // rows 46 + 5 - 1 = 50 pass the sheet, so 49 is the last, and the
+        // first row moves up to show 5 rows.
+        {"stops at the right edge", 0, 46, 10, 5, 32, 10, {5, 10, 10, 32, 45, 0, 49, 1, 46, 0, 32}},
         // The first column is shown even when it does not fit.
         {"first column wider than the window", 2, 1, 10, 0, 20, 3, {0, 10, 3, 20, 1, 2, 3, 2, 1, 2, 14}},
         // Columns beyond the sheet have width 0: nothing fits on the right,
         // and filling to the left takes 11 and 10 for nothing, then 9 down
-        // to 2 (4 + 10 + 10 + 5 + 7 + 11 + 9 + 6 + 12 = 74).
-        {"first column beyond the sheet", 12, 0, 0, 0, 79, 24, {0, 0, 24, 79, 0, 2, 23, 12, 0, 12, 74}},
+        // to 1 (4 + 10 + 10 + 5 + 7 + 11 + 9 + 6 + 12 + 8 = 82, the edge).
+        {"first column beyond the sheet", 12, 0, 0, 0, 82, 24, {0, 0, 24, 82, 0, 1, 23, 12, 0, 12, 82}},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.what);
