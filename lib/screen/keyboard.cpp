@@ -86,7 +86,7 @@ int read_poll_mouse()
 {
     if (!g_kbd.stdinIsDevice)
         return read_redirected(false);
-    if (mouse_state().pending && mouse_take_event())
+    if (kbd_mouse_state().pending && mouse_take_event())
         return FMOUSE;
     return poll_terminal_byte();
 }
@@ -101,7 +101,7 @@ int read_wait()
         int v = read_poll_mouse();
         if (v != -1)
             return v;
-        if (con_wait_input(kWaitSliceMs) < 0 && !mouse_state().pending)
+        if (con_wait_input(kWaitSliceMs) < 0 && !kbd_mouse_state().pending)
             end_of_input();
     }
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-MouseState g_mouse;
+KbdMouseState g_mouse;
 
 enum : int { CELL_PIXELS = 8 };
 
@@ -22,15 +22,15 @@ bool driver_present() { return mouse_vector_present() && mouse_reset() != -1; }
 
 }  // namespace
 
-MouseState& mouse_state() { return g_mouse; }
+KbdMouseState& kbd_mouse_state() { return g_mouse; }
 
-void mouse_state_reset() { g_mouse = MouseState(); }
+void kbd_mouse_state_reset() { g_mouse = KbdMouseState(); }
 
 // Stores the event unless a button event is still waiting to be taken; a
 // newer movement replaces an older one.
 void mouse_event_handler(uint16_t condition, uint16_t buttons, int x, int y)
 {
-    MouseState& ms = g_mouse;
+    KbdMouseState& ms = g_mouse;
     if (!only_movement(ms.rawCondition))
         return;
     ms.rawCondition = condition;
@@ -42,7 +42,7 @@ void mouse_event_handler(uint16_t condition, uint16_t buttons, int x, int y)
 
 bool mouse_take_event()
 {
-    MouseState& ms = g_mouse;
+    KbdMouseState& ms = g_mouse;
     if (!ms.pending)
         return false;
     uint16_t condition = ms.rawCondition;
@@ -61,7 +61,7 @@ bool mouse_take_event()
 
 void mouse_suspend()
 {
-    MouseState& ms = g_mouse;
+    KbdMouseState& ms = g_mouse;
     if (ms.installed)
         mouse_reset();
     ms.pending = false;
@@ -70,7 +70,7 @@ void mouse_suspend()
 
 void mouse_open()
 {
-    MouseState& ms = g_mouse;
+    KbdMouseState& ms = g_mouse;
     ms.present = driver_present();
     ms.installed = false;
     ms.mask = 0;
@@ -79,7 +79,7 @@ void mouse_open()
 
 uint16_t kbd_mouse_on(uint16_t mask)
 {
-    MouseState& ms = g_mouse;
+    KbdMouseState& ms = g_mouse;
     uint16_t previous = ms.mask;
     if (!ms.present)
         return previous;
@@ -100,7 +100,7 @@ uint16_t kbd_mouse_on(uint16_t mask)
 
 void kbd_mouse_off()
 {
-    MouseState& ms = g_mouse;
+    KbdMouseState& ms = g_mouse;
     if (ms.installed)
         mouse_reset();
     ms.installed = false;
@@ -111,7 +111,7 @@ void kbd_mouse_off()
 
 void kbd_mouse_restore()
 {
-    MouseState& ms = g_mouse;
+    KbdMouseState& ms = g_mouse;
     ms.present = driver_present();
     if (ms.present && ms.installed) {
         mouse_set_pointer(ms.rawX, ms.rawY);

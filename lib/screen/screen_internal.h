@@ -109,7 +109,7 @@ int key_queue_count();
 
 // ---- Mouse (mouse_events.cpp) --------------------------------------------------
 
-struct MouseState {
+struct KbdMouseState {
     bool present = false;
     bool installed = false;
     uint16_t mask = 0;
@@ -122,8 +122,8 @@ struct MouseState {
     MouseEvent last = {0, 0, 1, 1};       // last reported event
 };
 
-MouseState& mouse_state();
-void mouse_state_reset();
+KbdMouseState& kbd_mouse_state();
+void kbd_mouse_state_reset();
 
 // Looks for the driver; no handler installed, empty mask (kbd_open).
 void mouse_open();

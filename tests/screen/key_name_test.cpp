@@ -68,8 +68,8 @@ TEST_F(KeyName, CharactersAndCodesWithoutKeys)
 
 TEST_F(KeyName, NamesFollowDefinitions)
 {
-    key_define("A", 300);
-    EXPECT_STREQ(key_name(300), "A");
+    key_define("A", 350);
+    EXPECT_STREQ(key_name(350), "A");
     EXPECT_STREQ(key_name('A'), "");
 
     key_define("\x1b[A", FUP);

@@ -26,7 +26,10 @@ void expect_tree_well_formed()
         ASSERT_LT(n, size);
         for (;; ++n) {
             ASSERT_LT(n, size) << "list runs off the array";
-            ++seen[n];
+            if (++seen[n] > 1) {
+                ADD_FAILURE() << "node " << n << " reached twice";
+                return;
+            }
             if (t.nodes[n].code < 0) {
                 int target = key_link_target(t.nodes[n].code);
                 EXPECT_GT(target, n) << "link to an earlier node";

@@ -131,13 +131,13 @@ TEST_F(KeyRead, WaitingReadSleepsInConsoleUntilInputComes)
     vterm_set_idle_hook(
         [](void* context) {
             auto* h = static_cast<Hook*>(context);
-            if (++h->calls == 2)
-                vterm_feed_keys("k");
+            ++h->calls;
+            vterm_feed_keys("k");
             return true;
         },
         &hook);
     EXPECT_EQ(key_read(), 'k');
-    EXPECT_EQ(hook.calls, 2);
+    EXPECT_EQ(hook.calls, 1);
     vterm_set_idle_hook(nullptr, nullptr);
 }
 

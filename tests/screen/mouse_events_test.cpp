@@ -110,7 +110,7 @@ TEST(MouseAbsent, ArmingDoesNothing)
     EXPECT_EQ(kbd_mouse_on(KBD_MOUSE_MOVED), 0);
     EXPECT_FALSE(vterm_mouse_reporting());
     EXPECT_EQ(kbd_mouse_on(KBD_MOUSE_MOVED), 0);
-    EXPECT_FALSE(mouse_state().installed);
+    EXPECT_FALSE(kbd_mouse_state().installed);
     screen_test_close();
 }
 

@@ -19,7 +19,7 @@ inline void screen_test_reset()
 {
     screen_state_reset();
     keyboard_state_reset();
-    mouse_state_reset();
+    kbd_mouse_state_reset();
     key_tree_reset();
 }
 
