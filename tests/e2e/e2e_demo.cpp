@@ -1,5 +1,6 @@
 // Demo for the terminal test: draws boxes in colours, then reads keys and
 // shows the code of each one on the screen and in a log file, until q.
+// Mouse movements and left-button releases are logged with their cell.
 //
 //   kova_e2e_demo LOGFILE
 #include <cstdio>
@@ -64,11 +65,17 @@ int main(int argc, char** argv) {
   draw_colours();
   scr_box(scr_pos(11, 42), scr_pos(23, 78), 0x1107, 0x1107, ATTR_TITLE_CENTRE, "Keys");
   put_at(24, 2, 0x1107, "Press keys; q quits");
+  kbd_mouse_on(KBD_MOUSE_MOVED | KBD_MOUSE_LEFT_RELEASED);
   log_line("ready");
   for (int count = 0;; ++count) {
     int code = key_read_echo();
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", code);
+    char text[48];
+    if (code == FMOUSE) {
+      MouseEvent ev = kbd_mouse_event();
+      std::snprintf(text, sizeof text, "mouse %d %d %d", ev.condition, ev.column, ev.row);
+    } else {
+      std::snprintf(text, sizeof text, "%d", code);
+    }
     log_line(text);
     if (code == 'q') break;
     show_key(count, code);

@@ -124,7 +124,12 @@ TEST_F(Tmux, DemoShowsBoxesAndColoursReadsKeysAndGivesTheTerminalBack) {
       {"BSpace", "315"},    {"Enter", "312"},    {"Tab", "9"},      {"Escape", "313"},
       {"-l \xc3\xa9", "130"},  // e acute: code page 437 byte 82h
       {"C-c", "break"},     {"a", "97"},
+      // Mouse reports as the terminal sends them (SGR form): a movement, then
+      // a left press (not armed: no event) and release.
+      {"-H 1b 5b 3c 33 35 3b 33 30 3b 37 4d", "mouse 1 30 7"},
+      {"-H 1b 5b 3c 30 3b 33 30 3b 37 4d 1b 5b 3c 30 3b 33 30 3b 37 6d", "mouse 4 30 7"},
   };
+  EXPECT_EQ(run(tmux("display-message -p '#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}'")), "1 1 1\n");
   for (const Key& k : keys) {
     SCOPED_TRACE(k.tmuxArgs);
     send(k.tmuxArgs);
@@ -146,6 +151,7 @@ TEST_F(Tmux, DemoShowsBoxesAndColoursReadsKeysAndGivesTheTerminalBack) {
   ASSERT_TRUE(wait_for_screen("EXITED 0"));
   std::string after = capture();
   EXPECT_EQ(after.find("Colours"), std::string::npos) << "the shell's screen is back";
+  EXPECT_EQ(run(tmux("display-message -p '#{alternate_on} #{mouse_any_flag}'")), "0 0\n");
   EXPECT_NE(after.find("isig icanon echo"), std::string::npos) << after;
 }
 
