@@ -130,8 +130,15 @@ void read_host_input() {
   if ((pfd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return;
   char buf[kReadChunk];
   ssize_t n = read(fd, buf, sizeof buf);
-  if (n > 0) s.raw.append(buf, static_cast<size_t>(n));
-  else if (n == 0 || (errno != EINTR && errno != EAGAIN)) s.ended = true;
+  if (n > 0) {
+    s.raw.append(buf, static_cast<size_t>(n));
+  } else if (n == 0) {
+    // A terminal read returns 0 also when nothing is there (raw mode has no
+    // minimum): only a hang-up ends it.
+    if (!term_input_is_device() || (pfd.revents & POLLHUP)) s.ended = true;
+  } else if (errno != EINTR && errno != EAGAIN) {
+    s.ended = true;
+  }
 }
 
 // Brings input in when no whole key is waiting.
@@ -169,23 +176,11 @@ bool nothing_left() {
   return s.ended && s.raw.empty() && s.items.empty() && s.keyTaken >= s.keyLength;
 }
 
-void handle_signal_notes() {
-  std::string notes = term_take_signal_notes();
-  bool cont = notes.find('C') != std::string::npos;
-  bool resize = notes.find('W') != std::string::npos;
-  if (cont) {
-    term_take_modes();
-    video_repaint_all(true);
-  } else if (resize) {
-    video_repaint_all(false);
-  }
-}
-
 // Blocks in poll(2) until input, a signal note, or the time is up.
 void wait_host(int timeoutMs) {
   struct pollfd pfd[2] = {{term_input_fd(), POLLIN, 0}, {term_signal_fd(), POLLIN, 0}};
   int n = poll(pfd, 2, timeoutMs);
-  if (n > 0 && (pfd[1].revents & POLLIN)) handle_signal_notes();
+  if (n > 0 && (pfd[1].revents & POLLIN)) video_handle_signal_notes();
 }
 
 }  // namespace

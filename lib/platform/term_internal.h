@@ -51,6 +51,7 @@ void mouse_state_reset();
 bool video_screen_taken();
 void video_release();          // vid_restore without terminal modes
 void video_repaint_all(bool reenter);   // after a resize or a stop
+void video_handle_signal_notes();       // acts on the notes of the self-pipe
 const uint8_t* video_shown_cells();     // the encoder's front buffer
 void video_cursor_state(int* row, int* col, bool* visible, int* start, int* end);
 int video_mode();

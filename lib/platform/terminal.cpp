@@ -267,6 +267,7 @@ int term_open() { return term_open_fds(0, 1); }
 void term_close() {
   if (g.backend == TermBackend::NONE) return;
   if (g.backend == TermBackend::HOST) {
+    if (mouse_reporting() && !video_screen_taken()) term_write("\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l");
     video_release();   // screen given back (mouse, attributes, cursor, main screen)
     term_release_modes();
     // Mouse reports still on their way must not reach the shell.

@@ -128,7 +128,7 @@ uint8_t* vid_memory(uint16_t) {
 }
 
 void vid_present() {
-  term_backend();
+  if (term_backend() == TermBackend::HOST) video_handle_signal_notes();
   if (!v.taken) return;
   std::string out;
   v.encoder.mono = mono_cells();
@@ -233,6 +233,16 @@ void video_release() {
 }
 
 bool video_screen_taken() { return v.taken; }
+
+void video_handle_signal_notes() {
+  std::string notes = term_take_signal_notes();
+  if (notes.find('C') != std::string::npos) {   // back from a stop: terminal modes and screen again
+    term_take_modes();
+    video_repaint_all(true);
+  } else if (notes.find('W') != std::string::npos) {
+    video_repaint_all(false);
+  }
+}
 
 void video_repaint_all(bool reenter) {
   if (!v.taken) return;
