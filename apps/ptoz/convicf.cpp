@@ -205,6 +205,11 @@ int convicf(const char* name, int /*kind: the first byte decides*/)
     build_file_name(source, 0x0C, name, "icf");
     temporary_name(temporary, "ztmp");
 
+    if (dos_same_file(source, temporary)) {
+        // Its own output would truncate it before it is read.
+        print_message(MESSAGE_CANNOT_OPEN, source);
+        return -1;
+    }
     std::unique_ptr<IcfConversion> conv(new (std::nothrow) IcfConversion);
     if (!conv)
         ptoz_fatal(MESSAGE_NO_MEMORY);
@@ -218,6 +223,8 @@ int convicf(const char* name, int /*kind: the first byte decides*/)
         ptoz_fatal(MESSAGE_CANNOT_OPEN);
     }
     ptoz_track_file(conv->out.handle);
+    // The converted file takes the source's place with its permissions.
+    dos_copy_permissions(conv->in.handle, conv->out.handle);
 
     run_conversion(*conv, temporary);
     return finish(*conv, source, temporary);

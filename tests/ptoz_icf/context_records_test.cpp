@@ -5,6 +5,8 @@
 #include "convicf.h"
 #include "settings_table.h"
 
+#include <filesystem>
+
 namespace {
 
 const std::vector<uint8_t> ONE = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F};
@@ -237,6 +239,16 @@ TEST_F(IcfTest, NameWithoutExtensionIsLookedForAsIcf)
     EXPECT_EQ(out.result, 0);
     EXPECT_TRUE(same_bytes(file("CTX.icf"), {20, 0, 20, 0}));
     EXPECT_TRUE(same_bytes(file("CTX.bak"), {4, 0, 4, 0}));
+}
+
+TEST_F(IcfTest, ConvertedFileKeepsThePermissionsOfTheSource)
+{
+    namespace fs = std::filesystem;
+    icf_write_file("MODE.ICF", {4, 0, 4, 0});
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions("MODE.ICF", mode);
+    ASSERT_EQ(convert_existing("MODE.ICF", 4).result, 0);
+    EXPECT_EQ(fs::status("MODE.ICF").permissions() & fs::perms::all, mode);
 }
 
 TEST_F(IcfTest, OlderBackupIsReplaced)

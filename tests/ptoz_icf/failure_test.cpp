@@ -220,6 +220,15 @@ TEST_F(IcfTest, HugeCountsInAShortFileEndTheConversion)
     }
 }
 
+TEST_F(IcfTest, TheTemporaryFileItselfIsNotConverted)
+{
+    const std::vector<uint8_t> old = {4, 0, 4, 0};
+    Outcome out = convert("ztmp_tmp.$$$", old);
+    EXPECT_EQ(out.result, -1);
+    EXPECT_EQ(out.messages, "Cannot open file: ztmp_tmp.$$$\n");
+    EXPECT_EQ(file("ztmp_tmp.$$$"), old);
+}
+
 long failing_write(int, const void*, size_t)
 {
     errno = ENOSPC;
