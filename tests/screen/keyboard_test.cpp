@@ -166,7 +166,7 @@ using KeyEcho = ScreenTest;
 TEST_F(KeyEcho, EchoWritesCharactersAndEnterOnly)
 {
     scr_goto(5, 5);
-    vterm_feed_keys("a" + bytes({0, 72}) + "\r" + "b" + "\x05" + "\x7f");
+    vterm_feed_keys(bytes({'a', 0, 72, '\r', 'b', 5, 127}));
     EXPECT_EQ(key_read_echo(), 'a');
     EXPECT_EQ(shadow_char(5, 5), 'a');
     EXPECT_EQ(vterm_char(4, 4), 'a');  // flushed by the echo
