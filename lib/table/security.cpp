@@ -1,11 +1,45 @@
 // The security scheme: effective key and scrambler.
 #include "table/security.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
 uint8_t rotate_left(uint8_t value) {
-    return static_cast<uint8_t>((value << SCRAMBLE_ROTATION) |
-                                (value >> (8 - SCRAMBLE_ROTATION)));
+    return static_cast<uint8_t>((value << SCRAMBLE_ROTATION) | (value >> (8 - SCRAMBLE_ROTATION)));
+}
+
+uint8_t rotate_right(uint8_t value) {
+    return static_cast<uint8_t>((value >> SCRAMBLE_ROTATION) | (value << (8 - SCRAMBLE_ROTATION)));
+}
+
+// Rotates each byte of a word left by r (0 to 7) bits.
+uint64_t rotate_bytes(uint64_t w, unsigned r) {
+    if (r == 0) return w;
+    const uint64_t high = 0x0101010101010101ull * static_cast<uint8_t>(0xFFu << r);
+    return ((w << r) & high) | ((w >> (8 - r)) & ~high);
+}
+
+// carry[c]: byte i holds c rotated i + 1 times.
+const uint64_t* carry_table() {
+    static const struct Table {
+        uint64_t word[256];
+        Table() {
+            for (unsigned c = 0; c < 256; ++c) {
+                uint64_t w = 0;
+                uint8_t b = static_cast<uint8_t>(c);
+                for (unsigned i = 0; i < 8; ++i) {
+                    b = rotate_left(b);
+                    w |= static_cast<uint64_t>(b) << (8 * i);
+                }
+                word[c] = w;
+            }
+        }
+    } table;
+    return table.word;
 }
 
 }  // namespace
@@ -21,18 +55,50 @@ uint8_t effective_key(uint8_t scrambleKey, uint8_t kindByte, uint16_t security) 
     return scrambleKey;
 }
 
+// Scrambling is the recurrence c[i] = rot(c[i-1]) XOR NOT x[i], where
+// rot(c[-1]) is the key.  It is linear, so eight bytes are done at a time:
+// a prefix scan inside the word, then the rotations of the stored byte
+// before it.
 void scramble(uint8_t* data, size_t length, uint8_t key) {
-    uint8_t state = key;
-    for (size_t i = 0; i < length; ++i) {
+    constexpr unsigned r1 = SCRAMBLE_ROTATION % 8, r2 = (2 * SCRAMBLE_ROTATION) % 8,
+                       r4 = (4 * SCRAMBLE_ROTATION) % 8;
+    const uint64_t* carry = carry_table();
+    uint8_t previous = rotate_right(key);
+    size_t i = 0;
+    for (; kLittleEndian && i + 8 <= length; i += 8) {
+        uint64_t z;
+        std::memcpy(&z, data + i, 8);
+        z = ~z;
+        z ^= rotate_bytes(z << 8, r1);
+        z ^= rotate_bytes(z << 16, r2);
+        z ^= rotate_bytes(z << 32, r4);
+        z ^= carry[previous];
+        std::memcpy(data + i, &z, 8);
+        previous = static_cast<uint8_t>(z >> 56);
+    }
+    uint8_t state = rotate_left(previous);
+    for (; i < length; ++i) {
         uint8_t stored = static_cast<uint8_t>(state ^ static_cast<uint8_t>(~data[i]));
         data[i] = stored;
         state = rotate_left(stored);
     }
 }
 
+// Unscrambling needs only stored bytes: plain byte i is NOT c[i] XOR
+// rot(c[i-1]), so eight bytes are done at a time.
 void unscramble(uint8_t* data, size_t length, uint8_t key) {
-    uint8_t state = key;
-    for (size_t i = 0; i < length; ++i) {
+    uint8_t previous = rotate_right(key);
+    size_t i = 0;
+    for (; kLittleEndian && i + 8 <= length; i += 8) {
+        uint64_t stored;
+        std::memcpy(&stored, data + i, 8);
+        uint64_t before = (stored << 8) | previous;  // byte k: the stored byte k - 1
+        uint64_t plain = ~stored ^ rotate_bytes(before, SCRAMBLE_ROTATION % 8);
+        std::memcpy(data + i, &plain, 8);
+        previous = static_cast<uint8_t>(stored >> 56);
+    }
+    uint8_t state = rotate_left(previous);
+    for (; i < length; ++i) {
         uint8_t stored = data[i];
         data[i] = static_cast<uint8_t>(static_cast<uint8_t>(~stored) ^ state);
         state = rotate_left(stored);

@@ -44,8 +44,7 @@ int prepare_header_write(Table* t, bool* flushed) {
 
 }  // namespace
 
-int header_refresh(Table* t) {
-    if (!t->sharedMode) return 0;
+int header_refresh_shared(Table* t) {
     uint8_t scratch[HEADER_SIZE];
     if (!seek_to(t->fileHandle, 0) ||
         read_full(t->fileHandle, scratch, HEADER_SIZE) != static_cast<long>(HEADER_SIZE))

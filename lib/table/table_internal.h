@@ -6,7 +6,10 @@
 #include "table/table.h"
 #include "table/table_format.h"
 
+#include "table/security.h"
+
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,24 @@ struct RecordStore {
     int32_t dirtyFirst = 0;      // dirty records [dirtyFirst, dirtyEnd)
     int32_t dirtyEnd = 0;
 };
+
+// table_read's copy plan for one set of read codes: runs of bytes that go
+// from the record to the caller's structure unchanged.
+struct CopyRun {
+    uint32_t recordPos;
+    uint32_t structPos;
+    uint32_t length;
+};
+struct ReadPlan {
+    bool built = false;
+    uint16_t codes = 0;
+    std::vector<CopyRun> runs;
+    int fields = 0;          // fields copied
+    bool badType = false;    // a stored field of a type outside 1-4
+};
+// The same for table_append's structure: the fields the user may write
+// (all other record bytes are zero).
+using WritePlan = ReadPlan;
 
 struct Table {
     uint8_t kindByte = 0;
@@ -49,6 +70,8 @@ struct Table {
     bool listed = false;
     RecordStore store;
     int32_t recordsOnDisk = 0;            // records known to be in the file
+    ReadPlan readPlan;
+    WritePlan writePlan;
 };
 
 // Control block members besides the variable parts, counted against the
@@ -63,13 +86,22 @@ struct EngineState {
     uint16_t securityValue = 0;
     std::vector<Table*> listed;
 };
-EngineState& engine();
+extern EngineState engineState;
+inline EngineState& engine() { return engineState; }
 
 // Sets the engine error code and returns -1.
 int fail(int code);
 // Kind dispatch: true for a table kind; otherwise false, with error 48
 // except for the kinds 4 and 25, which leave the code alone.
-bool table_kind_ok(const Table* table);
+bool table_kind_check(const Table* table);
+inline bool table_kind_ok(const Table* table) {
+    if (table != nullptr) {
+        int kind = table->kindByte & TABLE_KIND_MASK;
+        if (kind == TABLE_KIND_GENERAL || kind == TABLE_KIND_PASSWORD || kind == TABLE_KIND_DICTIONARY)
+            return true;
+    }
+    return table_kind_check(table);
+}
 
 // Header fields of the in-memory copy.
 inline int32_t record_count(const Table* t) { return static_cast<int32_t>(get4(t->header + HDR_RECORD_COUNT)); }
@@ -80,8 +112,15 @@ inline uint16_t table_read_codes(const Table* t) { return static_cast<uint16_t>(
 inline uint16_t table_write_codes(const Table* t) { return static_cast<uint16_t>(get2(t->header + HDR_WRITE_CODES)); }
 inline bool is_exclusive(const Table* t) { return (t->openMode & 2) != 0; }
 inline int32_t counted_records(const Table* t) { return record_count(t) + (t->appendPending ? 1 : 0); }
-unsigned data_offset(const Table* t);
-int64_t record_offset(const Table* t, int32_t n);
+// Data offset = headerBlocks x blockSize (0 counting as 128), modulo 65536.
+inline unsigned data_offset(const Table* t) {
+    unsigned block = get2(t->header + HDR_BLOCK_SIZE);
+    if (block == 0) block = DEFAULT_BLOCK_SIZE;
+    return (get2(t->header + HDR_HEADER_BLOCKS) * block) & 0xFFFFu;
+}
+inline int64_t record_offset(const Table* t, int32_t n) {
+    return static_cast<int64_t>(data_offset(t)) + static_cast<int64_t>(n - 1) * record_length(t);
+}
 
 // File transfers that loop over partial transfers.
 long read_full(int handle, void* buffer, size_t count);
@@ -101,17 +140,32 @@ void store_setup(Table* t);
 // store_read: bytes of record n read into `plain` (unscrambled when whole);
 // -2 when written-behind records could not be written first (error 10).
 long store_read(Table* t, int32_t n, uint8_t* plain);
+// The window's copy of record n, when it holds it.
+inline bool store_read_held(Table* t, int32_t n, uint8_t* plain) {
+    const RecordStore& s = t->store;
+    if (s.count == 0 || n < s.first || n - s.first >= s.count) return false;
+    const unsigned length = record_length(t);
+    std::memcpy(plain, s.data.data() + static_cast<size_t>(n - s.first) * length, length);
+    if (t->effectiveKey != 0) unscramble(plain, length, t->effectiveKey);
+    return true;
+}
 int store_write(Table* t, int32_t n);   // writes recordBuffer: 0 or -1 (error 10)
 int store_flush(Table* t);                                   // 0 or -1 (error 10)
 void store_drop(Table* t);
 
-// Records (table_record.cpp).
-int record_write(Table* t);
+// Records (table_record.cpp).  The record write does nothing unless the
+// current record changed.
+int record_write_changed(Table* t);
+inline int record_write(Table* t) {
+    return (t->recordModified || t->recordDirty) ? record_write_changed(t) : 0;
+}
 int record_load(Table* t, int32_t n);
 void drop_current(Table* t);
 
-// Header (table_header.cpp).
-int header_refresh(Table* t);
+// Header (table_header.cpp).  The refresh reads the file in shared mode
+// only.
+int header_refresh_shared(Table* t);
+inline int header_refresh(Table* t) { return t->sharedMode ? header_refresh_shared(t) : 0; }
 int header_write(Table* t);
 int header_and_descriptor_write(Table* t);
 int header_write_undated(Table* t);

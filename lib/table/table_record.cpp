@@ -26,7 +26,7 @@ void drop_current(Table* t) {
 // Writes the current record when it changed.  A new record is counted only
 // once it has been written, so a failed write never leaves the header
 // counting a record that is not in the file.
-int record_write(Table* t) {
+int record_write_changed(Table* t) {
     if (t->recordModified) {
         t->recordModified = false;
         t->recordDirty = true;
@@ -55,6 +55,7 @@ int record_load(Table* t, int32_t n) {
         return n == 0 ? 0 : fail(TE_READ);
     }
     set_current(t, n);
+    if (store_read_held(t, n, t->recordBuffer.data())) return 0;
     const unsigned length = record_length(t);
     long got = store_read(t, n, t->recordBuffer.data());
     if (got == -2) {
@@ -116,28 +117,48 @@ int table_release(TableHandle t) {
     return result;
 }
 
-int table_read(TableHandle t, void* record) {
-    if (!table_kind_ok(t)) return -1;
-    if (t->currentRecordData == nullptr) return fail(TE_NO_CURRENT);
-    auto* out = static_cast<uint8_t*>(record);
-    const uint16_t codes = engine().readCodes;
+// The walk of table_read and table_append, done once per set of codes:
+// stored fields in descriptor order, types 1 and 3 at even structure
+// offsets, the fields the codes may read (or write) copied, adjacent copies
+// merged.
+static void build_plan(Table* t, ReadPlan& plan, uint16_t codes, bool writing) {
+    plan.runs.clear();
+    plan.fields = 0;
+    plan.badType = false;
     size_t p = 0, e = 0;
-    int copied = 0, result = 0;
     for (const TableField& f : t->fields) {
         if (f.typeByte & FIELD_VIRTUAL) continue;
         const int type = f.typeByte & FIELD_TYPE_MASK;
         if (aligned_type(type)) e = (e + 1) & ~static_cast<size_t>(1);
         if (!is_table_type(type)) {
-            result = fail(TE_UNRECOGNIZED_TYPE);
-        } else if (codes & f.readCodes) {
-            std::memcpy(out + e, t->recordBuffer.data() + p, f.width);
-            ++copied;
+            plan.badType = true;
+        } else if (codes & (writing ? f.writeCodes : f.readCodes)) {
+            ++plan.fields;
+            CopyRun* last = plan.runs.empty() ? nullptr : &plan.runs.back();
+            if (last != nullptr && last->recordPos + last->length == p && last->structPos + last->length == e)
+                last->length += f.width;
+            else
+                plan.runs.push_back({static_cast<uint32_t>(p), static_cast<uint32_t>(e), f.width});
         }
         p += f.width;
         e += f.width;
     }
-    if (copied == 0) return fail(TE_ACCESS_DENIED);
-    return result;
+    plan.codes = codes;
+    plan.built = true;
+}
+
+int table_read(TableHandle t, void* record) {
+    if (!table_kind_ok(t)) return -1;
+    if (t->currentRecordData == nullptr) return fail(TE_NO_CURRENT);
+    const uint16_t codes = engine().readCodes;
+    if (!t->readPlan.built || t->readPlan.codes != codes) build_plan(t, t->readPlan, codes, false);
+    const ReadPlan& plan = t->readPlan;
+    auto* out = static_cast<uint8_t*>(record);
+    for (const CopyRun& run : plan.runs)
+        std::memcpy(out + run.structPos, t->recordBuffer.data() + run.recordPos, run.length);
+    if (plan.fields == 0) return fail(TE_ACCESS_DENIED);
+    if (plan.badType) return fail(TE_UNRECOGNIZED_TYPE);
+    return 0;
 }
 
 int table_append(TableHandle t, const void* record) {
@@ -150,25 +171,17 @@ int table_append(TableHandle t, const void* record) {
     set_current(t, record_count(t) + 1);
     t->appendPending = true;
 
-    const auto* in = static_cast<const uint8_t*>(record);
+    // The new record: zero bytes, and the writable fields from the structure.
+    uint8_t* target = t->recordBuffer.data();
+    std::memset(target, 0, record_length(t));
     const uint16_t codes = engine().writeCodes;
-    size_t p = 0, e = 0;
-    int result = 0;
-    for (const TableField& f : t->fields) {
-        if (f.typeByte & FIELD_VIRTUAL) continue;
-        const int type = f.typeByte & FIELD_TYPE_MASK;
-        if (aligned_type(type)) e = (e + 1) & ~static_cast<size_t>(1);
-        uint8_t* target = t->recordBuffer.data() + p;
-        if (in != nullptr && (codes & f.writeCodes) && is_table_type(type))
-            std::memcpy(target, in + e, f.width);
-        else
-            std::memset(target, 0, f.width);
-        if (!is_table_type(type)) result = fail(TE_UNRECOGNIZED_TYPE);
-        p += f.width;
-        if (in != nullptr) e += f.width;
+    if (!t->writePlan.built || t->writePlan.codes != codes) build_plan(t, t->writePlan, codes, true);
+    if (record != nullptr) {
+        const auto* in = static_cast<const uint8_t*>(record);
+        for (const CopyRun& run : t->writePlan.runs) std::memcpy(target + run.recordPos, in + run.structPos, run.length);
     }
     t->recordModified = true;
-    return result;
+    return t->writePlan.badType ? fail(TE_UNRECOGNIZED_TYPE) : 0;
 }
 
 int table_get_field(TableHandle t, const char* name, void* dest) {

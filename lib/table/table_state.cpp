@@ -5,10 +5,7 @@
 
 #include <cstdio>
 
-EngineState& engine() {
-    static EngineState state;
-    return state;
-}
+EngineState engineState;
 
 void table_reset_engine_state() {
     engine() = EngineState{};
@@ -19,7 +16,7 @@ int fail(int code) {
     return -1;
 }
 
-bool table_kind_ok(const Table* table) {
+bool table_kind_check(const Table* table) {
     if (table == nullptr) {
         fail(TE_FILE_TYPE);
         return false;
@@ -52,16 +49,6 @@ uint16_t table_set_security_value(uint16_t value) {
     uint16_t previous = engine().securityValue;
     engine().securityValue = value;
     return previous;
-}
-
-unsigned data_offset(const Table* t) {
-    unsigned block = get2(t->header + HDR_BLOCK_SIZE);
-    if (block == 0) block = DEFAULT_BLOCK_SIZE;
-    return (get2(t->header + HDR_HEADER_BLOCKS) * block) & 0xFFFFu;
-}
-
-int64_t record_offset(const Table* t, int32_t n) {
-    return static_cast<int64_t>(data_offset(t)) + static_cast<int64_t>(n - 1) * record_length(t);
 }
 
 long read_full(int handle, void* buffer, size_t count) {
