@@ -23,7 +23,7 @@ bool same_hot_key(uint8_t a, int b)
 // One call of menu_select.
 class MenuRun {
 public:
-    MenuRun(const MenuDesc& m, uint8_t* selection) : m_(m), sel_(selection) {}
+    MenuRun(const MenuDesc& m, uint8_t* selection, Attr attr) : m_(m), sel_(selection), attr_(attr) {}
     int run();
 
 private:
@@ -46,6 +46,7 @@ private:
 
     const MenuDesc& m_;
     uint8_t* sel_;
+    Attr attr_;                // the caller's attribute: colours of every item
     int rows_ = 255;
     int columns_ = 1;
     int cur_ = 0;
@@ -143,7 +144,7 @@ void MenuRun::draw_place(int slot)
     int index = top_ + slot;
     int pos = place(slot);
     if (pos == 0) return;
-    Attr caller = scr_set_attr(-1);
+    scr_set_attr(attr_);
     scr_set_attr(pos > 0 ? ATTR_INTENSE : 0);
     if (index == cur_) scr_reverse();
     ScreenPos at = static_cast<ScreenPos>(std::abs(pos));
@@ -163,7 +164,7 @@ void MenuRun::draw_place(int slot)
     int cover = shown_[slot] < room ? shown_[slot] : room;
     for (; written < cover; ++written) scr_put_char(' ');
     if (written > shown_[slot]) shown_[slot] = static_cast<uint8_t>(written);
-    scr_set_attr(caller);
+    scr_set_attr(attr_);
 }
 
 void MenuRun::draw()
@@ -399,7 +400,7 @@ int menu_select(const MenuDesc* menu, char* selection)
     int echo = key_set_echo(0);
     uint16_t mask = kbd_mouse_on(MENU_MOUSE_MASK);
 
-    MenuRun run(*menu, reinterpret_cast<uint8_t*>(selection));
+    MenuRun run(*menu, reinterpret_cast<uint8_t*>(selection), attr);
     int result = run.run();
 
     scr_set_attr(attr);

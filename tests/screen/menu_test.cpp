@@ -47,6 +47,7 @@ void key_routine(KeyCode key, int item)
 {
     gKeyCalls.push_back({key, item});
     gItems[0] = "Changed";
+    scr_set_attr(0x1174);  // left changed: the menu keeps its own colours
 }
 
 int accept_routine() { return gAccept; }
@@ -189,8 +190,10 @@ TEST_F(Menu, CallerKeysGoToTheKeyRoutine)
     ASSERT_EQ(gKeyCalls.size(), 2u);
     EXPECT_EQ(gKeyCalls[0], std::make_pair(int(FHELP), 3));
     EXPECT_EQ(gKeyCalls[1], std::make_pair(int(FSDOWN), 3));
-    // The menu is drawn again after the routine.
+    // The menu is drawn again after the routine, in the caller's colours.
     EXPECT_EQ(shadow_row(5).substr(29, 8), " Changed");
+    EXPECT_EQ(shadow_attr(5, 31), 0x0F);
+    EXPECT_EQ(scr_set_attr(-1), 0x1107);
 
     // Without a routine the key is still taken from the menu.
     d.keyRoutine = nullptr;
