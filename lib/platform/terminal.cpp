@@ -323,7 +323,15 @@ const char* term_program_name() {
 }
 
 TermBackend term_backend() {
-  if (g.backend == TermBackend::NONE) term_open();
+  if (g.backend == TermBackend::NONE && term_open() != TERM_OK) {
+    // The terminal refused raw mode: go on as with redirected input.
+    g.inFd = 0;
+    g.outFd = 1;
+    g.inTty = false;
+    g.outTty = isatty(1) == 1;
+    reset_modules();
+    g.backend = TermBackend::HOST;
+  }
   return g.backend;
 }
 
