@@ -91,15 +91,33 @@ NewTable newDefinition(const OldTable& old, const char* source) {
     return t;
 }
 
-// Layout of the converted record: each stored field's new offset.
-std::vector<uint32_t> newOffsets(const OldTable& old) {
-    std::vector<uint32_t> offsets;
+// How a record is carried across: stored fields in field order, packed
+// from offset 0; neighbouring fields copied unchanged are merged into one
+// run, numbers are converted one by one.
+struct CopyStep {
+    uint32_t from;
+    uint32_t to;
+    uint32_t length;
+    bool number;
+};
+
+std::vector<CopyStep> copyPlan(const OldTable& old) {
+    std::vector<CopyStep> plan;
     uint32_t at = 0;
     for (const OldField& f : old.fields) {
-        offsets.push_back(at);
-        if (!f.isVirtual()) at += f.width;
+        if (f.isVirtual()) continue;
+        if (f.isNumber()) {
+            plan.push_back({f.offset, at, OLD_NUMBER_SIZE, true});
+        } else if (!plan.empty() && !plan.back().number &&
+                   plan.back().from + plan.back().length == f.offset &&
+                   plan.back().to + plan.back().length == at) {
+            plan.back().length += f.width;
+        } else if (f.width > 0) {
+            plan.push_back({f.offset, at, f.width, false});
+        }
+        at += f.width;
     }
-    return offsets;
+    return plan;
 }
 
 // Limits of the converted table: record length and descriptor area must
@@ -115,15 +133,12 @@ bool fitsNewFormat(const OldTable& old) {
     return recordLength <= 0xFFFF && 158 + area <= 0xFFFF;
 }
 
-void fillRecord(const OldTable& old, const std::vector<uint32_t>& offsets, const uint8_t* from,
-                uint8_t* to) {
-    for (size_t i = 0; i < old.fields.size(); ++i) {
-        const OldField& f = old.fields[i];
-        if (f.isVirtual()) continue;
-        if (f.isNumber())
-            convert_number(from + f.offset, to + offsets[i]);
+void fillRecord(const std::vector<CopyStep>& plan, const uint8_t* from, uint8_t* to) {
+    for (const CopyStep& step : plan) {
+        if (step.number)
+            convert_number(from + step.from, to + step.to);
         else
-            std::memcpy(to + offsets[i], from + f.offset, f.width);
+            std::memcpy(to + step.to, from + step.from, step.length);
     }
 }
 
@@ -135,7 +150,7 @@ void engineFailure(const char* name) {
 // Streams every record of the older table into the open converted table.
 bool copyRecords(int handle, const OldTable& old, TableHandle table) {
     OldRecordReader reader(handle, old);
-    std::vector<uint32_t> offsets = newOffsets(old);
+    const std::vector<CopyStep> plan = copyPlan(old);
     for (uint32_t n = 1; n <= old.recordCount; ++n) {
         const uint8_t* record = reader.record(n);
         if (record == nullptr) {
@@ -151,7 +166,7 @@ bool copyRecords(int handle, const OldTable& old, TableHandle table) {
             engineFailure(PTOZ_TEMPORARY);
             return false;
         }
-        fillRecord(old, offsets, record, data);
+        fillRecord(plan, record, data);
         table_set_record_modified(table);
     }
     if (table_flush(table) != 0) {

@@ -8,6 +8,7 @@
 // complement of the magnitude's digits.
 #include "number.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -32,26 +33,56 @@ double tenthBelow() {
     return d;
 }
 
-// Ten's complement of the 14 digits, from the last digit towards the first.
-void complementDigits(uint8_t digits[DIGIT_BYTES]) {
-    bool seenNonZero = false;
-    for (int i = 2 * DIGIT_BYTES - 1; i >= 0; --i) {
-        uint8_t& byte = digits[i / 2];
-        bool high = i % 2 == 0;
-        int d = high ? byte >> 4 : byte & 0x0F;
-        if (seenNonZero) {
-            d = 9 - d;
-        } else if (d != 0) {
-            d = 10 - d;
-            seenNonZero = true;
-        }
-        d &= 0x0F;
-        byte = high ? static_cast<uint8_t>((byte & 0x0F) | d << 4)
-                    : static_cast<uint8_t>((byte & 0xF0) | d);
+// Binary value of each packed pair of digits (high * 10 + low).
+struct PairTable {
+    uint8_t value[256];
+    constexpr PairTable() : value{} {
+        for (int i = 0; i < 256; ++i) value[i] = static_cast<uint8_t>((i >> 4) * 10 + (i & 0x0F));
     }
+};
+constexpr PairTable PAIRS;
+
+uint8_t nineComplement(uint8_t byte) {
+    return static_cast<uint8_t>(((9 - (byte >> 4)) & 0x0F) << 4 | ((9 - (byte & 0x0F)) & 0x0F));
+}
+
+// The digit bytes 1-7 as one word, byte k at bits 8(k-1): the highest
+// non-zero byte of the word is the last non-zero digit byte.
+uint64_t digitWord(const uint8_t b[8]) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t w;
+        std::memcpy(&w, b, sizeof w);
+        return w >> 8;
+    }
+    uint64_t w = 0;
+    for (int k = DIGIT_BYTES; k >= 1; --k) w = w << 8 | b[k];
+    return w;
+}
+
+// Position (1 to 7) of the last non-zero digit byte, 0 when all are zero.
+int lastDigitByte(uint64_t word) {
+    return word == 0 ? 0 : (63 - std::countl_zero(word)) / 8 + 1;
+}
+
+// Ten's complement of the 14 packed digits in b[1..7], from the last digit
+// towards the first: zeros stay, the first non-zero digit d becomes 10 - d,
+// every digit before it 9 - d (each kept to four bits, as stored).
+void complementDigits(uint8_t b[8], int last) {
+    if (last == 0) return;
+    uint8_t high = b[last] >> 4;
+    uint8_t low = b[last] & 0x0F;
+    if (low != 0)
+        b[last] = static_cast<uint8_t>(((9 - high) & 0x0F) << 4 | ((10 - low) & 0x0F));
+    else
+        b[last] = static_cast<uint8_t>(((10 - high) & 0x0F) << 4);
+    for (int k = last - 1; k >= 1; --k) b[k] = nineComplement(b[k]);
 }
 
 void storeDouble(double value, uint8_t out[8]) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &value, 8);
+        return;
+    }
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
@@ -115,27 +146,33 @@ long walkExpression(uint8_t* code, size_t length, bool* terminated) {
 void convert_number(const uint8_t in[8], uint8_t out[8]) {
     uint8_t b[8];
     std::memcpy(b, in, sizeof b);
-    bool negative = (b[0] & 0x80) == 0;
+    const bool negative = (b[0] & 0x80) == 0;
+    uint64_t digits = digitWord(b);
     if (negative) {
         b[0] = static_cast<uint8_t>(~b[0]);
-        complementDigits(b + 1);
+        complementDigits(b, lastDigitByte(digits));
+        digits = digitWord(b);
     }
-    int n = 0;
-    for (int k = 1; k <= DIGIT_BYTES; ++k)
-        if (b[k] != 0) n = k;
+    const int n = lastDigitByte(digits);
     if (n == 0 && b[0] == ZERO_EXPONENT) {
         std::memset(out, 0, 8);
         return;
     }
+    // R = R * 10 + digit in double-precision arithmetic: with at most 14
+    // digits every step is an integer below 2^53, so summing in an integer
+    // and converting once gives the same double.
     int exponent = b[0] - EXPONENT_BIAS - 2 * n;
-    double r = 0.0;
-    for (int k = 1; k <= n; ++k) {
-        r = r * 10 + (b[k] >> 4);
-        if (k == n && (b[k] & 0x0F) == 0)
+    uint64_t sum = 0;
+    for (int k = 1; k < n; ++k) sum = sum * 100 + PAIRS.value[b[k]];
+    if (n > 0) {
+        if ((b[n] & 0x0F) == 0) {
+            sum = sum * 10 + (b[n] >> 4);
             ++exponent;
-        else
-            r = r * 10 + (b[k] & 0x0F);
+        } else {
+            sum = sum * 100 + PAIRS.value[b[n]];
+        }
     }
+    double r = static_cast<double>(sum);
     const double tenth = tenthBelow();
     for (; exponent > 0; --exponent) r *= 10.0;
     for (; exponent < 0; ++exponent) r *= tenth;

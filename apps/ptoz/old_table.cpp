@@ -132,8 +132,7 @@ OldRecordReader::OldRecordReader(int handle, const OldTable& table)
       dataOffset_(static_cast<uint32_t>(OLD_BLOCK) * table.headerBlocks),
       recordLength_(table.recordLength),
       key_(table.key),
-      perBlock_(std::max<uint32_t>(1, READ_AHEAD / std::max<uint32_t>(1, table.recordLength))),
-      current_(table.recordLength) {}
+      perBlock_(std::max<uint32_t>(1, READ_AHEAD / std::max<uint32_t>(1, table.recordLength))) {}
 
 const uint8_t* OldRecordReader::record(uint32_t n) {
     if (n < blockFirst_ || n >= blockFirst_ + blockCount_) {
@@ -150,8 +149,8 @@ const uint8_t* OldRecordReader::record(uint32_t n) {
         blockCount_ = recordLength_ == 0 ? perBlock_ : static_cast<uint32_t>(got) / recordLength_;
         if (blockCount_ == 0) return nullptr;
     }
-    const uint8_t* stored = block_.data() + static_cast<size_t>(n - blockFirst_) * recordLength_;
-    std::copy(stored, stored + recordLength_, current_.begin());
-    unscramble(current_.data(), current_.size(), key_);
-    return current_.data();
+    // Each record is unscrambled in place, once, as it is asked for.
+    uint8_t* record = block_.data() + static_cast<size_t>(n - blockFirst_) * recordLength_;
+    unscramble(record, recordLength_, key_);
+    return record;
 }

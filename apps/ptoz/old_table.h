@@ -105,7 +105,8 @@ class OldRecordReader {
 public:
     OldRecordReader(int handle, const OldTable& table);
     // Record n (from 1), unscrambled, valid until the next call; null when
-    // it cannot be read whole.
+    // it cannot be read whole.  Records are asked for in ascending order,
+    // each once.
     const uint8_t* record(uint32_t n);
 
 private:
@@ -117,7 +118,6 @@ private:
     std::vector<uint8_t> block_;
     uint32_t blockFirst_ = 0;      // record number of the block's first record
     uint32_t blockCount_ = 0;      // records held
-    std::vector<uint8_t> current_;
 };
 
 #endif
