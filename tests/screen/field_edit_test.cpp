@@ -146,6 +146,9 @@ TEST_F(FieldEdit, EditingKeys)
         {"word left", "one two three", r20, END + PRIOR + "X" + ENTER, "one two Xthree", 0},
         {"two words left", "one two three", r20, END + PRIOR + PRIOR + "X" + ENTER, "one Xtwo three", 0},
         {"word left at the start", "abc", r10, PRIOR + ENTER, "abc", 1},
+        {"apostrophe inside a word", "it's done", r20, HOME + NEXT + "X" + ENTER, "it's Xdone", 0},
+        {"insert shifts across literals", "1231", pic("nn/nn"), HOME + "9" + ENTER, "91/23", 0},
+        {"zap shifts across literals", "1231", pic("nn/nn"), RIGHT + RIGHT + ZAP + ENTER, "13/1", 0},
         {"words across literals", "12345", pic("(nn) nnn"), HOME + NEXT + "9" + ENTER, "(12) 934", 0},
         {"gap inside becomes a space", "a1b", pic("rarrr"), ENTER, "a 1b", 0},
         // A shifted character that its new position refuses: nothing moves.
@@ -244,6 +247,7 @@ TEST_F(FieldEdit, NumbersInAndOut)
         {"integer too big", FLD_INT, 12345, "nnn", ENTER, "***"},
         {"thousands", FLD_INT, 0, "ff,fff", "12" + ENTER, "    12"},
         {"point in an integer picture", FLD_INT, 0, "nnn.nn", "3.2" + ENTER, "  3.20"},
+        {"point typed where the picture has none", FLD_REAL, 0.0, "ddddd", "1.5" + ENTER, "  1.5"},
     };
     for (const Case& c : cases) {
         int16_t s = static_cast<int16_t>(c.value);
@@ -294,6 +298,19 @@ TEST_F(FieldEdit, WindowStartsAtTheEndWhenTheTextIsShort)
     Edit e = edit("", "ab", pic("rrrrr"), FLD_TEXT, 20);
     EXPECT_EQ(e.text, "ab");
     EXPECT_EQ(field_shown(7), "ab     ");
+}
+
+TEST_F(FieldEdit, WindowOfAShortTextLeavesLeadingLiteralsOut)
+{
+    IdleSteps idle;
+    idle.steps.push_back([] {
+        EXPECT_EQ(field_shown(4), "abc ");
+        vterm_feed_keys(ENTER);
+    });
+    idle.install();
+    Edit e = edit("", "abc", pic("------rrr"), FLD_TEXT, 4);
+    EXPECT_EQ(e.text, "------abc");
+    EXPECT_EQ(field_shown(4), "----");
 }
 
 TEST_F(FieldEdit, FillCharacter)
@@ -435,8 +452,10 @@ TEST_F(FieldEdit, MouseMovesTheCursorOverFilledPositions)
     };
     for (const Case& c : cases) {
         IdleSteps idle;
+        idle.steps.push_back([&] { vterm_feed_terminal(vterm_mouse_report(35, c.column, 5, false)); });
         idle.steps.push_back([&] {
-            vterm_feed_terminal(vterm_mouse_report(35, c.column, 5, false));
+            // The hardware cursor follows the mouse until the next key.
+            EXPECT_EQ(cursor_col(), c.column) << c.what;
             vterm_feed_keys("X" + ENTER);
         });
         idle.install();

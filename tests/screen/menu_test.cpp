@@ -109,6 +109,7 @@ TEST_F(Menu, MovementWrapsAround)
         {"left", END + LEFT + ENTER, 5, 0},
         {"left from the first", LEFT + ENTER, 6, 0},
         {"end and home", END + HOME + DOWN + ENTER, 2, 0},
+        {"restart", END + RESTART + ENTER, 1, 0},
         {"hot key", "d", 2, 0},
         {"hot key upper case", "D", 2, 0},
         {"hot key of the last", "q", 6, 0},
@@ -145,6 +146,14 @@ TEST_F(Menu, SharedHotKeysOnlyMoveTheHighlight)
         {"2", 6},  // the first letter or digit of the text
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.keys, column()), c.result) << c.keys;
+}
+
+TEST_F(Menu, HotKeyOfAHiddenItemOnlyMovesThere)
+{
+    gItems = {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"};
+    EXPECT_EQ(run("e" + ENTER, column(3)), 5);
+    EXPECT_EQ(run("e" + UP + ENTER, column(3)), 4);
+    EXPECT_EQ(run("b", column(3)), 2);
 }
 
 TEST_F(Menu, HighlightMarkColumnAndIntensity)
