@@ -94,7 +94,6 @@ struct KeyboardState {
     KeyCode pushed = 0;                   // key_poll's pushed-back key, 0 = none
     bool echo = true;
     bool stdinIsDevice = false;
-    bool waiting = false;                 // inside a waiting read
     bool afterCR = false;                 // redirected read: last byte was CR
     BreakHandler breakHandler = nullptr;
 };
