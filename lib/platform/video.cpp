@@ -55,20 +55,24 @@ void current_shape(int* start, int* end) {
   }
 }
 
-int cell_height() { return v.mode == 2 ? 14 : 8; }
+// Lines of the character cell the shape is drawn in: an end line of 10 or
+// more is a monochrome adapter's 14-line cell, otherwise the colour
+// adapter's 8-line cell (either table may be used on either adapter).
+int cell_height(int end) { return (end & 0x1F) >= 10 ? 14 : 8; }
 
 bool cursor_visible() {
   int start, end;
   current_shape(&start, &end);
-  return (start & 0x20) == 0 && (start & 0x1F) < cell_height();
+  return (start & 0x20) == 0 && (start & 0x1F) < cell_height(end);
 }
 
-// DECSCUSR code: 4 steady underline for a low cursor, 2 steady block.
+// DECSCUSR code: 4 steady underline for a cursor of at most a quarter of the
+// cell, 2 steady block otherwise.
 int cursor_style() {
   int start, end;
   current_shape(&start, &end);
   int lines = (end & 0x1F) - (start & 0x1F) + 1;
-  return lines <= cell_height() / 4 ? 4 : 2;
+  return lines >= 1 && lines <= cell_height(end) / 4 ? 4 : 2;
 }
 
 void append_cursor(std::string* out) {

@@ -30,9 +30,10 @@ int vid_set_mode(int mode);
 void vid_select_page(int page);                               // function 5
 void vid_get_cursor(int* row, int* col, int* start, int* end); // function 3
 void vid_set_cursor_pos(int row, int col);                    // function 2, 0-based
-// Function 1.  Scan lines of an 8-line cell (mode 3) or a 14-line cell (mode
-// 2): a start line beyond the cell (or bit 5 set) hides the cursor; a cursor
-// of at most a quarter of the cell is an underline, a taller one a block.
+// Function 1.  Scan lines of an 8-line cell, or of a 14-line cell when the
+// end line is 10 or more (monochrome adapter): a start line beyond the cell
+// (or bit 5 set) hides the cursor; a cursor of at most a quarter of the cell
+// is an underline (DECSCUSR 4), a taller one a block (DECSCUSR 2).
 void vid_set_cursor_shape(int start, int end);
 // Function 6: scroll the window up by `lines` (0 blanks it), filling with
 // `attr`.  Rows and columns are 0-based and inclusive.
@@ -40,7 +41,7 @@ void vid_scroll_up(int lines, int top, int left, int bottom, int right, uint8_t 
 
 // Gives the terminal back: mouse reporting off, attributes reset, cursor
 // shown in the terminal's own shape, alternate screen left, terminal modes
-// restored (so another program can run).  The next console call or
+// restored (so another program can run).  The next con_wait_input or
 // vid_set_mode takes the terminal again.
 void vid_restore();
 

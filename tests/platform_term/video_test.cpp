@@ -134,10 +134,23 @@ TEST_F(Video, MonochromeAdapterAndItsCursor) {
   vterm_clear_terminal_output();
   vid_present();
   EXPECT_NE(vterm_terminal_output().find("\x1b[0;7mR"), std::string::npos);
-  vid_set_cursor_shape(15, 15);   // hidden in a 14-line cell
-  vterm_clear_terminal_output();
-  vid_present();
-  EXPECT_EQ(vterm_terminal_output(), "\x1b[?25l");
+  struct Shape {
+    int start, end;
+    const char* sent;
+  };
+  const Shape shapes[] = {
+      {15, 15, "\x1b[?25l"},              // hidden below a 14-line cell
+      {0, 12, "\x1b[2 q\x1b[?25h"},       // block
+      {11, 12, "\x1b[4 q"},               // underline
+      {9, 9, "\x1b[?25l"},                // the colour table's hidden shape, in mode 2 too
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.start);
+    vid_set_cursor_shape(s.start, s.end);
+    vterm_clear_terminal_output();
+    vid_present();
+    EXPECT_EQ(vterm_terminal_output(), s.sent);
+  }
 }
 
 TEST_F(Video, ColourTerminalEquipmentList) { EXPECT_EQ(vid_equipment_list() & 0x30, 0x20); }
