@@ -161,6 +161,28 @@ TEST_F(KeyRead, FlushDropsWaitingBytesButKeepsPushedKey)
     EXPECT_EQ(key_poll(), 0);
 }
 
+TEST_F(KeyRead, LookAheadQueueHoldsSixtyThreeBytes)
+{
+    for (int i = 0; i < 63; ++i)
+        ASSERT_TRUE(key_queue_put(static_cast<uint8_t>('a' + i % 26)));
+    EXPECT_FALSE(key_queue_put('!'));    // full: dropped at the tail
+    EXPECT_FALSE(key_queue_unget('!'));  // and at the head
+    EXPECT_EQ(key_queue_count(), 63);
+    EXPECT_EQ(key_queue_take(), 'a');
+    EXPECT_TRUE(key_queue_unget('Z'));
+    EXPECT_EQ(key_queue_take(), 'Z');
+    for (int i = 1; i < 63; ++i)
+        ASSERT_EQ(key_queue_take(), 'a' + i % 26);
+    EXPECT_EQ(key_queue_take(), -1);
+    // Bytes put back come out in the order they were read.
+    key_queue_put('c');
+    key_queue_unget('b');
+    key_queue_unget('a');
+    EXPECT_EQ(key_read(), 'a');
+    EXPECT_EQ(key_read(), 'b');
+    EXPECT_EQ(key_read(), 'c');
+}
+
 using KeyEcho = ScreenTest;
 
 TEST_F(KeyEcho, EchoWritesCharactersAndEnterOnly)
