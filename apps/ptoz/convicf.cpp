@@ -48,6 +48,8 @@ enum : uint8_t {
 
 enum { OLD_SETTINGS_SIZE = 350 };
 
+enum { MODE_DEFAULT_EXTENSION = 0x0C };
+
 enum {
     MESSAGE_READ_ERROR = 9,
     MESSAGE_WRITE_ERROR = 10,
@@ -202,7 +204,7 @@ int convicf(const char* name, int /*kind: the first byte decides*/)
 {
     char source[FILE_NAME_MAX + 1];
     char temporary[FILE_NAME_MAX + 1];
-    build_file_name(source, 0x0C, name, "icf");
+    build_file_name(source, MODE_DEFAULT_EXTENSION, name, "icf");
     temporary_name(temporary, "ztmp");
 
     if (dos_same_file(source, temporary)) {
