@@ -240,8 +240,7 @@ bool video_screen_taken() { return v.taken; }
 
 void video_handle_signal_notes() {
   std::string notes = term_take_signal_notes();
-  if (notes.find('C') != std::string::npos) {   // back from a stop: terminal modes and screen again
-    term_take_modes();
+  if (notes.find('C') != std::string::npos) {   // back from a stop (raw mode is back already)
     video_repaint_all(true);
   } else if (notes.find('W') != std::string::npos) {
     video_repaint_all(false);
