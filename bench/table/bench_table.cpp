@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -67,13 +66,18 @@ const std::vector<Record>& records() {
     return all;
 }
 
-double best_ms(const std::function<bool()>& phase) {
-    double best = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        if (!phase()) return -1;
-        std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+// Runs the phases in turn, kRuns rounds, so that a change in the machine's
+// load touches all of them alike; the fastest round of each phase counts.
+// Negative when a phase failed.
+std::vector<double> best_ms(const std::vector<std::function<bool()>>& phases) {
+    std::vector<double> best(phases.size(), 1e30);
+    for (int round = 0; round < kRuns; ++round) {
+        for (size_t p = 0; p < phases.size(); ++p) {
+            auto start = std::chrono::steady_clock::now();
+            if (!phases[p]()) return std::vector<double>(phases.size(), -1);
+            std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            best[p] = std::min(best[p], took.count());
+        }
     }
     return best;
 }
@@ -162,23 +166,28 @@ int main() {
 
     records();
     std::printf("bench_table: %d records of %zu bytes, best of %d runs\n", kRecords, kRecordSize, kRuns);
-    uint64_t plainSum = 0;
-    double plainWrite = best_ms([&] { return plain_write(plainPath); });
-    double plainRead = best_ms([&] { return plain_read(plainPath, &plainSum); });
+    uint64_t plainSum = 0, tableSum = 0, scrambledSum = 0;
+    const std::string scrambledPath = (dir / "scram.itb").string();
+    std::vector<double> ms = best_ms({
+        [&] { return plain_write(plainPath); },
+        [&] { return table_write(tablePath, 0); },
+        [&] { return table_write(scrambledPath, 0x5B); },
+        [&] { return plain_read(plainPath, &plainSum); },
+        [&] { return table_read_all(tablePath, &tableSum); },
+        [&] { return table_read_all(scrambledPath, &scrambledSum); },
+    });
     int status = 0;
-    for (uint8_t key : {uint8_t(0), uint8_t(0x5B)}) {
-        uint64_t tableSum = 0;
-        double write = best_ms([&] { return table_write(tablePath, key); });
-        double read = best_ms([&] { return table_read_all(tablePath, &tableSum); });
-        if (write < 0 || read < 0 || tableSum != expectedSum || plainSum != expectedSum) {
-            std::printf("  table %s: FAILED (engine error %d)\n", key ? "scrambled" : "plain", table_error(0));
-            status = 1;
-            continue;
-        }
-        std::printf(" %s table:\n", key ? "scrambled" : "plain");
-        report("append + close", write, plainWrite);
-        report("open + goto/read each", read, plainRead);
+    if (ms[0] < 0 || plainSum != expectedSum || tableSum != expectedSum || scrambledSum != expectedSum) {
+        std::printf("  FAILED (engine error %d)\n", table_error(0));
+        status = 1;
+    } else {
+        std::printf(" plain table:\n");
+        report("append + close", ms[1], ms[0]);
+        report("open + goto/read each", ms[4], ms[3]);
+        std::printf(" scrambled table:\n");
+        report("append + close", ms[2], ms[0]);
+        report("open + goto/read each", ms[5], ms[3]);
     }
-    if (!std::getenv("BENCH_KEEP")) fs::remove_all(dir); else std::printf("kept %s\n", tablePath.c_str());
+    fs::remove_all(dir);
     return status;
 }

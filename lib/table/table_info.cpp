@@ -112,6 +112,7 @@ uint8_t table_scramble_key(TableHandle t) { return t != nullptr ? t->header[HDR_
 
 int table_set_effective_key(TableHandle t, uint8_t key) {
     if (!table_kind_ok(t)) return -1;
+    current_bytes(t);  // the current record was read with the old key
     t->effectiveKey = key;
     return 0;
 }

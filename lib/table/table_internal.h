@@ -54,6 +54,10 @@ struct Table {
     std::vector<TableField> fields;       // descriptors with references resolved
     std::vector<int32_t> descriptionAt;   // per field: slot offset in the area, -1 none
     uint8_t* currentRecordData = nullptr;
+    // The current record still lies only in the record window (exclusive
+    // mode): it is copied into recordBuffer when something needs it there,
+    // so a plain table_read copies it once.
+    bool loadPending = false;
     size_t fieldCursor = 0;
     int32_t currentRecord = 0;
     int64_t recordFileOffset = 0;
@@ -152,6 +156,18 @@ inline bool store_read_held(Table* t, int32_t n, uint8_t* plain) {
 int store_write(Table* t, int32_t n);   // writes recordBuffer: 0 or -1 (error 10)
 int store_flush(Table* t);                                   // 0 or -1 (error 10)
 void store_drop(Table* t);
+
+// Brings a current record that is still only in the window into
+// recordBuffer.  Every use of recordBuffer's current record goes after it.
+void load_held_record(Table* t);
+inline uint8_t* current_bytes(Table* t) {
+    if (t->loadPending) load_held_record(t);
+    return t->recordBuffer.data();
+}
+// The window's stored bytes of record n (it must hold it).
+inline const uint8_t* store_slot(const Table* t, int32_t n) {
+    return t->store.data.data() + static_cast<size_t>(n - t->store.first) * record_length(t);
+}
 
 // Records (table_record.cpp).  The record write does nothing unless the
 // current record changed.

@@ -36,7 +36,8 @@ int copy_live_records(Table* t, Table* temp) {
         if (table_get_field(t, "#MARK", markValue.data()) != 0) return -1;
         if (markValue[0] != 0) continue;
         if (table_append(temp, nullptr) != 0) return -1;
-        std::copy(t->recordBuffer.begin(), t->recordBuffer.begin() + length, temp->recordBuffer.begin());
+        const uint8_t* bytes = current_bytes(t);
+        std::copy(bytes, bytes + length, temp->recordBuffer.begin());
         temp->recordModified = true;
     }
     return 0;

@@ -10,6 +10,7 @@ bool is_table_type(int type) { return type >= FIELD_NUMBER && type <= FIELD_STRI
 bool aligned_type(int type) { return type == FIELD_NUMBER || type == FIELD_NUMBER2; }
 
 void set_current(Table* t, int32_t n) {
+    t->loadPending = false;
     t->currentRecord = n;
     t->recordFileOffset = record_offset(t, n);
     t->currentRecordData = t->recordBuffer.data();
@@ -17,7 +18,18 @@ void set_current(Table* t, int32_t n) {
 
 }  // namespace
 
+void load_held_record(Table* t) {
+    t->loadPending = false;
+    uint8_t* buffer = t->recordBuffer.data();
+    if (store_read_held(t, t->currentRecord, buffer)) return;
+    // The window moved on (it does not while the record is current): read
+    // the record again.
+    if (store_read(t, t->currentRecord, buffer) != static_cast<long>(record_length(t)))
+        std::memset(buffer, 0, record_length(t));
+}
+
 void drop_current(Table* t) {
+    t->loadPending = false;
     t->currentRecord = 0;
     t->recordFileOffset = 0;
     t->currentRecordData = nullptr;
@@ -27,6 +39,7 @@ void drop_current(Table* t) {
 // once it has been written, so a failed write never leaves the header
 // counting a record that is not in the file.
 int record_write_changed(Table* t) {
+    current_bytes(t);
     if (t->recordModified) {
         t->recordModified = false;
         t->recordDirty = true;
@@ -49,13 +62,18 @@ int record_write_changed(Table* t) {
 }
 
 int record_load(Table* t, int32_t n) {
+    t->loadPending = false;
     if (header_refresh(t) != 0) return -1;
     if (n < 1 || n > record_count(t) + 1) {
         drop_current(t);
         return n == 0 ? 0 : fail(TE_READ);
     }
     set_current(t, n);
-    if (store_read_held(t, n, t->recordBuffer.data())) return 0;
+    const RecordStore& s = t->store;
+    if (s.count > 0 && n >= s.first && n - s.first < s.count) {
+        t->loadPending = true;
+        return 0;
+    }
     const unsigned length = record_length(t);
     long got = store_read(t, n, t->recordBuffer.data());
     if (got == -2) {
@@ -154,8 +172,16 @@ int table_read(TableHandle t, void* record) {
     if (!t->readPlan.built || t->readPlan.codes != codes) build_plan(t, t->readPlan, codes, false);
     const ReadPlan& plan = t->readPlan;
     auto* out = static_cast<uint8_t*>(record);
-    for (const CopyRun& run : plan.runs)
-        std::memcpy(out + run.structPos, t->recordBuffer.data() + run.recordPos, run.length);
+    const unsigned length = record_length(t);
+    if (t->loadPending && plan.runs.size() == 1 && plan.runs[0].recordPos == 0 && plan.runs[0].structPos == 0 &&
+        plan.runs[0].length == length) {
+        // The structure is the record: straight from the window.
+        std::memcpy(out, store_slot(t, t->currentRecord), length);
+        if (t->effectiveKey != 0) unscramble(out, length, t->effectiveKey);
+    } else {
+        const uint8_t* bytes = current_bytes(t);
+        for (const CopyRun& run : plan.runs) std::memcpy(out + run.structPos, bytes + run.recordPos, run.length);
+    }
     if (plan.fields == 0) return fail(TE_ACCESS_DENIED);
     if (plan.badType) return fail(TE_UNRECOGNIZED_TYPE);
     return 0;
@@ -194,7 +220,7 @@ int table_get_field(TableHandle t, const char* name, void* dest) {
     // expression), so there is nothing to copy.
     if (f->typeByte & FIELD_VIRTUAL) return fail(TE_VIRTUAL_FIELD);
     if (!is_table_type(f->typeByte & FIELD_TYPE_MASK)) return fail(TE_UNRECOGNIZED_TYPE);
-    std::memcpy(dest, t->recordBuffer.data() + f->offset, f->width);
+    std::memcpy(dest, current_bytes(t) + f->offset, f->width);
     return 0;
 }
 
@@ -205,7 +231,7 @@ int table_put_field(TableHandle t, const char* name, const void* source) {
     if (f == nullptr) return -1;
     if (f->typeByte & FIELD_VIRTUAL) return fail(TE_VIRTUAL_FIELD);
     if (!(engine().writeCodes & f->writeCodes)) return fail(TE_ACCESS_DENIED);
-    uint8_t* target = t->recordBuffer.data() + f->offset;
+    uint8_t* target = current_bytes(t) + f->offset;
     const auto* in = static_cast<const uint8_t*>(source);
     switch (f->typeByte & FIELD_TYPE_MASK) {
     case FIELD_NUMBER:
@@ -243,12 +269,13 @@ uint8_t* table_record_data(TableHandle t) {
         fail(TE_NO_CURRENT);
         return nullptr;
     }
-    return t->currentRecordData;
+    return current_bytes(t);
 }
 
 int table_set_record_modified(TableHandle t) {
     if (!table_kind_ok(t)) return -1;
     if (t->currentRecordData == nullptr) return fail(TE_NO_CURRENT);
+    current_bytes(t);
     t->recordModified = true;
     return 0;
 }

@@ -157,14 +157,18 @@ TEST_F(TableTest, FailedOpenOfAPasswordFileLeavesTheSecurityValue) {
 // Putting a password file under customized security record by record, as
 // the user manager does: read with the old key, write with the new one,
 // then the header and descriptor area with the new security bytes.
+// The user manager works in shared mode; exclusive mode holds records in
+// its window, which must not mix the two keys up.
 TEST_F(TableTest, PasswordFileCanBePutUnderCustomizedSecurity) {
+  for (int exclusive : {0, 1}) {
+    table_reset_engine_state();
     FixtureTable pass = sample_table();
     pass.kindByte = TABLE_KIND_PASSWORD;
     pass.scrambleKey = 0x22;
     for (const char* user : {"ANN", "BOB", "CY"}) pass.records.push_back(sample_record(pass, 0, user));
     write_fixture_table(path("zpass.igu"), pass);
 
-    TableHandle h = table_open(TABLE_KIND_PASSWORD, path("zpass.igu").c_str(), TABLE_READWRITE, 0);
+    TableHandle h = table_open(TABLE_KIND_PASSWORD, path("zpass.igu").c_str(), TABLE_READWRITE, exclusive);
     ASSERT_NE(h, nullptr);
     const uint16_t value = 0x3039;
     table_set_security_value(value);
@@ -183,6 +187,7 @@ TEST_F(TableTest, PasswordFileCanBePutUnderCustomizedSecurity) {
     table_set_effective_key(h, newKey);
     ASSERT_EQ(table_write_header(h), 0);
     ASSERT_EQ(table_discard(h), 0);
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
 
     FixtureTable back = read_fixture_table(path("zpass.igu"));
     EXPECT_EQ(back.kindByte, TABLE_KIND_PASSWORD | TABLE_CUSTOM_SECURITY);
@@ -198,4 +203,5 @@ TEST_F(TableTest, PasswordFileCanBePutUnderCustomizedSecurity) {
     ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);
     EXPECT_EQ(table_record_data(h)[1], 'B');
     table_discard(h);
+  }
 }
