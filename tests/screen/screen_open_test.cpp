@@ -184,11 +184,30 @@ TEST_F(ScreenCursor, ShapeIndexSetsShapeOfTable)
     vterm_cursor(&row, &col, &visible, &start, &end);
     EXPECT_EQ(start, 9);
     EXPECT_EQ(end, 9);
+    EXPECT_FALSE(visible);
     EXPECT_EQ(scr_cursor_shape(3), 0);
     vterm_cursor(&row, &col, &visible, &start, &end);
     EXPECT_EQ(start, 4);
     EXPECT_EQ(end, 7);
+    EXPECT_TRUE(visible);
     EXPECT_EQ(scr_cursor_shape(6), 3);
+}
+
+TEST(ScreenCursorKinds, HiddenShapeHidesOnEveryKind)
+{
+    for (const char* kind : {"M", "CC", "CM", "CMFF"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(screen_test_open(VtermOptions(), kind), 0);
+        scr_cursor_shape(0);
+        int row, col, start, end;
+        bool visible;
+        vterm_cursor(&row, &col, &visible, &start, &end);
+        EXPECT_FALSE(visible);
+        scr_cursor_shape(5);
+        vterm_cursor(&row, &col, &visible, &start, &end);
+        EXPECT_TRUE(visible);
+        screen_test_close();
+    }
 }
 
 TEST_F(ScreenCursor, ShowCursorPlacesHardwareCursorAtOutputPosition)
