@@ -266,18 +266,18 @@ TEST_F(FieldEdit, WindowScrollsOverALongPicture)
     IdleSteps idle;
     idle.steps.push_back([] {
         // Right past the window: the cursor stands at its right edge.
-        EXPECT_EQ(field_shown(5), "fghij");
+        EXPECT_EQ(field_shown(5), "defgh");
         EXPECT_EQ(cursor_col(), 14);
         vterm_feed_keys(repeat(LEFT, 5));
     });
     idle.steps.push_back([] {
         // Left past it: the cursor stands at its left edge.
-        EXPECT_EQ(field_shown(5), "efghi");
+        EXPECT_EQ(field_shown(5), "cdefg");
         EXPECT_EQ(cursor_col(), 10);
         vterm_feed_keys(ENTER);
     });
     idle.install();
-    Edit e = edit(repeat(RIGHT, 9), "abcdefghijklmnopqrst", pic(repeat("r", 20)), FLD_TEXT, 5);
+    Edit e = edit(repeat(RIGHT, 7), "abcdefghijklmnopqrst", pic(repeat("r", 20)), FLD_TEXT, 5);
     EXPECT_EQ(e.text, "abcdefghijklmnopqrst");
     EXPECT_EQ(field_shown(6), "abcde ");  // the final drawing shows the start again
 }
@@ -435,6 +435,21 @@ TEST_F(FieldEdit, HelpKey)
     e = edit(END + HELP + "x" + ENTER, "abc", pic("rrrrr"));
     EXPECT_EQ(e.text, "abcx");
     EXPECT_EQ(e.beeps, 0);
+}
+
+std::string gSeenInHelp;
+
+TEST_F(FieldEdit, RedrawingYieldsToWaitingKeys)
+{
+    // The keys wait from the start: no drawing gets further than its first
+    // cell, only the typed character is shown; the drawing is completed at
+    // the end.
+    gSeenInHelp.clear();
+    Edit e = edit(HOME + "x" + HELP + ENTER, "abc", pic("rrrrr"), FLD_TEXT, 20,
+                  [] { gSeenInHelp = shadow_row(5).substr(9, 4); });
+    EXPECT_EQ(gSeenInHelp, "x   ");
+    EXPECT_EQ(e.text, "xabc");
+    EXPECT_EQ(field_shown(6), "xabc  ");
 }
 
 TEST_F(FieldEdit, MouseMovesTheCursorOverFilledPositions)
