@@ -62,7 +62,8 @@ void rename_password_file(const char* source) {
     build_file_name(current, MODE_REPLACE_DIRECTORY, "zpass.igu", directory);
     build_file_name(backup, MODE_REPLACE_EXTENSION, current, "bak");
 
-    if (exists(current) && ptoz_move_file(current, backup) != 0) {
+    const bool earlier = exists(current);
+    if (earlier && ptoz_move_file(current, backup) != 0) {
         std::fprintf(stderr, "ptoz: cannot rename %s to %s; the converted password file "
                              "is %s\n", current, backup, source);
         ptoz_count_error();
@@ -70,7 +71,8 @@ void rename_password_file(const char* source) {
     }
     if (ptoz_move_file(source, current) != 0) {
         std::fprintf(stderr, "ptoz: cannot rename %s to %s; the converted password file "
-                             "is %s\n", source, current, source);
+                             "is %s%s%s\n", source, current, source,
+                     earlier ? " and the earlier one is " : "", earlier ? backup : "");
         ptoz_count_error();
     }
 }

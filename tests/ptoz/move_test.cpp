@@ -1,5 +1,6 @@
 // The converter's move (rename, else a copy through "fcpy_tmp") and the
 // replacement of a source, with the system calls made to fail.
+#include "convitb.h"
 #include "ptoz.h"
 #include "ptoz_harness.h"
 
@@ -118,6 +119,34 @@ TEST_F(MoveTest, ReplacementKeepsTheSourceAsItsBackup) {
     EXPECT_EQ(file_bytes("T.ITB"), (Bytes{'n', 'e', 'w'}));
     EXPECT_EQ(file_bytes("T.bak"), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(directory_names("."), (std::vector<std::string>{"T.ITB", "T.bak"}));
+}
+
+int failPasswordMove(const char* from, const char* to) {
+    if (std::strcmp(from, "ppass.igu") == 0) {
+        errno = EXDEV;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+// The converted password file cannot take the current name: it stays
+// under the older one, and the earlier current file under its backup name.
+TEST_F(MoveTest, FailedPasswordMoveSaysWhereBothFilesAre) {
+    put_file_bytes("ppass.igu", {'n', 'e', 'w'});
+    put_file_bytes("zpass.igu", {'o', 'l', 'd'});
+    int errors = ptoz_error_count();
+    dos_ops()->rename = failPasswordMove;
+    dos_ops()->write = failWrite;
+    testing::internal::CaptureStderr();
+    rename_password_file("ppass.igu");
+    std::string err = testing::internal::GetCapturedStderr();
+    dos_reset_ops();
+    EXPECT_EQ(err, " writing ZPASS.IGU - ptoz: cannot rename ppass.igu to zpass.igu; the "
+                   "converted password file is ppass.igu and the earlier one is zpass.bak\n");
+    EXPECT_EQ(ptoz_error_count(), errors + 1);
+    EXPECT_EQ(file_bytes("ppass.igu"), (Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(file_bytes("zpass.bak"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_FALSE(file_exists("zpass.igu"));
 }
 
 }  // namespace
