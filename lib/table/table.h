@@ -93,12 +93,23 @@ struct FieldInfo {
     char description[35];     // NUL-padded
 };
 
-// Opening, closing, information.
+// Opening, closing, information.  A file that is short (error 9) or whose
+// structure is inconsistent (error 48: lengths that disagree, offsets or
+// texts outside the descriptor area, stored fields outside the record, a
+// data offset inside the descriptor area) is not opened; nor is a table
+// whose control block would reach 64 KB (error 38).  A failed open leaves
+// the file and the process-wide state as they were.  Exclusive tables keep
+// a window of records in memory; every record and the header are in the
+// file when table_release, table_flush or table_close return.
 TableHandle table_open(int kind, const char* name, int flags, int exclusive);
 TableHandle table_open_listed(const char* name);
 int table_close(TableHandle table);
 int table_close_listed(TableHandle table);
+// Drops the current record's unwritten changes and a pending new record;
+// records already written (also those still in the window) reach the file.
 int table_discard(TableHandle table);
+// The three closing operations free the block and close the file also for
+// a handle of a kind that is not a table (their result is then -1).
 int table_info(TableHandle table, TableInfo* info);
 int table_fields(TableHandle table, FieldInfo* fields);   // fieldCount records
 const TableField* table_find_field(TableHandle table, const char* name);
@@ -118,10 +129,16 @@ int table_goto(TableHandle table, int32_t n, int mode);
 int table_release(TableHandle table);
 int table_read(TableHandle table, void* record);
 int table_append(TableHandle table, const void* record);   // record may be null
-int table_get_field(TableHandle table, const char* name, void* dest);
+int table_get_field(TableHandle table, const char* name, void* dest);   // virtual field: -1, error 77
 int table_put_field(TableHandle table, const char* name, const void* source);
 int table_flush(TableHandle table);
 int table_create_like(TableHandle table, const char* path);
+// Packing writes the live records into "ztmp_tmp.$$$" in the table's own
+// folder, syncs it and then gives it the table's name; the table's file is
+// not touched before that.  -1: abandoned, table unchanged; -2: the copy
+// could not be put in place (error 10), the table's file and the open
+// table are as before; -3: the file could not be opened again, the handle
+// is freed.
 int table_pack(TableHandle table);                          // 0, -1, -2, -3
 
 // The current record's bytes (recordLength of them, unscrambled), for callers
@@ -168,9 +185,12 @@ struct NewTable {
     std::string tableName;         // upper-case base name, at most 8 characters
     std::vector<NewField> fields;
 };
+// Errors: 46 the file cannot be created, 10 it cannot be written (it is
+// then deleted), 48 more than 255 fields, 38 a table too large to open.
 int table_create_new(const char* path, const NewTable& definition);
 
-// Sets the in-memory updateDate (10 bytes as stored).
+// Sets the in-memory updateDate (10 bytes as stored); the header is then
+// written at the close.
 int table_set_update_date(TableHandle table, const char date[10]);
 
 // Closes like table_close but stamps no date and writes the header back as
