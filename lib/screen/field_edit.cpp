@@ -352,11 +352,10 @@ KeyCode FieldEditor::handle(KeyCode k)
         if (modified_) field_lay_value(f_, value_, type_);
         return k;
     case FHELP:
-        if (help_) {
-            help_();
-            return 0;
-        }
-        mouse_move();
+        // Without a help routine the key changes nothing.  (Taken as a
+        // mouse event it would move the cursor to wherever the mouse was
+        // last seen, the top left corner when there is no mouse at all.)
+        if (help_) help_();
         return 0;
     case FMOUSE:
         mouse_move();

@@ -431,10 +431,17 @@ TEST_F(FieldEdit, HelpKey)
     Edit e = edit(END + HELP + "x" + ENTER, "abc", pic("rrrrr"), FLD_TEXT, 20, [] { ++gHelpCalls; });
     EXPECT_EQ(gHelpCalls, 1);
     EXPECT_EQ(e.text, "abcx");
-    // Without a help routine the key does nothing harmful.
+    // Without a help routine the key changes nothing, with or without a
+    // mouse.
     e = edit(END + HELP + "x" + ENTER, "abc", pic("rrrrr"));
     EXPECT_EQ(e.text, "abcx");
     EXPECT_EQ(e.beeps, 0);
+    screen_test_close();
+    VtermOptions noMouse;
+    noMouse.mousePresent = false;
+    ASSERT_EQ(screen_test_open(noMouse), 0);
+    e = edit(END + HELP + "x" + ENTER, "abc", pic("rrrrr"));
+    EXPECT_EQ(e.text, "abcx");
 }
 
 std::string gSeenInHelp;
