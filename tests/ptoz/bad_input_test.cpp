@@ -88,3 +88,22 @@ TEST(BadInput, RefusesCorruptOlderTablesAndLeavesThemAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The temporary file cannot be made (a directory holds its name): the
+// conversion fails and the source stays as it was.
+TEST(BadInput, TemporaryFileThatCannotBeCreatedFailsTheConversion) {
+    ScratchDir dir;
+    Bytes older = old_fixture_bytes(sample_table());
+    put_file_bytes(dir.file("T.ITB"), older);
+    std::filesystem::create_directories(dir.path() / "ztmp_tmp.$$$" / "inside");
+    RunResult r = run_ptoz(dir.path(), {"T.ITB"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ptoz: converting file T.ITB - convitb: cannot create output file "
+                     "ztmp_tmp.$$$\nptoz: unable to convert file - T.ITB\n");
+    EXPECT_EQ(file_bytes(dir.file("T.ITB")), older);
+    EXPECT_FALSE(file_exists(dir.file("T.bak")));
+}
+
+}  // namespace
