@@ -342,8 +342,11 @@ int MenuRun::run()
     cur_ = m_.initial ? m_.initial - 1 : 0;
     measure();
     build_hot_keys();
-    for (int s = 0; s < visible_ && s < m_.count; ++s)
-        shown_[s] = static_cast<uint8_t>(1 + std::strlen(text_of(s, static_cast<ScreenPos>(std::abs(place(s))))));
+    // What the caller placed before the call is covered as if drawn here.
+    for (int s = 0; s < visible_ && s < m_.count; ++s) {
+        size_t len = 1 + std::strlen(text_of(s, static_cast<ScreenPos>(std::abs(place(s)))));
+        shown_[s] = static_cast<uint8_t>(len < SCR_COLS ? len : SCR_COLS);
+    }
 
     for (;;) {
         if (!settle()) return MENU_ABORT;
