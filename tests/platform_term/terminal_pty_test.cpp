@@ -52,12 +52,25 @@ struct ChildSide {
   }
 };
 
+bool is_raw(int fd) {
+  struct termios t;
+  if (tcgetattr(fd, &t) != 0) return false;
+  return (t.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 && (t.c_iflag & (IXON | ICRNL)) == 0;
+}
+
+bool is_cooked(int fd) {
+  struct termios t;
+  if (tcgetattr(fd, &t) != 0) return false;
+  return (t.c_lflag & (ECHO | ICANON | ISIG)) == (ECHO | ICANON | ISIG) && (t.c_iflag & ICRNL) != 0;
+}
+
 void spawn(Child* c, const std::function<void(const ChildSide&)>& body, int cols = 80, int rows = 25) {
   struct winsize ws {};
   ws.ws_col = static_cast<unsigned short>(cols);
   ws.ws_row = static_cast<unsigned short>(rows);
   ASSERT_EQ(openpty(&c->master, &c->slave, nullptr, nullptr, &ws), 0);
   fcntl(c->master, F_SETFL, O_NONBLOCK);
+  ASSERT_TRUE(is_cooked(c->slave)) << "a new pseudo-terminal starts in cooked mode";
   int up[2], down[2];
   ASSERT_EQ(pipe(up), 0);
   ASSERT_EQ(pipe(down), 0);
@@ -107,18 +120,6 @@ void send(const Child& c, const std::string& bytes) {
   ASSERT_EQ(write(c.master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
 }
 
-bool is_raw(int fd) {
-  struct termios t;
-  if (tcgetattr(fd, &t) != 0) return false;
-  return (t.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 && (t.c_iflag & (IXON | ICRNL)) == 0;
-}
-
-bool is_cooked(int fd) {
-  struct termios t;
-  if (tcgetattr(fd, &t) != 0) return false;
-  return (t.c_lflag & (ECHO | ICANON | ISIG)) == (ECHO | ICANON | ISIG) && (t.c_iflag & ICRNL) != 0;
-}
-
 bool wait_until(const std::function<bool()>& ok, Child* c) {
   for (int i = 0; i < 150; ++i) {
     drain_master(c);
@@ -154,7 +155,6 @@ TEST(TerminalPty, RawModeIsGivenBackAtNormalExit) {
     side.wait_word();
     exit(0);   // the atexit hook gives the terminal back
   });
-  ASSERT_TRUE(is_cooked(c.slave));
   ASSERT_EQ(read_report(&c, 1), "R");
   EXPECT_TRUE(is_raw(c.slave));
   ASSERT_EQ(write(c.control, "q", 1), 1);
@@ -280,6 +280,54 @@ TEST(TerminalPty, SmallTerminalRefusedAndResizeRepaints) {
   kill(c.pid, SIGWINCH);
   EXPECT_TRUE(wait_until([&] { return c.screen.find("Z") != std::string::npos; }, &c));
   EXPECT_NE(c.screen.find("\x1b[2J"), std::string::npos);
+}
+
+// The locale decides between UTF-8 glyphs and ASCII stand-ins; NO_COLOR and
+// a colourless TERM make the equipment list report a monochrome adapter.
+TEST(TerminalPty, EnvironmentChoosesGlyphsAndColours) {
+  struct Case {
+    const char* lcAll;
+    const char* lang;
+    const char* term;
+    const char* noColor;
+    const char* glyph;   // how a double upper-left corner is sent
+    char equipment;      // 'C' colour, 'M' monochrome
+  };
+  const Case cases[] = {
+      {"", "C.UTF-8", "xterm", nullptr, "\u2554", 'C'},
+      {"", "en_US.utf8", "screen", "", "\u2554", 'C'},      // an empty NO_COLOR does not count
+      {"C", "C.UTF-8", "xterm", nullptr, "+", 'C'},          // LC_ALL comes first
+      {"", "", "xterm", nullptr, "+", 'C'},                  // no locale: POSIX
+      {"", "C.UTF-8", "xterm", "1", "\u2554", 'M'},
+      {"", "C.UTF-8", "dumb", nullptr, "\u2554", 'M'},
+      {"", "C.UTF-8", "xterm-mono", nullptr, "\u2554", 'M'},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.lcAll << "/" << k.lang << "/" << k.term << "/" << (k.noColor ? k.noColor : "-"));
+    Child c;
+    spawn(&c, [&k](const ChildSide& side) {
+      setenv("LC_ALL", k.lcAll, 1);
+      unsetenv("LC_CTYPE");
+      setenv("LANG", k.lang, 1);
+      setenv("TERM", k.term, 1);
+      if (k.noColor) setenv("NO_COLOR", k.noColor, 1);
+      else unsetenv("NO_COLOR");
+      term_open_fds(side.tty, side.tty);
+      side.say((vid_equipment_list() & 0x30) == 0x30 ? "M" : "C");
+      vid_set_mode(3);
+      vid_memory(0xB800)[2 * 81] = 0xC9;
+      vid_present();
+      side.say("R");
+    });
+    EXPECT_EQ(read_report(&c, 2), std::string(1, k.equipment) + "R");
+    int status;
+    waitpid(c.pid, &status, 0);
+    c.pid = -1;
+    drain_master(&c);
+    size_t at = c.screen.find("\x1b[2;2H");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(c.screen.substr(at + 6, strlen(k.glyph)), k.glyph);
+  }
 }
 
 TEST(TerminalPty, MouseDriverFollowsTheSwitch) {
