@@ -313,6 +313,14 @@ TEST_F(FieldEdit, WindowOfAShortTextLeavesLeadingLiteralsOut)
     EXPECT_EQ(field_shown(4), "----");
 }
 
+TEST_F(FieldEdit, ControlBytesShowAsGlyphsLineFeedAsBlank)
+{
+    Edit e = edit(ENTER, "a\nb\x01\t", pic("rrrrr"));
+    EXPECT_EQ(e.text, "a\nb\x01\t");
+    EXPECT_EQ(field_shown(6), "a b\x01\t ");
+    EXPECT_EQ(scr_row(), 5);  // the line feed did not move the output
+}
+
 TEST_F(FieldEdit, FillCharacter)
 {
     EXPECT_EQ(fld_set_fill(' '), '_');
