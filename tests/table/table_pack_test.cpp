@@ -185,3 +185,49 @@ INSTANTIATE_TEST_SUITE_P(Faults, PackFaultTest, ::testing::Values(
     PackFault{"header of the table cannot be written", 4, false, false, -1},
     PackFault{"copy cannot be synced", 0, false, true, -2},
     PackFault{"copy cannot be renamed", 0, true, false, -2}));
+
+namespace {
+
+// Puts the packed copy somewhere else and removes the table's file, so the
+// table cannot be opened again after the move.
+int rename_elsewhere(const char* from, const char* to) {
+    ::unlink(to);
+    return ::rename(from, (std::string(to) + ".elsewhere").c_str());
+}
+
+int closesSeen = 0, closeFailsOn = 0;
+int close_failing(int fd) {
+    int result = ::close(fd);
+    return ++closesSeen == closeFailsOn ? -1 : result;
+}
+
+}  // namespace
+
+TEST_F(TableTest, PackThatCannotReopenTheTableFreesTheHandle) {
+    write_fixture_table(path("p.itb"), marked_table({0, 1}));
+    TableHandle h = table_open(17, path("p.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    dos_ops()->rename = rename_elsewhere;
+    EXPECT_EQ(table_pack(h), -3);
+    EXPECT_EQ(table_error(0), TE_CANNOT_OPEN);
+    dos_reset_ops();
+    EXPECT_EQ(names_in(path("p.itb.elsewhere")), (std::vector<std::string>{"R1"}));
+}
+
+TEST_F(TableTest, FailedCloseIsReportedAndStillFreesTheTable) {
+    for (bool discard : {false, true}) {
+        write_fixture_table(path("c.itb"), marked_table({0}));
+        TableHandle h = table_open(17, path("c.itb").c_str(), TABLE_READWRITE, 1);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(table_goto(h, 1, GOTO_RECORD), 0);
+        ASSERT_EQ(table_put_field(h, "NAME", "KEEP"), 0);
+        ASSERT_EQ(table_flush(h), 0);
+        closesSeen = 0;
+        closeFailsOn = 1;
+        dos_ops()->close = close_failing;
+        EXPECT_EQ(discard ? table_discard(h) : table_close(h), -1);
+        EXPECT_EQ(table_error(0), TE_WRITE);
+        dos_reset_ops();
+        EXPECT_EQ(names_in(path("c.itb")), (std::vector<std::string>{"KEEP"}));
+    }
+}
