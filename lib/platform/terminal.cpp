@@ -50,7 +50,7 @@ TerminalState g;
 constexpr char kRestore[] =
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
 
-const int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+const int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
                             SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kSignalSlots = 65;
 struct sigaction g_previous[kSignalSlots];
@@ -143,7 +143,8 @@ void install(int sig, void (*handler)(int), bool keepIgnored) {
 }
 
 void install_handlers() {
-  for (int sig : kExitSignals) install(sig, on_exit_signal, sig == SIGHUP || sig == SIGINT || sig == SIGQUIT);
+  for (int sig : kExitSignals)
+    install(sig, on_exit_signal, sig == SIGHUP || sig == SIGINT || sig == SIGQUIT || sig == SIGPIPE);
   install(SIGTSTP, on_stop_signal, true);
   install(SIGCONT, on_continue_signal, false);
   install(SIGWINCH, on_resize_signal, false);

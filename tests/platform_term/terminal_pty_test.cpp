@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -78,7 +79,9 @@ void spawn(Child* c, const std::function<void(const ChildSide&)>& body, int cols
   ASSERT_GE(c->pid, 0);
   if (c->pid == 0) {
     setpgid(0, 0);   // a process group of its own, so a stop really stops it
-    for (int sig : {SIGINT, SIGHUP, SIGQUIT, SIGTSTP}) signal(sig, SIG_DFL);   // not ignored by the runner
+    for (int sig : {SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP}) signal(sig, SIG_DFL);   // not ignored by the runner
+    struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);   // SIGQUIT and SIGSEGV leave no core file
     close(up[0]);
     close(down[1]);
     close(c->master);
@@ -169,7 +172,7 @@ TEST(TerminalPty, RawModeIsGivenBackAtNormalExit) {
 }
 
 TEST(TerminalPty, SignalsThatEndTheProgramGiveTheTerminalBack) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGSEGV}) {
     SCOPED_TRACE(strsignal(sig));
     Child c;
     spawn(&c, key_reporter);
