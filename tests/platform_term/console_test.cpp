@@ -1,6 +1,8 @@
 // Key delivery of the console services, on the virtual terminal.
 #include "platform/console.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -8,6 +10,8 @@
 #include <vector>
 
 #include "platform/mouse.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
 #include "platform/vterm.h"
 
 namespace {
@@ -188,6 +192,58 @@ TEST(MouseAbsent, NoDriverNoReportsNoHandlerCalls) {
   EXPECT_EQ(con_poll_byte(), 'z');   // the report is parsed out all the same
   EXPECT_TRUE(g_calls.empty());
   vterm_close();
+}
+
+}  // namespace
+
+namespace {
+
+// The host backend on pipes: standard input redirected, the screen written
+// to a pipe all the same.
+TEST(ConsoleHostPipes, RedirectedInputPassesUnchangedAndEndsScreenStillWritten) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(term_open_fds(in[0], out[1]), TERM_OK);
+  EXPECT_FALSE(con_stdin_is_device());
+  EXPECT_FALSE(mouse_vector_present());
+  const std::string fed("\x1b[A\r\n\x00\x48\xc3", 8);
+  ASSERT_EQ(write(in[1], fed.data(), fed.size()), static_cast<ssize_t>(fed.size()));
+  EXPECT_EQ(con_wait_input(0), 1);
+  close(in[1]);
+  std::string got;
+  int status;
+  while ((status = con_wait_input(1000)) == 1) {
+    int b = con_poll_byte();
+    if (b >= 0) got += static_cast<char>(b);
+  }
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(got, fed);
+  EXPECT_TRUE(con_input_ended());
+
+  ASSERT_EQ(vid_set_mode(3), 0);
+  term_close();
+  close(out[1]);
+  std::string screen;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) screen.append(buf, static_cast<size_t>(n));
+  EXPECT_EQ(screen.rfind("\x1b[?1049h", 0), 0u);
+  EXPECT_NE(screen.find("\x1b[?1049l"), std::string::npos);
+  close(in[0]);
+  close(out[0]);
+}
+
+TEST(ConsoleHostPipes, WaitTimesOutWithoutInput) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(term_open_fds(in[0], out[1]), TERM_OK);
+  EXPECT_EQ(con_wait_input(30), 0);
+  EXPECT_EQ(con_poll_byte(), -1);
+  EXPECT_FALSE(con_input_ended());
+  term_close();
+  for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
 }
 
 }  // namespace
