@@ -32,6 +32,9 @@ struct OpenFailure {
     void (*damage)(std::vector<uint8_t>& file);
 };
 
+void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.what; }
+
+
 class OpenFailureTest : public TableTest, public ::testing::WithParamInterface<OpenFailure> {};
 
 // Each damaged file fails to open with its error, and the file is left
@@ -301,4 +304,41 @@ TEST_F(TableTest, ListedTablesOpenAsGeneralTablesReadWrite) {
     write_fixture_table(path("d.itb"), d);
     EXPECT_EQ(table_open_listed(path("d").c_str()), nullptr);
     EXPECT_EQ(table_error(0), TE_FILE_TYPE);
+}
+
+// Every single damaged byte of the header and descriptor area either makes
+// the open fail or gives a table whose records and fields can all be
+// visited; nothing is ever written by a read-only visit.
+TEST_F(TableTest, DamagedBytesAreRejectedOrHandled) {
+    FixtureTable t = sample_with_records();
+    t.kindByte |= TABLE_HAS_DESCRIPTIONS;
+    const std::vector<uint8_t> good = fixture_table_bytes(t);
+    const size_t areaEnd = 158 + peek2(good, 4);
+    for (size_t at = 0; at < areaEnd; ++at) {
+        for (uint8_t value : {uint8_t(0x00), uint8_t(0xFF), uint8_t(good[at] + 1)}) {
+            std::vector<uint8_t> file = good;
+            file[at] = value;
+            write_file_bytes(path("d.itb"), file);
+            table_reset_engine_state();
+            access_read_codes(0xFFFF);
+            TableHandle h = table_open(0, path("d.itb").c_str(), TABLE_READONLY, at % 2);
+            if (h == nullptr) continue;
+            TableInfo info;
+            if (table_info(h, &info) == 0) {
+                std::vector<FieldInfo> fields(info.fieldCount);
+                table_fields(h, fields.data());
+                std::vector<uint8_t> structure(2 * 65536);
+                for (int32_t n = 1; table_goto(h, n, GOTO_RECORD) == 0 && n <= 4; ++n) {
+                    table_read(h, structure.data());
+                    for (const FieldInfo& f : fields) {
+                        char name[9] = {};
+                        std::memcpy(name, f.name, 8);
+                        table_get_field(h, name, structure.data());
+                    }
+                }
+            }
+            table_discard(h);
+            ASSERT_EQ(read_file_bytes(path("d.itb")), file) << "byte " << at;
+        }
+    }
 }

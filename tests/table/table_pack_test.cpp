@@ -144,6 +144,9 @@ struct PackFault {
     int result;
 };
 
+void PrintTo(const PackFault& c, std::ostream* os) { *os << c.what; }
+
+
 class PackFaultTest : public TableTest, public ::testing::WithParamInterface<PackFault> {};
 
 // Whatever fails, the table's records stay in its file and the open table

@@ -67,6 +67,9 @@ struct GotoCase {
     int32_t current;   // current record afterwards
 };
 
+void PrintTo(const GotoCase& c, std::ostream* os) { *os << "from " << c.from << " n " << c.n << " mode " << c.mode; }
+
+
 class GotoTest : public TableTest, public ::testing::WithParamInterface<GotoCase> {};
 
 TEST_P(GotoTest, MovesOrReportsNoSuchRecord) {
