@@ -85,6 +85,7 @@ size_t take_lone_byte() {
 
 void parse_terminal_bytes(bool complete) {
   KeyParseOptions options = term_parse_options();
+  options.complete = complete;
   while (!s.raw.empty()) {
     ParsedKey key;
     KeyParseResult r = key_parse(reinterpret_cast<const uint8_t*>(s.raw.data()), s.raw.size(), options, &key);

@@ -223,11 +223,14 @@ KeyParseResult parse_ss3(const uint8_t* in, size_t len, ParsedKey* out) {
   return KEY_PARSE_NO_MATCH;
 }
 
-KeyParseResult parse_escape(const uint8_t* in, size_t len, ParsedKey* out) {
+KeyParseResult parse_escape(const uint8_t* in, size_t len, const KeyParseOptions& options, ParsedKey* out) {
   if (len == 1) return KEY_PARSE_NEED_MORE;
   uint8_t c = in[1];
   if (c == '[') return parse_csi(in, len, out);
-  if (c == 'O') return parse_ss3(in, len, out);
+  if (c == 'O') {
+    if (len == 2 && options.complete) return extended(out, 2, kLetterScan['o' - 'a']);
+    return parse_ss3(in, len, out);
+  }
   if (c >= 'a' && c <= 'z') return extended(out, 2, kLetterScan[c - 'a']);
   if (c >= 'A' && c <= 'Z') return extended(out, 2, kLetterScan[c - 'A']);
   return KEY_PARSE_NO_MATCH;
@@ -259,7 +262,7 @@ KeyParseResult key_parse(const uint8_t* input, size_t length, const KeyParseOpti
   *out = ParsedKey();
   if (length == 0) return KEY_PARSE_NEED_MORE;
   uint8_t b = input[0];
-  if (b == kEsc) return parse_escape(input, length, out);
+  if (b == kEsc) return parse_escape(input, length, options, out);
   if (b == options.eraseByte) return key_bytes(out, 1, 1, 8);
   if (b < 0x80) return key_bytes(out, 1, 1, b);
   if (options.utf8) return parse_utf8(input, length, out);

@@ -34,6 +34,8 @@ enum KeyParseResult : int {
 struct KeyParseOptions {
   uint8_t eraseByte = 127;   // the terminal's VERASE: becomes 8
   bool utf8 = true;          // input is UTF-8; otherwise bytes are Latin-1
+  bool complete = false;     // no more bytes follow soon (the Esc wait is over):
+                             // Esc O alone is then Alt-O, not the start of SS3
 };
 
 // An SGR mouse report: button code as sent (bits 0-1 button, 4 Shift, 8 Alt,

@@ -127,6 +127,9 @@ TEST(KeyParser, PlainBytesAltLettersAndErase) {
   KeyParseOptions options;
   options.eraseByte = 8;   // a terminal whose erase is Ctrl-H leaves 127 alone
   EXPECT_EQ(bytes_of(parse_key("\x7f", options)), std::vector<int>({127}));
+  KeyParseOptions complete;
+  complete.complete = true;   // after the Esc wait, Esc O is Alt-O
+  EXPECT_EQ(bytes_of(parse_key(esc("O"), complete)), std::vector<int>({0, 24}));
 }
 
 TEST(KeyParser, Utf8BecomesCodePage437) {
