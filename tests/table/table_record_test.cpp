@@ -349,6 +349,8 @@ TEST_F(TableTest, LongWalksForwardAndBackSeeEveryRecord) {
         Rec r = make_rec(label('N', i).c_str(), static_cast<uint8_t>(i));
         ASSERT_EQ(table_append(h, &r), 0);
     }
+    ASSERT_EQ(table_flush(h), 0);  // every record written behind is now in the file
+    EXPECT_EQ(read_file_bytes(path("long.itb")).size(), 512u + count * 21u);
     for (int i = count; i >= 1; i -= 1) {
         ASSERT_EQ(table_goto(h, i, GOTO_RECORD), 0);
         ASSERT_EQ(name_of(h), label('N', i));
