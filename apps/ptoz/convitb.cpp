@@ -212,6 +212,15 @@ bool writeConverted(int handle, const OldTable& old, const char* source) {
     return true;
 }
 
+// The converted file gets the permission bits of the source, so that a
+// password file readable only by its owner stays so.
+void keepPermissions(int sourceHandle) {
+    int converted = dos_open(PTOZ_TEMPORARY, DOS_READ);
+    if (converted < 0) return;
+    dos_copy_permissions(sourceHandle, converted);
+    dos_close(converted);
+}
+
 int convertTable(const char* name, int kind) {
     char source[FILE_NAME_MAX + 1];
     build_file_name(source, MODE_DEFAULT_EXTENSION, name, "itb");
@@ -237,6 +246,7 @@ int convertTable(const char* name, int kind) {
         return -1;
     }
     if (!writeConverted(file.handle, old, source)) return -1;
+    keepPermissions(file.handle);
     file.close();
     if (replace_source(source) != 0) return -1;
     rename_password_file(source);

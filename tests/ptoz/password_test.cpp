@@ -24,6 +24,7 @@ TEST(Password, ConvertedPasswordFileTakesTheCurrentName) {
     ScratchDir dir;
     Bytes older = old_fixture_bytes(olderPasswordFile());
     put_file_bytes(dir.file("PPASS.IGU"), older);
+    fs::permissions(dir.file("PPASS.IGU"), fs::perms::owner_read | fs::perms::owner_write);
     put_file_bytes(dir.file("zpass.igu"), {'e', 'a', 'r', 'l', 'i', 'e', 'r'});
     RunResult r = run_ptoz(dir.path(), {"PPASS.IGU"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -36,6 +37,9 @@ TEST(Password, ConvertedPasswordFileTakesTheCurrentName) {
     EXPECT_EQ(current.kindByte, 0x93);
     EXPECT_EQ(current.securityValue, 0x4321);
     EXPECT_EQ(current.records.size(), 2u);
+    // A password file readable by its owner alone stays so.
+    EXPECT_EQ(fs::status(dir.file("zpass.igu")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // The move depends on the name alone, also for a table of kind 1, and
