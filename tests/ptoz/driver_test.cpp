@@ -179,6 +179,18 @@ TEST(Driver, SourceNamedLikeItsBackupIsNotReplaced) {
     EXPECT_NE(r.err.find("the converted file is ztmp_tmp.$$$"), std::string::npos) << r.err;
 }
 
+// The temporary file's own name: converting it would truncate it.
+TEST(Driver, FileUnderTheTemporaryNameIsNotConverted) {
+    ScratchDir dir;
+    std::vector<uint8_t> original = old_fixture_bytes(sample_table());
+    put_file_bytes(dir.file("ztmp_tmp.$$$"), original);
+    RunResult r = run_ptoz(dir.path(), {"ZTMP_TMP.$$$"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ptoz: converting file ztmp_tmp.$$$ - convitb: cannot open input file "
+                     "ztmp_tmp.$$$\nptoz: unable to convert file - ztmp_tmp.$$$\n");
+    EXPECT_EQ(file_bytes(dir.file("ztmp_tmp.$$$")), original);
+}
+
 // A file named twice is examined twice; its second conversion must not
 // take the converted file for an older one and overwrite the backup.
 TEST(Driver, FileNamedTwiceKeepsTheBackupOfItsOlderForm) {
