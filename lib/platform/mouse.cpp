@@ -37,6 +37,7 @@ void update_reporting() {
   else {
     if (m.reporting != 0) out = kReportingOff;
     append_enable(wanted, &out);
+    term_note_mouse_reporting();
   }
   m.reporting = wanted;
   term_write(out);

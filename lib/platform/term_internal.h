@@ -37,6 +37,8 @@ void term_release_modes();
 // The screen has been taken (alternate screen) or given back: the restore
 // sequence is written on the ways out only while it is taken.
 void term_note_screen_taken(bool taken);
+// Mouse reports were switched on: input left at the end is flushed.
+void term_note_mouse_reporting();
 // Reads the signal notes ('W' resize, 'C' continued) from the self-pipe.
 std::string term_take_signal_notes();
 // Milliseconds of a monotonic clock.

@@ -38,6 +38,7 @@ struct TerminalState {
   volatile sig_atomic_t rawWanted = 0;     // raw mode belongs on inFd (not given back)
   volatile sig_atomic_t screenTaken = 0;   // the alternate screen is in use
   bool handlersInstalled = false;
+  bool mouseUsed = false;                  // the terminal was asked for mouse reports
   bool atexitRegistered = false;
   std::string programName;
 };
@@ -234,26 +235,32 @@ int term_open_fds(int in_fd, int out_fd) {
   g.utf8 = locale_is_utf8();
   g.mono = terminal_without_colour();
   g.eraseByte = 127;
+  g.mouseUsed = false;
   int fds[2];
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return TERM_ERROR;
   g.pipeRead = fds[0];
   g.pipeWrite = fds[1];
+  if (g.inTty && tcgetattr(in_fd, &g.saved) != 0) {
+    close_pipe();
+    return TERM_ERROR;
+  }
+  // Handlers first, so that no signal can leave the terminal raw.
+  if (g.inTty || g.outTty) install_handlers();
   if (g.inTty) {
-    if (tcgetattr(in_fd, &g.saved) != 0) {
-      close_pipe();
-      return TERM_ERROR;
-    }
     if (g.saved.c_cc[VERASE] != _POSIX_VDISABLE && g.saved.c_cc[VERASE] != 0x1B)
       g.eraseByte = g.saved.c_cc[VERASE];
     g.raw = make_raw(g.saved);
-    if (tcsetattr(in_fd, TCSAFLUSH, &g.raw) != 0) {
+    g.rawActive = 1;
+    g.rawWanted = 1;
+    // TCSADRAIN keeps what was typed before the program started.
+    if (tcsetattr(in_fd, TCSADRAIN, &g.raw) != 0) {
+      g.rawActive = 0;
+      g.rawWanted = 0;
+      remove_handlers();
       close_pipe();
       return TERM_ERROR;
     }
-    g.rawActive = 1;
-    g.rawWanted = 1;
   }
-  if (g.inTty || g.outTty) install_handlers();
   if (!g.atexitRegistered) {
     atexit(at_exit_close);
     g.atexitRegistered = true;
@@ -272,7 +279,7 @@ void term_close() {
     video_release();   // screen given back (mouse, attributes, cursor, main screen)
     term_release_modes();
     // Mouse reports still on their way must not reach the shell.
-    if (g.inTty) tcflush(g.inFd, TCIFLUSH);
+    if (g.inTty && g.mouseUsed) tcflush(g.inFd, TCIFLUSH);
     remove_handlers();
     close_pipe();
   }
@@ -392,6 +399,8 @@ void term_release_modes() {
     g.rawActive = 0;
   }
 }
+
+void term_note_mouse_reporting() { g.mouseUsed = true; }
 
 void term_note_screen_taken(bool taken) {
   if (g.backend == TermBackend::HOST) g.screenTaken = taken ? 1 : 0;

@@ -234,6 +234,18 @@ TEST(TerminalPty, KeysAsTheTerminalTypesThem) {
   EXPECT_EQ(read_report(&c, 2), "\x1bx");
 }
 
+TEST(TerminalPty, KeysTypedBeforeTheStartAreKept) {
+  Child c;
+  spawn(&c, [](const ChildSide& side) {
+    side.wait_word();   // the keys are typed first
+    key_reporter(side);
+  });
+  send(c, "ab");
+  usleep(50000);
+  ASSERT_EQ(write(c.control, "g", 1), 1);
+  EXPECT_EQ(read_report(&c, 3), "Rab");
+}
+
 TEST(TerminalPty, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   Child c;
   spawn(&c, key_reporter);
