@@ -102,13 +102,14 @@ int changed_cells(const uint8_t* before) {
 }
 
 template <class F>
-void report(const char* what, F change) {
+long report(const char* what, F change) {
   uint8_t before[VID_CELLS * 2];
   std::memcpy(before, vid_memory(0xB800), sizeof before);
   long bytes = present_cost(change);
   int cells = changed_cells(before);
   std::printf("%-34s %6ld bytes for %4d changed cells: %.2f bytes per changed cell\n", what, bytes, cells,
               cells ? static_cast<double>(bytes) / cells : 0.0);
+  return bytes;
 }
 
 void measure_traffic() {
@@ -124,8 +125,8 @@ void measure_traffic() {
   if (vid_set_mode(3) != 0) exit(1);
   std::printf("%-34s %6ld bytes\n", "setting the video mode", static_cast<long>(bytes_written() - start));
   report("first paint of a dictionary screen", [] { draw_screen(); draw_list(0); });
-  report("list page change (12 x 59 cells)", [] { draw_list(1); });
-  std::printf("%-34s target <= 1.5 bytes per changed cell\n", "");
+  long list = report("list page change (12 x 59 cells)", [] { draw_list(1); });
+  std::printf("%-34s %.2f bytes per cell of the 708; target <= 1.5 bytes per changed cell\n", "", list / 708.0);
   report("one-line change (78 cells)", [] { put(20, 1, std::string(78, '='), 0x1F); });
   report("unchanged flush", [] {});
   fill_all(0);
