@@ -84,23 +84,45 @@ void scramble(uint8_t* data, size_t length, uint8_t key) {
     }
 }
 
+#if defined(__GNUC__)
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+// Unscrambles the 16 bytes at `block`, whose stored byte before it is
+// still in place.
+void unscramble_16(uint8_t* block) {
+    constexpr int left = SCRAMBLE_ROTATION, right = 8 - SCRAMBLE_ROTATION;
+    Bytes16 stored, before;
+    std::memcpy(&stored, block, 16);
+    std::memcpy(&before, block - 1, 16);
+    stored = ~stored ^ ((before << left) | (before >> right));
+    std::memcpy(block, &stored, 16);
+}
+#endif
+
 // Unscrambling needs only stored bytes: plain byte i is NOT c[i] XOR
-// rot(c[i-1]), so eight bytes are done at a time.
+// rot(c[i-1]), with rot(c[-1]) the key.  Going from the end, the byte
+// before each block is still the stored one, so blocks are done on their
+// own, 16 or 8 bytes at a time.
 void unscramble(uint8_t* data, size_t length, uint8_t key) {
-    uint8_t previous = rotate_right(key);
-    size_t i = 0;
-    for (; kLittleEndian && i + 8 <= length; i += 8) {
-        uint64_t stored;
-        std::memcpy(&stored, data + i, 8);
-        uint64_t before = (stored << 8) | previous;  // byte k: the stored byte k - 1
+    size_t i = length;
+#if defined(__GNUC__)
+    for (; i > 16; i -= 16) unscramble_16(data + i - 16);
+#endif
+    for (; kLittleEndian && i > 8; i -= 8) {
+        uint64_t stored, before;
+        std::memcpy(&stored, data + i - 8, 8);
+        std::memcpy(&before, data + i - 9, 8);  // byte k: the stored byte k - 1
         uint64_t plain = ~stored ^ rotate_bytes(before, SCRAMBLE_ROTATION % 8);
-        std::memcpy(data + i, &plain, 8);
-        previous = static_cast<uint8_t>(stored >> 56);
+        std::memcpy(data + i - 8, &plain, 8);
     }
-    uint8_t state = rotate_left(previous);
-    for (; i < length; ++i) {
-        uint8_t stored = data[i];
-        data[i] = static_cast<uint8_t>(static_cast<uint8_t>(~stored) ^ state);
-        state = rotate_left(stored);
+    if (kLittleEndian && i == 8) {
+        uint64_t stored;
+        std::memcpy(&stored, data, 8);
+        uint64_t plain = ~stored ^ rotate_bytes((stored << 8) | rotate_right(key), SCRAMBLE_ROTATION % 8);
+        std::memcpy(data, &plain, 8);
+        return;
     }
+    for (; i > 1; --i)
+        data[i - 1] = static_cast<uint8_t>(static_cast<uint8_t>(~data[i - 1]) ^ rotate_left(data[i - 2]));
+    if (i == 1) data[0] = static_cast<uint8_t>(static_cast<uint8_t>(~data[0]) ^ key);
 }
