@@ -345,7 +345,7 @@ int MenuRun::run()
     // What the caller placed before the call is covered as if drawn here.
     for (int s = 0; s < visible_ && s < m_.count; ++s) {
         size_t len = 1 + std::strlen(text_of(s, static_cast<ScreenPos>(std::abs(place(s)))));
-        shown_[s] = static_cast<uint8_t>(len < SCR_COLS ? len : SCR_COLS);
+        shown_[s] = static_cast<uint8_t>(len < size_t{SCR_COLS} ? len : size_t{SCR_COLS});
     }
 
     for (;;) {
