@@ -42,10 +42,6 @@ struct PairTable {
 };
 constexpr PairTable PAIRS;
 
-uint8_t nineComplement(uint8_t byte) {
-    return static_cast<uint8_t>(((9 - (byte >> 4)) & 0x0F) << 4 | ((9 - (byte & 0x0F)) & 0x0F));
-}
-
 // The digit bytes 1-7 as one word, byte k at bits 8(k-1): the highest
 // non-zero byte of the word is the last non-zero digit byte.
 uint64_t digitWord(const uint8_t b[8]) {
@@ -64,18 +60,38 @@ int lastDigitByte(uint64_t word) {
     return word == 0 ? 0 : (63 - std::countl_zero(word)) / 8 + 1;
 }
 
-// Ten's complement of the 14 packed digits in b[1..7], from the last digit
-// towards the first: zeros stay, the first non-zero digit d becomes 10 - d,
-// every digit before it 9 - d (each kept to four bits, as stored).
-void complementDigits(uint8_t b[8], int last) {
-    if (last == 0) return;
-    uint8_t high = b[last] >> 4;
-    uint8_t low = b[last] & 0x0F;
-    if (low != 0)
-        b[last] = static_cast<uint8_t>(((9 - high) & 0x0F) << 4 | ((10 - low) & 0x0F));
-    else
-        b[last] = static_cast<uint8_t>(((10 - high) & 0x0F) << 4);
-    for (int k = last - 1; k >= 1; --k) b[k] = nineComplement(b[k]);
+uint8_t pairAt(uint64_t word, int k) { return static_cast<uint8_t>(word >> (8 * (k - 1))); }
+
+uint8_t nineComplement(uint8_t pair) {
+    return static_cast<uint8_t>(((9 - (pair >> 4)) & 0x0F) << 4 | ((9 - (pair & 0x0F)) & 0x0F));
+}
+
+// Ten's complement of the 14 digits, from the last digit towards the first:
+// zeros stay, the first non-zero digit d becomes 10 - d, every digit before
+// it 9 - d, each kept to four bits as stored.  Pair by pair, for words that
+// hold nibbles above 9.
+uint64_t complementPairs(uint64_t word, int last) {
+    uint8_t high = pairAt(word, last) >> 4;
+    uint8_t low = pairAt(word, last) & 0x0F;
+    uint64_t result = low != 0 ? ((9 - high) & 0x0F) << 4 | ((10 - low) & 0x0F)
+                               : ((10 - high) & 0x0F) << 4;
+    for (int k = last - 1; k >= 1; --k) result = result << 8 | nineComplement(pairAt(word, k));
+    return result;
+}
+
+// The same for decimal digits, all pairs at once: 9 - d for every digit up
+// to the last non-zero pair, then one more for its last non-zero digit (a
+// zero low digit after it stays zero: 9 + 7 carries into the high digit).
+uint64_t complementDigits(uint64_t word) {
+    const int last = lastDigitByte(word);
+    if (last == 0) return 0;
+    const uint64_t aboveNine = word & (word << 1 | word << 2) & 0x8888888888888888ull;
+    if (aboveNine != 0) return complementPairs(word, last);
+    const int shift = 8 * (last - 1);
+    const uint64_t used = last == 8 ? ~0ull : (uint64_t{1} << (8 * last)) - 1;
+    uint64_t result = (0x9999999999999999ull & used) - word;
+    result += ((word >> shift) & 0x0F) != 0 ? uint64_t{1} << shift : uint64_t{7} << shift;
+    return result;
 }
 
 void storeDouble(double value, uint8_t out[8]) {
@@ -144,32 +160,31 @@ long walkExpression(uint8_t* code, size_t length, bool* terminated) {
 }  // namespace
 
 void convert_number(const uint8_t in[8], uint8_t out[8]) {
-    uint8_t b[8];
-    std::memcpy(b, in, sizeof b);
-    const bool negative = (b[0] & 0x80) == 0;
-    uint64_t digits = digitWord(b);
+    uint8_t exponentByte = in[0];
+    uint64_t digits = digitWord(in);
+    const bool negative = (exponentByte & 0x80) == 0;
     if (negative) {
-        b[0] = static_cast<uint8_t>(~b[0]);
-        complementDigits(b, lastDigitByte(digits));
-        digits = digitWord(b);
+        exponentByte = static_cast<uint8_t>(~exponentByte);
+        digits = complementDigits(digits);
     }
     const int n = lastDigitByte(digits);
-    if (n == 0 && b[0] == ZERO_EXPONENT) {
+    if (n == 0 && exponentByte == ZERO_EXPONENT) {
         std::memset(out, 0, 8);
         return;
     }
     // R = R * 10 + digit in double-precision arithmetic: with at most 14
     // digits every step is an integer below 2^53, so summing in an integer
     // and converting once gives the same double.
-    int exponent = b[0] - EXPONENT_BIAS - 2 * n;
+    int exponent = exponentByte - EXPONENT_BIAS - 2 * n;
     uint64_t sum = 0;
-    for (int k = 1; k < n; ++k) sum = sum * 100 + PAIRS.value[b[k]];
+    for (int k = 1; k < n; ++k) sum = sum * 100 + PAIRS.value[pairAt(digits, k)];
     if (n > 0) {
-        if ((b[n] & 0x0F) == 0) {
-            sum = sum * 10 + (b[n] >> 4);
+        const uint8_t pair = pairAt(digits, n);
+        if ((pair & 0x0F) == 0) {
+            sum = sum * 10 + (pair >> 4);
             ++exponent;
         } else {
-            sum = sum * 100 + PAIRS.value[b[n]];
+            sum = sum * 100 + PAIRS.value[pair];
         }
     }
     double r = static_cast<double>(sum);

@@ -41,6 +41,73 @@ TEST(Number, ConvertsOlderNumbersBitForBit) {
     }
 }
 
+// The conversion steps read literally, digit by digit, in double-precision
+// arithmetic; the converter's faster form must give the same bits.
+void literalConversion(const uint8_t in[8], uint8_t out[8]) {
+    uint8_t b[8];
+    std::memcpy(b, in, 8);
+    const bool negative = (b[0] & 0x80) == 0;
+    if (negative) {
+        b[0] = static_cast<uint8_t>(~b[0]);
+        int d[14];
+        for (int i = 0; i < 14; ++i) d[i] = i % 2 == 0 ? b[1 + i / 2] >> 4 : b[1 + i / 2] & 15;
+        int i = 13;
+        while (i >= 0 && d[i] == 0) --i;
+        if (i >= 0) {
+            d[i] = 10 - d[i];
+            for (int k = i - 1; k >= 0; --k) d[k] = 9 - d[k];
+        }
+        for (int k = 0; k < 7; ++k)
+            b[1 + k] = static_cast<uint8_t>((d[2 * k] & 15) << 4 | (d[2 * k + 1] & 15));
+    }
+    int n = 0;
+    for (int k = 1; k <= 7; ++k)
+        if (b[k] != 0) n = k;
+    if (n == 0 && b[0] == 0x80) {
+        std::memset(out, 0, 8);
+        return;
+    }
+    int e = b[0] - 192 - 2 * n;
+    double r = 0;
+    for (int k = 1; k <= n; ++k) {
+        r = r * 10 + (b[k] >> 4);
+        if (k == n && (b[k] & 15) == 0)
+            ++e;
+        else
+            r = r * 10 + (b[k] & 15);
+    }
+    const uint64_t bits = 0x3FB9999999999999ull;
+    double tenth;
+    std::memcpy(&tenth, &bits, 8);
+    for (; e > 0; --e) r *= 10.0;
+    for (; e < 0; ++e) r *= tenth;
+    if (negative) r = -r;
+    std::memcpy(out, &r, 8);
+}
+
+TEST(Number, AgreesWithTheLiteralStepsOnValidAndHostileBytes) {
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 300000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        uint8_t in[8];
+        std::memcpy(in, &x, 8);
+        if (i % 2 != 0) {  // decimal digits of any length, either sign
+            const int length = static_cast<int>(x % 8);
+            for (int k = 1; k < 8; ++k) {
+                uint64_t y = x >> (k * 5);
+                in[k] = k <= length ? static_cast<uint8_t>((y % 10) << 4 | (y / 10) % 10) : 0;
+            }
+        }
+        uint8_t expected[8], got[8];
+        literalConversion(in, expected);
+        convert_number(in, got);
+        ASSERT_EQ(Bytes(got, got + 8), Bytes(expected, expected + 8))
+            << "input " << std::hex << x << " case " << std::dec << i;
+    }
+}
+
 TEST(Number, ConvertsInPlace) {
     uint8_t b[8] = {0xC1, 0x10, 0, 0, 0, 0, 0, 0};
     convert_number(b, b);
