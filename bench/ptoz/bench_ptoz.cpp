@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum { RECORDS = 65535, SMALL_RECORDS = 100, ROUNDS = 5 };
+enum { RECORDS = 65535, SMALL_RECORDS = 100, ROUNDS = 9 };
 
 struct Outcome {
     double seconds = 0;
@@ -82,9 +82,16 @@ void writeTable(const fs::path& path, uint32_t count) {
     });
 }
 
-// Best of ROUNDS conversions of a fresh copy of `master`.
-Outcome convert(const fs::path& dir, const fs::path& master) {
-    Outcome best;
+struct Timing {
+    double convert = 0;   // best conversion
+    double copy = 0;      // best cp of the same file
+    long maxRssKb = 0;    // largest peak memory of the conversions
+};
+
+// Rounds of one conversion of a fresh copy of `master` and one cp of it,
+// taken in turns so that both see the same load of the machine.
+Timing measure(const fs::path& dir, const fs::path& master, bool withCopy) {
+    Timing t;
     for (int i = 0; i < ROUNDS; ++i) {
         fs::copy_file(master, dir / "BENCH.ITB", fs::copy_options::overwrite_existing);
         fs::remove(dir / "BENCH.bak");
@@ -93,25 +100,18 @@ Outcome convert(const fs::path& dir, const fs::path& master) {
             std::fprintf(stderr, "bench_ptoz: conversion failed (status %d)\n", o.status);
             std::exit(1);
         }
-        if (i == 0 || o.seconds < best.seconds) best.seconds = o.seconds;
-        best.maxRssKb = std::max(best.maxRssKb, o.maxRssKb);
-        best.status = 0;
-    }
-    return best;
-}
-
-double copyTime(const fs::path& dir, const fs::path& master) {
-    double best = 0;
-    for (int i = 0; i < ROUNDS; ++i) {
+        if (i == 0 || o.seconds < t.convert) t.convert = o.seconds;
+        t.maxRssKb = std::max(t.maxRssKb, o.maxRssKb);
+        if (!withCopy) continue;
         fs::remove(dir / "COPY.ITB");
-        Outcome o = runProgram(dir, {"cp", master.string(), "COPY.ITB"});
-        if (o.status != 0) {
+        Outcome c = runProgram(dir, {"cp", master.string(), "COPY.ITB"});
+        if (c.status != 0) {
             std::fprintf(stderr, "bench_ptoz: cp failed\n");
             std::exit(1);
         }
-        if (i == 0 || o.seconds < best) best = o.seconds;
+        if (i == 0 || c.seconds < t.copy) t.copy = c.seconds;
     }
-    return best;
+    return t;
 }
 
 }  // namespace
@@ -130,15 +130,14 @@ int main(int argc, char** argv) {
     writeTable(large, RECORDS);
     writeTable(small, SMALL_RECORDS);
 
-    Outcome smallRun = convert(dir, small);
-    Outcome largeRun = convert(dir, large);
-    double cp = copyTime(dir, large);
+    Timing smallRun = measure(dir, small, false);
+    Timing largeRun = measure(dir, large, true);
 
     std::printf("older table: %d records of 100 bytes, %ju bytes\n", RECORDS,
                 static_cast<uintmax_t>(fs::file_size(large)));
-    std::printf("ptoz conversion: %.2f ms (best of %d)\n", largeRun.seconds * 1e3, ROUNDS);
-    std::printf("cp of the same file: %.2f ms (best of %d)\n", cp * 1e3, ROUNDS);
-    std::printf("ratio ptoz / cp: %.2f (target at most 3)\n", largeRun.seconds / cp);
+    std::printf("ptoz conversion: %.2f ms (best of %d)\n", largeRun.convert * 1e3, ROUNDS);
+    std::printf("cp of the same file: %.2f ms (best of %d)\n", largeRun.copy * 1e3, ROUNDS);
+    std::printf("ratio ptoz / cp: %.2f (target at most 3)\n", largeRun.convert / largeRun.copy);
     std::printf("ptoz max RSS: %ld KB with %d records, %ld KB with %d records\n",
                 smallRun.maxRssKb, SMALL_RECORDS, largeRun.maxRssKb, RECORDS);
     std::error_code ec;
