@@ -203,48 +203,50 @@ TEST(Driver, FileNamedTwiceKeepsTheBackupOfItsOlderForm) {
     EXPECT_EQ(kind_byte_of(dir.file("T.ITB")), 17);
 }
 
-// The interrupt ends the run with status 1 and leaves the files alone.
-// Standard error is a pipe nobody reads, so the run stops in a write and
-// the signal finds it there for certain.
+// The interrupt ends the run with status 1 and leaves the files alone, for
+// the user-interrupt and the termination signal alike.  Standard error is a
+// pipe nobody reads, so the run stops in a write and the signal finds it
+// there for certain.
 TEST(Driver, InterruptPrintsItsMessageAndEndsWithStatusOne) {
-    ScratchDir dir;
-    std::vector<uint8_t> original = old_fixture_bytes(sample_table());
-    put_file_bytes(dir.file("T.ITB"), original);
-    std::vector<std::string> args = {"T.ITB"};
-    for (int i = 0; i < 4000; ++i) args.push_back("missing" + std::to_string(i));
+    for (int signal : {SIGINT, SIGTERM}) {
+        ScratchDir dir;
+        std::vector<uint8_t> original = old_fixture_bytes(sample_table());
+        put_file_bytes(dir.file("T.ITB"), original);
+        std::vector<std::string> args = {"T.ITB"};
+        for (int i = 0; i < 4000; ++i) args.push_back("missing" + std::to_string(i));
 
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (chdir(dir.path().c_str()) != 0) _exit(127);
-        dup2(fds[1], 2);
-        close(fds[0]);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (chdir(dir.path().c_str()) != 0) _exit(127);
+            dup2(fds[1], 2);
+            close(fds[0]);
+            close(fds[1]);
+            std::vector<char*> argv{const_cast<char*>(PTOZ_PROGRAM)};
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(PTOZ_PROGRAM, argv.data());
+            _exit(127);
+        }
         close(fds[1]);
-        std::vector<char*> argv{const_cast<char*>(PTOZ_PROGRAM)};
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(PTOZ_PROGRAM, argv.data());
-        _exit(127);
+        usleep(300000);  // the pipe fills up long before
+        kill(pid, signal);
+        std::string err;
+        char buf[4096];
+        for (long n; (n = read(fds[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << signal;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << signal;
+        ASSERT_GE(err.size(), 11u);
+        EXPECT_EQ(err.substr(err.size() - 11), "INTERRUPT!\n") << signal;
+        EXPECT_EQ(err.find("converting"), std::string::npos) << signal;
+        EXPECT_EQ(file_bytes(dir.file("T.ITB")), original) << signal;
+        EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"T.ITB"}) << signal;
     }
-    close(fds[1]);
-    // Wait until the pipe is full: nothing more arrives for a while.
-    usleep(300000);
-    kill(pid, SIGINT);
-    std::string err;
-    char buf[4096];
-    for (long n; (n = read(fds[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    ASSERT_GE(err.size(), 11u);
-    EXPECT_EQ(err.substr(err.size() - 11), "INTERRUPT!\n");
-    EXPECT_EQ(err.find("converting"), std::string::npos);
-    EXPECT_EQ(file_bytes(dir.file("T.ITB")), original);
-    EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"T.ITB"});
 }
 
 }  // namespace
