@@ -179,6 +179,20 @@ TEST(Driver, SourceNamedLikeItsBackupIsNotReplaced) {
     EXPECT_NE(r.err.find("the converted file is ztmp_tmp.$$$"), std::string::npos) << r.err;
 }
 
+// A name longer than an entry holds is not cut (cut, it could name another
+// file): the file is refused and left alone.
+TEST(Driver, NameLongerThanAnEntryHoldsIsRefused) {
+    ScratchDir dir;
+    const std::string deep(75, 'd');
+    fs::create_directory(dir.path() / deep);
+    std::vector<uint8_t> original = old_fixture_bytes(sample_table());
+    put_file_bytes(dir.file(deep + "/T.ITB"), original);
+    RunResult r = run_ptoz(dir.path(), {deep + "/*.ITB"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ptoz: cannot open " + deep + "/T.ITB\n");
+    EXPECT_EQ(file_bytes(dir.file(deep + "/T.ITB")), original);
+}
+
 // The temporary file's own name: converting it would truncate it.
 TEST(Driver, FileUnderTheTemporaryNameIsNotConverted) {
     ScratchDir dir;
