@@ -11,14 +11,18 @@
 #include "util/file_name.h"
 
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
-enum : int { CONVERTER_DIRECTORY_LIMIT = 66, ENTRY_NAME_MAX = 79, KIND_MASK = 0x7F };
+enum : int {
+    CONVERTER_DIRECTORY_LIMIT = 66,
+    ENTRY_NAME_MAX = 79,
+    KIND_MASK = 0x7F,
+    MESSAGE_NO_MEMORY = 38,
+};
 
 struct Entry {
     std::string name;
@@ -132,6 +136,6 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
-        ptoz_fatal(38);
+        ptoz_fatal(MESSAGE_NO_MEMORY);
     }
 }
