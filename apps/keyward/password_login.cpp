@@ -70,12 +70,9 @@ int compare_record(TableHandle table, const uint8_t* record, uint16_t recordLeng
     FieldBytes writeBytes = field_bytes(record, recordLength, write);
     uint16_t readCodes = stored_codes(readBytes.data, readBytes.width);
     uint16_t writeCodes = stored_codes(writeBytes.data, writeBytes.width);
-    // The engine's setters take 0 as "query only": a user without codes
-    // would keep the full codes of the log-in, so such a user is refused.
-    if (readCodes == 0 || writeCodes == 0)
-        return LOGIN_REFUSED;
-    access_read_codes(readCodes);
-    access_write_codes(writeCodes);
+    // Set as stored, empty sets included: a user without codes must not
+    // keep the full codes the log-in ran with.
+    access_set_codes(readCodes, writeCodes);
     return LOGIN_OK;
 }
 

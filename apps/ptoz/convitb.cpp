@@ -151,23 +151,26 @@ void engineFailure(const char* name) {
 bool copyRecords(int handle, const OldTable& old, TableHandle table) {
     OldRecordReader reader(handle, old);
     const std::vector<CopyStep> plan = copyPlan(old);
+    // The converter writes the records of the table it has just made, so a
+    // read-only table (write codes empty) is copied as well.
+    TableInfo info{};
+    if (table_info(table, &info) != 0) {
+        engineFailure(PTOZ_TEMPORARY);
+        return false;
+    }
+    std::vector<uint8_t> converted(info.recordLength);
     for (uint32_t n = 1; n <= old.recordCount; ++n) {
         const uint8_t* record = reader.record(n);
         if (record == nullptr) {
             print_message(TE_READ, old.tableName.c_str());
             return false;
         }
-        if (table_append(table, nullptr) != 0) {
+        std::fill(converted.begin(), converted.end(), 0);
+        fillRecord(plan, record, converted.data());
+        if (table_append_copy(table, converted.data()) != 0) {
             engineFailure(PTOZ_TEMPORARY);
             return false;
         }
-        uint8_t* data = table_record_data(table);
-        if (data == nullptr) {
-            engineFailure(PTOZ_TEMPORARY);
-            return false;
-        }
-        fillRecord(plan, record, data);
-        table_set_record_modified(table);
     }
     if (table_flush(table) != 0) {
         engineFailure(PTOZ_TEMPORARY);
@@ -185,8 +188,9 @@ bool writeConverted(int handle, const OldTable& old, const char* source) {
         dos_delete(PTOZ_TEMPORARY);
         return false;
     }
-    access_read_codes(old.readCodes);
-    access_write_codes(old.writeCodes);
+    // The re-open runs with the older table's own codes (empty sets
+    // included), so a table that grants them nothing is refused.
+    access_set_codes(old.readCodes, old.writeCodes);
     if (old.kindByte & 0x80) table_set_security_value(old.security);
     int kind = (old.kindByte & 0x7F) + KIND_OFFSET;
     TableHandle table = table_open(kind, PTOZ_TEMPORARY, TABLE_READWRITE, 1);

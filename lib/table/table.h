@@ -118,6 +118,9 @@ const TableField* table_find_field(TableHandle table, const char* name);
 int table_error(int code);
 uint16_t access_read_codes(uint16_t codes);
 uint16_t access_write_codes(uint16_t codes);
+// Sets both of the current user's codes as given, empty sets included (the
+// setters above take 0 as a query, so they cannot take a user's codes away).
+void access_set_codes(uint16_t readCodes, uint16_t writeCodes);
 uint16_t table_security_value();                     // the installation's value
 uint16_t table_set_security_value(uint16_t value);   // returns the previous value
 // Puts the process-wide state back to its initial values (error 0, codes
@@ -129,6 +132,10 @@ int table_goto(TableHandle table, int32_t n, int mode);
 int table_release(TableHandle table);
 int table_read(TableHandle table, void* record);
 int table_append(TableHandle table, const void* record);   // record may be null
+// Appends a new record holding `bytes` (recordLength of them, in record
+// layout) without the table's access test: for a program writing a table it
+// has just made itself (the converter copying a read-only table).
+int table_append_copy(TableHandle table, const uint8_t* bytes);
 int table_get_field(TableHandle table, const char* name, void* dest);   // virtual field: -1, error 77
 int table_put_field(TableHandle table, const char* name, const void* source);
 int table_flush(TableHandle table);

@@ -187,15 +187,31 @@ int table_read(TableHandle t, void* record) {
     return 0;
 }
 
-int table_append(TableHandle t, const void* record) {
-    if (!table_kind_ok(t)) return -1;
+// Steps 1-6 of an append: the current record written, the slot of a new
+// record made current and pending.  The access test is left out only for a
+// table its writer made itself.
+static int begin_append(Table* t, bool testAccess) {
     if (t->recordModified && record_write(t) != 0) return -1;
     if (header_refresh(t) != 0) return -1;
-    if (!(engine().writeCodes & table_write_codes(t))) return fail(TE_ACCESS_DENIED);
+    if (testAccess && !(engine().writeCodes & table_write_codes(t))) return fail(TE_ACCESS_DENIED);
     if (counted_records(t) == RECORD_COUNT_MAX) return fail(TE_TABLE_FULL);
     if (record_write(t) != 0) return -1;
     set_current(t, record_count(t) + 1);
     t->appendPending = true;
+    return 0;
+}
+
+int table_append_copy(TableHandle t, const uint8_t* bytes) {
+    if (!table_kind_ok(t)) return -1;
+    if (begin_append(t, false) != 0) return -1;
+    std::memcpy(t->recordBuffer.data(), bytes, record_length(t));
+    t->recordModified = true;
+    return 0;
+}
+
+int table_append(TableHandle t, const void* record) {
+    if (!table_kind_ok(t)) return -1;
+    if (begin_append(t, true) != 0) return -1;
 
     // The new record: zero bytes, and the writable fields from the structure.
     uint8_t* target = t->recordBuffer.data();

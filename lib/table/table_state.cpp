@@ -43,6 +43,11 @@ uint16_t access_write_codes(uint16_t codes) {
     return engine().writeCodes;
 }
 
+void access_set_codes(uint16_t readCodes, uint16_t writeCodes) {
+    engine().readCodes = readCodes;
+    engine().writeCodes = writeCodes;
+}
+
 uint16_t table_security_value() { return engine().securityValue; }
 
 uint16_t table_set_security_value(uint16_t value) {

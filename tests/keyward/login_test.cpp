@@ -63,8 +63,18 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"wrong password", "ADMIN\nSECRET2\n", false, 0, 0},
         LoginCase{"unknown user", "ZED\nSECRET\n", false, 0, 0},
         LoginCase{"deleted user still in the file", "GONE\nOLD\n", false, 0, 0},
-        LoginCase{"user without read codes", "NOBODY\nX\n", false, 0, 0},
         LoginCase{"empty password does not match", "ADMIN\n\n", false, 0, 0}));
+
+// A user whose stored read codes are empty logs in with none (not with the
+// full codes the log-in ran with), so the first list cannot read "U".
+TEST(LoginTest, UserWithoutReadCodesGetsNoneAndFailsAtTheFirstList)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    RunResult run = run_keyward(dir, "NOBODY\nX\n7\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "*** FATAL ERROR ***\n");
+}
 
 TEST(LoginTest, EmptyPasswordFileKnowsNoUser)
 {

@@ -249,6 +249,21 @@ TEST(Convitb, ConvertsTheLargestOlderTable) {
     EXPECT_EQ(long_at(file_bytes(dir.file("BIG.ITB")), 10), 65535u);
 }
 
+// A read-only table (write codes empty) converts with all its records.
+TEST(Convitb, ReadOnlyTableKeepsItsRecords) {
+    ScratchDir dir;
+    OldFixtureTable t = sample_table();
+    t.readCodes = 0x0001;
+    t.writeCodes = 0;
+    ASSERT_FALSE(t.records.empty());
+    write_old_fixture(dir.file("RO.ITB"), t);
+    RunResult r = run_ptoz(dir.path(), {"RO.ITB"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    FixtureTable converted = read_fixture_table(dir.file("RO.ITB"));
+    EXPECT_EQ(converted.writeCodes, 0);
+    EXPECT_EQ(converted.records.size(), t.records.size());
+}
+
 // A table nobody may read or write cannot be opened once converted: the
 // temporary file is removed and the source stays.
 TEST(Convitb, ConvertedTableWithoutAccessIsRefused) {

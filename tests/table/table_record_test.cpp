@@ -178,6 +178,24 @@ TEST_F(TableTest, AppendNeedsTheTableWriteCodes) {
     table_discard(h);
 }
 
+// The writer of a table it made itself copies records past the access test,
+// and they are counted like any appended record.
+TEST_F(TableTest, AppendCopyWritesARecordAsItStandsWithoutTheAccessTest) {
+    FixtureTable t = table_of(0);
+    t.writeCodes = 0;
+    write_fixture_table(path("a.itb"), t);
+    TableHandle h = table_open(17, path("a.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    std::vector<uint8_t> bytes(21);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i + 1);
+    bytes[0] = 0;
+    ASSERT_EQ(table_append_copy(h, bytes.data()), 0);
+    ASSERT_EQ(table_close(h), 0);
+    FixtureTable back = read_fixture_table(path("a.itb"));
+    ASSERT_EQ(back.records.size(), 1u);
+    EXPECT_EQ(back.records[0], bytes);
+}
+
 TEST_F(TableTest, PutAndGetFieldByType) {
     FixtureTable t = table_of(1);
     t.fields.push_back({"SHORT", FIELD_STRING, 5});
