@@ -84,45 +84,78 @@ void scramble(uint8_t* data, size_t length, uint8_t key) {
     }
 }
 
+namespace {
+
 #if defined(__GNUC__)
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint32_t Words4 __attribute__((vector_size(16)));
 
-// Unscrambles the 16 bytes at `block`, whose stored byte before it is
-// still in place.
-void unscramble_16(uint8_t* block) {
+Bytes16 plain_16(Bytes16 c, Bytes16 before) {
     constexpr int left = SCRAMBLE_ROTATION, right = 8 - SCRAMBLE_ROTATION;
-    Bytes16 stored, before;
-    std::memcpy(&stored, block, 16);
-    std::memcpy(&before, block - 1, 16);
-    stored = ~stored ^ ((before << left) | (before >> right));
-    std::memcpy(block, &stored, 16);
+    return ~c ^ ((before << left) | (before >> right));
+}
+
+// Plain bytes of the 16 stored bytes at `stored`, whose stored byte before
+// it is stored[-1].
+void unscramble_16(uint8_t* out, const uint8_t* stored) {
+    Bytes16 c, before;
+    std::memcpy(&c, stored, 16);
+    std::memcpy(&before, stored - 1, 16);
+    c = plain_16(c, before);
+    std::memcpy(out, &c, 16);
+}
+
+// The first 16 bytes of a buffer: the byte before them is one whose
+// rotation is the key.
+void unscramble_first_16(uint8_t* out, const uint8_t* stored, uint8_t key) {
+    Bytes16 c;
+    std::memcpy(&c, stored, 16);
+    // The key goes in as a word so that the vector is made in a register.
+    const Words4 start = {kLittleEndian ? rotate_right(key) : static_cast<uint32_t>(rotate_right(key)) << 24, 0, 0, 0};
+    const Bytes16 zero = {};
+#if defined(__clang__)
+    const Bytes16 shifted = __builtin_shufflevector(c, zero, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14);
+#else
+    const Bytes16 shifted = __builtin_shuffle(c, zero, Bytes16{16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+#endif
+    c = plain_16(c, shifted | std::bit_cast<Bytes16>(start));
+    std::memcpy(out, &c, 16);
 }
 #endif
+
+}  // namespace
 
 // Unscrambling needs only stored bytes: plain byte i is NOT c[i] XOR
 // rot(c[i-1]), with rot(c[-1]) the key.  Going from the end, the byte
-// before each block is still the stored one, so blocks are done on their
-// own, 16 or 8 bytes at a time.
-void unscramble(uint8_t* data, size_t length, uint8_t key) {
+// before each block is still the stored one even when `out` is `stored`,
+// so blocks are done on their own, 16 or 8 bytes at a time; the first block
+// takes the key in place of a byte before it.
+void unscramble_copy(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key) {
     size_t i = length;
 #if defined(__GNUC__)
-    for (; i > 16; i -= 16) unscramble_16(data + i - 16);
+    for (; i > 16; i -= 16) unscramble_16(out + i - 16, stored + i - 16);
+    if (i == 16) {
+        unscramble_first_16(out, stored, key);
+        return;
+    }
 #endif
     for (; kLittleEndian && i > 8; i -= 8) {
-        uint64_t stored, before;
-        std::memcpy(&stored, data + i - 8, 8);
-        std::memcpy(&before, data + i - 9, 8);  // byte k: the stored byte k - 1
-        uint64_t plain = ~stored ^ rotate_bytes(before, SCRAMBLE_ROTATION % 8);
-        std::memcpy(data + i - 8, &plain, 8);
+        uint64_t c, before;
+        std::memcpy(&c, stored + i - 8, 8);
+        std::memcpy(&before, stored + i - 9, 8);  // byte k: the stored byte k - 1
+        uint64_t plain = ~c ^ rotate_bytes(before, SCRAMBLE_ROTATION % 8);
+        std::memcpy(out + i - 8, &plain, 8);
     }
     if (kLittleEndian && i == 8) {
-        uint64_t stored;
-        std::memcpy(&stored, data, 8);
-        uint64_t plain = ~stored ^ rotate_bytes((stored << 8) | rotate_right(key), SCRAMBLE_ROTATION % 8);
-        std::memcpy(data, &plain, 8);
+        uint64_t c;
+        std::memcpy(&c, stored, 8);
+        uint64_t plain = ~c ^ rotate_bytes((c << 8) | rotate_right(key), SCRAMBLE_ROTATION % 8);
+        std::memcpy(out, &plain, 8);
         return;
     }
     for (; i > 1; --i)
-        data[i - 1] = static_cast<uint8_t>(static_cast<uint8_t>(~data[i - 1]) ^ rotate_left(data[i - 2]));
-    if (i == 1) data[0] = static_cast<uint8_t>(static_cast<uint8_t>(~data[0]) ^ key);
+        out[i - 1] = static_cast<uint8_t>(static_cast<uint8_t>(~stored[i - 1]) ^ rotate_left(stored[i - 2]));
+    if (i == 1) out[0] = static_cast<uint8_t>(static_cast<uint8_t>(~stored[0]) ^ key);
 }
+
+void unscramble(uint8_t* data, size_t length, uint8_t key) { unscramble_copy(data, data, length, key); }

@@ -149,8 +149,11 @@ inline bool store_read_held(Table* t, int32_t n, uint8_t* plain) {
     const RecordStore& s = t->store;
     if (s.count == 0 || n < s.first || n - s.first >= s.count) return false;
     const unsigned length = record_length(t);
-    std::memcpy(plain, s.data.data() + static_cast<size_t>(n - s.first) * length, length);
-    if (t->effectiveKey != 0) unscramble(plain, length, t->effectiveKey);
+    const uint8_t* stored = s.data.data() + static_cast<size_t>(n - s.first) * length;
+    if (t->effectiveKey != 0)
+        unscramble_copy(plain, stored, length, t->effectiveKey);
+    else
+        std::memcpy(plain, stored, length);
     return true;
 }
 int store_write(Table* t, int32_t n);   // writes recordBuffer: 0 or -1 (error 10)

@@ -176,8 +176,11 @@ int table_read(TableHandle t, void* record) {
     if (t->loadPending && plan.runs.size() == 1 && plan.runs[0].recordPos == 0 && plan.runs[0].structPos == 0 &&
         plan.runs[0].length == length) {
         // The structure is the record: straight from the window.
-        std::memcpy(out, store_slot(t, t->currentRecord), length);
-        if (t->effectiveKey != 0) unscramble(out, length, t->effectiveKey);
+        const uint8_t* stored = store_slot(t, t->currentRecord);
+        if (t->effectiveKey != 0)
+            unscramble_copy(out, stored, length, t->effectiveKey);
+        else
+            std::memcpy(out, stored, length);
     } else {
         const uint8_t* bytes = current_bytes(t);
         for (const CopyRun& run : plan.runs) std::memcpy(out + run.structPos, bytes + run.recordPos, run.length);

@@ -68,8 +68,10 @@ long store_read(Table* t, int32_t n, uint8_t* plain) {
         fill_window(t, n);
         if (!window_holds(s, n)) return read_direct(t, n, plain);
     }
-    std::memcpy(plain, slot(t, n), length);
-    if (t->effectiveKey != 0) unscramble(plain, length, t->effectiveKey);
+    if (t->effectiveKey != 0)
+        unscramble_copy(plain, slot(t, n), length, t->effectiveKey);
+    else
+        std::memcpy(plain, slot(t, n), length);
     return length;
 }
 

@@ -38,12 +38,12 @@ TEST(TableSecurity, ScramblerChainsOnStoredBytes) {
         }
 }
 
-// The scrambler works on words; a byte-by-byte form of the same scheme
+// The scrambler works on words and vectors; a byte-by-byte form of the same scheme
 // checks it for every length and key alignment.
 TEST(TableSecurity, ScramblerAgreesWithTheByteByByteScheme) {
     auto rotl = [](uint8_t v) { return static_cast<uint8_t>((v << SCRAMBLE_ROTATION) | (v >> (8 - SCRAMBLE_ROTATION))); };
     for (unsigned key : {0x00u, 0x01u, 0x5Au, 0xFFu}) {
-        for (size_t length = 0; length <= 41; ++length) {
+        for (size_t length = 0; length <= 70; ++length) {
             std::vector<uint8_t> plain(length);
             for (size_t i = 0; i < length; ++i) plain[i] = static_cast<uint8_t>(i * 37 + key);
             std::vector<uint8_t> expected(length);
@@ -55,6 +55,10 @@ TEST(TableSecurity, ScramblerAgreesWithTheByteByByteScheme) {
             std::vector<uint8_t> data = plain;
             scramble(data.data(), data.size(), static_cast<uint8_t>(key));
             ASSERT_EQ(data, expected) << "key " << key << " length " << length;
+            std::vector<uint8_t> copy(length, 0xEE);
+            unscramble_copy(copy.data(), data.data(), length, static_cast<uint8_t>(key));
+            ASSERT_EQ(copy, plain) << "copy, key " << key << " length " << length;
+            ASSERT_EQ(data, expected) << "stored bytes untouched, length " << length;
             unscramble(data.data(), data.size(), static_cast<uint8_t>(key));
             ASSERT_EQ(data, plain) << "key " << key << " length " << length;
         }
