@@ -10,13 +10,14 @@
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr int kHandledSignals = sizeof kEndingSignals / sizeof kEndingSignals[0] + 1;   // and SIGTSTP
 
 struct NoEchoState {
     bool active = false;         // the terminal is in the no-echo mode
     struct termios saved {};     // the mode to restore
     struct termios quiet {};     // the no-echo mode
-    struct sigaction previous[4] {};   // the ending signals, then SIGTSTP
+    struct sigaction previous[kHandledSignals] {};   // the ending signals, then SIGTSTP
     bool handlersSet = false;    // previous[] holds what to put back
     bool exitHookSet = false;
 };
@@ -30,12 +31,23 @@ void restore_terminal()
     }
 }
 
+// A signal is blocked inside its own handler: raising it again with the
+// default action takes effect only once it is unblocked.
+void raise_default(int sig)
+{
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+}
+
 // Puts the terminal back, then lets the signal do what it would have done.
 void on_ending_signal(int sig)
 {
     restore_terminal();
-    signal(sig, SIG_DFL);
-    raise(sig);
+    raise_default(sig);
 }
 
 // Ctrl-Z: the shell gets the terminal back as it was; when the program
@@ -45,8 +57,7 @@ void on_stop(int sig)
     int savedErrno = errno;
     bool wasActive = state.active;
     restore_terminal();
-    signal(sig, SIG_DFL);
-    raise(sig);   // stops here until SIGCONT
+    raise_default(sig);   // stops here until SIGCONT
     struct sigaction again {};
     again.sa_handler = on_stop;
     sigemptyset(&again.sa_mask);
@@ -58,12 +69,17 @@ void on_stop(int sig)
 
 void on_exit_hook() { restore_terminal(); }
 
+// A signal the program was started with ignored (a job started with nohup
+// or in the background) stays ignored.
 void install(int index, int sig, void (*handler)(int))
 {
+    sigaction(sig, nullptr, &state.previous[index]);
+    if (state.previous[index].sa_handler == SIG_IGN)
+        return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, &state.previous[index]);
+    sigaction(sig, &action, nullptr);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@ int host_read_byte();
 
 // Turns echo and line editing of a terminal on standard input off until
 // no_echo_end; does nothing when standard input is no terminal.  While the
-// mode is off, SIGINT, SIGTERM and SIGHUP restore the terminal first and
-// then take their default action.
+// mode is off, SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE restore the
+// terminal first and then take their default action; SIGTSTP restores it,
+// stops, and takes the mode up again when the program goes on.  Signals the
+// program was started with ignored stay ignored.
 void no_echo_begin();
 void no_echo_end();
 

@@ -9,15 +9,22 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
+// How the child meets the terminal: as the session that owns it, or as a
+// job of the test's session in a process group of its own (a stop then
+// really stops it, as under a shell).
+enum class Start { OwnSession, Job };
+
 class PtyRun {
 public:
-    explicit PtyRun(const ScratchDir& dir)
+    // `ignored`: a signal the child is started with ignored (0: none).
+    explicit PtyRun(const ScratchDir& dir, Start start = Start::OwnSession, int ignored = 0)
     {
         struct winsize size {};
         size.ws_row = 25;
@@ -27,8 +34,18 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             close(master_);
-            setsid();
-            ioctl(slave_, TIOCSCTTY, 0);
+            if (start == Start::OwnSession) {
+                setsid();
+                ioctl(slave_, TIOCSCTTY, 0);
+            } else {
+                setpgid(0, 0);
+            }
+            for (int sig : {SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP})
+                signal(sig, SIG_DFL);   // not ignored by the test runner
+            if (ignored)
+                signal(ignored, SIG_IGN);
+            struct rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);   // SIGQUIT leaves no core file
             dup2(slave_, STDIN_FILENO);
             dup2(slave_, STDOUT_FILENO);
             dup2(slave_, STDERR_FILENO);
@@ -75,6 +92,18 @@ public:
         struct termios t {};
         tcgetattr(slave_, &t);
         return t;
+    }
+
+    // True when the child stops within a few seconds.
+    bool wait_stopped()
+    {
+        for (int i = 0; i < 500; ++i) {
+            int status = 0;
+            if (waitpid(pid_, &status, WUNTRACED | WNOHANG) == pid_)
+                return WIFSTOPPED(status);
+            usleep(10000);
+        }
+        return false;
     }
 
     int wait_status()
@@ -135,7 +164,7 @@ TEST(TerminalTest, PasswordIsNotEchoedAndTheModeIsRestored)
 
 TEST(TerminalTest, SignalAtThePasswordPromptRestoresTheMode)
 {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) {
         ScratchDir dir;
         write_password_file(dir, {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}});
         PtyRun run(dir);
@@ -150,6 +179,70 @@ TEST(TerminalTest, SignalAtThePasswordPromptRestoresTheMode)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
         EXPECT_TRUE(echo_and_editing_on(run.mode())) << sig;
     }
+}
+
+// A stop gives the shell the terminal as it was; going on takes the
+// no-echo mode up again and the password entry goes on where it was.
+TEST(TerminalTest, StopAtThePasswordPromptGivesTheTerminalBackUntilContinued)
+{
+    ScratchDir dir;
+    write_password_file(dir, {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}});
+    PtyRun run(dir, Start::Job);
+    ASSERT_TRUE(run.wait_for("User Name: "));
+    run.type("ADMIN\n");
+    ASSERT_TRUE(run.wait_for("Password : "));
+    ASSERT_TRUE(eventually([&] { return !(run.mode().c_lflag & ECHO); }));
+    run.type("QZ");
+    usleep(50000);
+    kill(run.pid(), SIGTSTP);
+    ASSERT_TRUE(run.wait_stopped());
+    EXPECT_TRUE(echo_and_editing_on(run.mode()));
+    kill(run.pid(), SIGCONT);
+    EXPECT_TRUE(eventually([&] { return !(run.mode().c_lflag & (ECHO | ICANON)); }));
+    run.type("XWV\r");
+    ASSERT_TRUE(run.wait_for("Choice ? ")) << run.seen();
+    run.type("0\n");
+    EXPECT_EQ(run.wait_status(), 0);
+    EXPECT_TRUE(echo_and_editing_on(run.mode()));
+}
+
+// Without a shell that could stop it (its process group has no parent in
+// the session), the stop is dropped and the entry simply goes on.
+TEST(TerminalTest, StopThatCannotStopLeavesTheEntryGoingOn)
+{
+    ScratchDir dir;
+    write_password_file(dir, {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}});
+    PtyRun run(dir);
+    ASSERT_TRUE(run.wait_for("User Name: "));
+    run.type("ADMIN\n");
+    ASSERT_TRUE(run.wait_for("Password : "));
+    ASSERT_TRUE(eventually([&] { return !(run.mode().c_lflag & ECHO); }));
+    run.type("QZ");
+    usleep(50000);
+    kill(run.pid(), SIGTSTP);
+    EXPECT_TRUE(eventually([&] { return !(run.mode().c_lflag & (ECHO | ICANON)); }));
+    run.type("XWV\r");
+    ASSERT_TRUE(run.wait_for("Choice ? ")) << run.seen();
+    run.type("0\n");
+    EXPECT_EQ(run.wait_status(), 0);
+    EXPECT_EQ(run.seen().find("XWV"), std::string::npos);
+}
+
+// Started under nohup: a hang-up at the password prompt changes nothing.
+TEST(TerminalTest, SignalIgnoredAtTheStartStaysIgnored)
+{
+    ScratchDir dir;
+    write_password_file(dir, {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}});
+    PtyRun run(dir, Start::Job, SIGHUP);
+    ASSERT_TRUE(run.wait_for("User Name: "));
+    run.type("ADMIN\n");
+    ASSERT_TRUE(run.wait_for("Password : "));
+    ASSERT_TRUE(eventually([&] { return !(run.mode().c_lflag & ECHO); }));
+    kill(run.pid(), SIGHUP);
+    run.type("QZXWV\r");
+    ASSERT_TRUE(run.wait_for("Choice ? ")) << run.seen();
+    run.type("0\n");
+    EXPECT_EQ(run.wait_status(), 0);
 }
 
 }  // namespace
