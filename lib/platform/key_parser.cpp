@@ -264,6 +264,9 @@ KeyParseResult key_parse(const uint8_t* input, size_t length, const KeyParseOpti
   uint8_t b = input[0];
   if (b == kEsc) return parse_escape(input, length, options, out);
   if (b == options.eraseByte) return key_bytes(out, 1, 1, 8);
+  // Ctrl-Space sends NUL; the PC gives a space for it.  A 0 on its own would
+  // be taken for the lead byte of an extended key, joined to the next key.
+  if (b == 0) return key_bytes(out, 1, 1, ' ');
   if (b < 0x80) return key_bytes(out, 1, 1, b);
   if (options.utf8) return parse_utf8(input, length, out);
   int code = cp437_from_unicode(b);   // Latin-1: the byte is the code point

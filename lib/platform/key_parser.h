@@ -17,8 +17,8 @@
 // desktop terminals), with xterm modifier parameters (;2 Shift, ;3 Alt, ;5
 // Ctrl ...) or rxvt suffixes ($ Shift, ^ Ctrl, @ both), Shift-Tab (CSI Z),
 // keypad keys in application mode, Alt-letter as Esc + letter, the erase
-// character (Backspace: 8), UTF-8 characters that code page 437 holds, and
-// SGR mouse reports CSI < b ; x ; y M/m.
+// character (Backspace: 8), Ctrl-Space (NUL: a space), UTF-8 characters that
+// code page 437 holds, and SGR mouse reports CSI < b ; x ; y M/m.
 #ifndef KOVA_PLATFORM_KEY_PARSER_H
 #define KOVA_PLATFORM_KEY_PARSER_H
 

@@ -123,7 +123,7 @@ TEST_F(Tmux, DemoShowsBoxesAndColoursReadsKeysAndGivesTheTerminalBack) {
       {"C-Left", "320"},    {"C-Right", "319"},  {"IC", "316"},     {"DC", "308"},
       {"BSpace", "315"},    {"Enter", "312"},    {"Tab", "9"},      {"Escape", "313"},
       {"-l \xc3\xa9", "130"},  // e acute: code page 437 byte 82h
-      {"C-c", "break"},     {"a", "97"},
+      {"C-c", "break"},     {"C-Space", "32"},   {"a", "97"},
       // Mouse reports as the terminal sends them (SGR form): a movement, then
       // a left press (not armed: no event) and release.
       {"-H 1b 5b 3c 33 35 3b 33 30 3b 37 4d", "mouse 1 30 7"},

@@ -36,8 +36,9 @@ class Console : public testing::Test {
 };
 
 TEST_F(Console, TerminalKeysArriveOneKeyAtATime) {
-  vterm_feed_terminal("\x1b[Aa\xc3\xa9\x7f\x1b[3~\x1bx\x03");
-  EXPECT_EQ(poll_all(), (std::vector<int>{0, 72, -1, 'a', -1, 0x82, -1, 8, -1, 0, 83, -1, 0, 45, -1, 3, -1}));
+  vterm_feed_terminal(std::string("\x1b[Aa\xc3\xa9\x7f\x1b[3~\x1bx\x03\x00H", 16));
+  EXPECT_EQ(poll_all(), (std::vector<int>{0, 72, -1, 'a', -1, 0x82, -1, 8, -1, 0, 83, -1, 0, 45, -1, 3, -1, ' ', -1,
+                                          'H', -1}));
 }
 
 TEST_F(Console, EscAtTheEndOfABurstIsTheEscKey) {

@@ -112,6 +112,7 @@ TEST(KeyParser, PlainBytesAltLettersAndErase) {
       {"Enter", "\r", {13}, 0},
       {"erase character is Backspace", "\x7f", {8}, 0},
       {"Ctrl-H stays 8", "\x08", {8}, 0},
+      {"Ctrl-Space is a space, never a lone lead byte", std::string(1, '\0'), {' '}, 0},
       {"Alt-x", esc("x"), {0, 45}, 0},
       {"Alt-X", esc("X"), {0, 45}, 0},
       {"Alt-a", esc("a"), {0, 30}, 0},
