@@ -104,7 +104,7 @@ void mouse_append_modes(std::string* out) {
 
 bool mouse_deliver(const MouseReport& report) {
   if (m.reporting == 0 || m.handler == nullptr) return false;
-  if (report.code & 64) return false;   // wheel: the PC mouse has none
+  if (report.code & (64 | 128)) return false;   // wheel, buttons 4-11: the PC mouse has none
   m.x = 8 * (clamp(report.col, 1, 80) - 1);
   m.y = 8 * (clamp(report.row, 1, 25) - 1);
   int button = report.code & 3;

@@ -150,7 +150,8 @@ TEST_F(Mouse, ReportsReachTheHandlerInTheirPlaceAmongKeys) {
   EXPECT_NE(vterm_terminal_output().find("\x1b[?1003h"), std::string::npos);
   vterm_feed_terminal(std::string("a") + vterm_mouse_report(0, 10, 5, false) + "b" + vterm_mouse_report(35, 12, 6, false) +
                       vterm_mouse_report(0, 12, 6, true) + vterm_mouse_report(2, 80, 25, false) +
-                      vterm_mouse_report(64, 3, 3, false) + vterm_mouse_report(2, 99, 40, true) + "c");
+                      vterm_mouse_report(64, 3, 3, false) + vterm_mouse_report(128, 4, 4, false) +
+                      vterm_mouse_report(128, 4, 4, true) + vterm_mouse_report(2, 99, 40, true) + "c");
   std::vector<int> keys = poll_all();
   EXPECT_EQ(keys, (std::vector<int>{'a', -1}));   // the report is taken at the next call
   ASSERT_EQ(g_calls.size(), 1u);
@@ -165,7 +166,7 @@ TEST_F(Mouse, ReportsReachTheHandlerInTheirPlaceAmongKeys) {
                                              {1, 0, 88, 40},
                                              {4, 0, 88, 40},
                                              {8, 2, 632, 192},
-                                             {16, 0, 632, 192}}));   // wheel dropped, far cell clamped
+                                             {16, 0, 632, 192}}));   // wheel and side buttons dropped, far cell clamped
 }
 
 TEST_F(Mouse, MaskSelectsConditionsAndResetSwitchesReportingOff) {
