@@ -162,18 +162,45 @@ TEST(TerminalTest, PasswordIsNotEchoedAndTheModeIsRestored)
     EXPECT_TRUE(echo_and_editing_on(run.mode()));
 }
 
+const std::vector<User> kAdmin = {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}};
+
+bool no_echo(const PtyRun& run) { return !(run.mode().c_lflag & (ECHO | ICANON)); }
+
+// Logs in as ADMIN up to the first two keys of the password.
+::testing::AssertionResult type_half_the_password(PtyRun& run)
+{
+    if (!run.wait_for("User Name: "))
+        return ::testing::AssertionFailure() << "no user name prompt: " << run.seen();
+    run.type("ADMIN\n");
+    if (!run.wait_for("Password : "))
+        return ::testing::AssertionFailure() << "no password prompt: " << run.seen();
+    if (!eventually([&] { return no_echo(run); }))
+        return ::testing::AssertionFailure() << "echo stays on at the password prompt";
+    run.type("QZ");
+    usleep(50000);
+    return ::testing::AssertionSuccess();
+}
+
+// Types the rest of the password and leaves by choice 0.
+::testing::AssertionResult finish_the_session(PtyRun& run)
+{
+    run.type("XWV\r");
+    if (!run.wait_for("Choice ? "))
+        return ::testing::AssertionFailure() << "no menu after the password: " << run.seen();
+    run.type("0\n");
+    int status = run.wait_status();
+    if (status != 0)
+        return ::testing::AssertionFailure() << "wait status " << status;
+    return ::testing::AssertionSuccess();
+}
+
 TEST(TerminalTest, SignalAtThePasswordPromptRestoresTheMode)
 {
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) {
         ScratchDir dir;
-        write_password_file(dir, {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}});
+        write_password_file(dir, kAdmin);
         PtyRun run(dir);
-        ASSERT_TRUE(run.wait_for("User Name: "));
-        run.type("ADMIN\n");
-        ASSERT_TRUE(run.wait_for("Password : "));
-        ASSERT_TRUE(eventually([&] { return !(run.mode().c_lflag & ECHO); }));
-        run.type("QZ");
-        usleep(50000);
+        ASSERT_TRUE(type_half_the_password(run)) << sig;
         kill(run.pid(), sig);
         int status = run.wait_status();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
@@ -186,23 +213,15 @@ TEST(TerminalTest, SignalAtThePasswordPromptRestoresTheMode)
 TEST(TerminalTest, StopAtThePasswordPromptGivesTheTerminalBackUntilContinued)
 {
     ScratchDir dir;
-    write_password_file(dir, {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}});
+    write_password_file(dir, kAdmin);
     PtyRun run(dir, Start::Job);
-    ASSERT_TRUE(run.wait_for("User Name: "));
-    run.type("ADMIN\n");
-    ASSERT_TRUE(run.wait_for("Password : "));
-    ASSERT_TRUE(eventually([&] { return !(run.mode().c_lflag & ECHO); }));
-    run.type("QZ");
-    usleep(50000);
+    ASSERT_TRUE(type_half_the_password(run));
     kill(run.pid(), SIGTSTP);
     ASSERT_TRUE(run.wait_stopped());
     EXPECT_TRUE(echo_and_editing_on(run.mode()));
     kill(run.pid(), SIGCONT);
-    EXPECT_TRUE(eventually([&] { return !(run.mode().c_lflag & (ECHO | ICANON)); }));
-    run.type("XWV\r");
-    ASSERT_TRUE(run.wait_for("Choice ? ")) << run.seen();
-    run.type("0\n");
-    EXPECT_EQ(run.wait_status(), 0);
+    EXPECT_TRUE(eventually([&] { return no_echo(run); }));
+    EXPECT_TRUE(finish_the_session(run));
     EXPECT_TRUE(echo_and_editing_on(run.mode()));
 }
 
@@ -211,20 +230,12 @@ TEST(TerminalTest, StopAtThePasswordPromptGivesTheTerminalBackUntilContinued)
 TEST(TerminalTest, StopThatCannotStopLeavesTheEntryGoingOn)
 {
     ScratchDir dir;
-    write_password_file(dir, {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}});
+    write_password_file(dir, kAdmin);
     PtyRun run(dir);
-    ASSERT_TRUE(run.wait_for("User Name: "));
-    run.type("ADMIN\n");
-    ASSERT_TRUE(run.wait_for("Password : "));
-    ASSERT_TRUE(eventually([&] { return !(run.mode().c_lflag & ECHO); }));
-    run.type("QZ");
-    usleep(50000);
+    ASSERT_TRUE(type_half_the_password(run));
     kill(run.pid(), SIGTSTP);
-    EXPECT_TRUE(eventually([&] { return !(run.mode().c_lflag & (ECHO | ICANON)); }));
-    run.type("XWV\r");
-    ASSERT_TRUE(run.wait_for("Choice ? ")) << run.seen();
-    run.type("0\n");
-    EXPECT_EQ(run.wait_status(), 0);
+    EXPECT_TRUE(eventually([&] { return no_echo(run); }));
+    EXPECT_TRUE(finish_the_session(run));
     EXPECT_EQ(run.seen().find("XWV"), std::string::npos);
 }
 
@@ -232,17 +243,11 @@ TEST(TerminalTest, StopThatCannotStopLeavesTheEntryGoingOn)
 TEST(TerminalTest, SignalIgnoredAtTheStartStaysIgnored)
 {
     ScratchDir dir;
-    write_password_file(dir, {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}});
+    write_password_file(dir, kAdmin);
     PtyRun run(dir, Start::Job, SIGHUP);
-    ASSERT_TRUE(run.wait_for("User Name: "));
-    run.type("ADMIN\n");
-    ASSERT_TRUE(run.wait_for("Password : "));
-    ASSERT_TRUE(eventually([&] { return !(run.mode().c_lflag & ECHO); }));
+    ASSERT_TRUE(type_half_the_password(run));
     kill(run.pid(), SIGHUP);
-    run.type("QZXWV\r");
-    ASSERT_TRUE(run.wait_for("Choice ? ")) << run.seen();
-    run.type("0\n");
-    EXPECT_EQ(run.wait_status(), 0);
+    EXPECT_TRUE(finish_the_session(run));
 }
 
 }  // namespace
