@@ -51,10 +51,19 @@ TerminalState g;
 constexpr char kRestore[] =
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
 
-const int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
-                            SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals that end the program.  The faults (SIGSEGV ...) are always caught;
+// the others stay ignored when the program was started with them ignored.
+const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+const int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM,
+                              SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
 constexpr int kSignalSlots = 65;
 struct sigaction g_previous[kSignalSlots];
+
+// The handlers run here, so that a stack overflow (SIGSEGV with no stack
+// left) still gives the terminal back.
+alignas(16) char g_signalStack[64 * 1024];
+bool g_signalStackOurs = false;
+stack_t g_previousStack;
 
 void write_all(int fd, const char* p, size_t n) {
   while (n > 0) {
@@ -137,15 +146,33 @@ void install(int sig, void (*handler)(int), bool keepIgnored) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
+  sa.sa_flags = SA_RESTART | SA_ONSTACK;
   sigaction(sig, nullptr, &g_previous[sig]);
   if (keepIgnored && g_previous[sig].sa_handler == SIG_IGN) return;
   sigaction(sig, &sa, nullptr);
 }
 
+// An alternate signal stack, unless the program has one already.
+void take_signal_stack() {
+  if (sigaltstack(nullptr, &g_previousStack) != 0 || !(g_previousStack.ss_flags & SS_DISABLE)) return;
+  stack_t ss {};
+  ss.ss_sp = g_signalStack;
+  ss.ss_size = sizeof g_signalStack;
+  g_signalStackOurs = sigaltstack(&ss, nullptr) == 0;
+}
+
+void give_back_signal_stack() {
+  if (!g_signalStackOurs) return;
+  stack_t off {};
+  off.ss_flags = SS_DISABLE;
+  sigaltstack(&off, nullptr);
+  g_signalStackOurs = false;
+}
+
 void install_handlers() {
-  for (int sig : kExitSignals)
-    install(sig, on_exit_signal, sig == SIGHUP || sig == SIGINT || sig == SIGQUIT || sig == SIGPIPE);
+  take_signal_stack();
+  for (int sig : kFaultSignals) install(sig, on_exit_signal, false);
+  for (int sig : kEndingSignals) install(sig, on_exit_signal, sig != SIGTERM);
   install(SIGTSTP, on_stop_signal, true);
   install(SIGCONT, on_continue_signal, false);
   install(SIGWINCH, on_resize_signal, false);
@@ -154,10 +181,12 @@ void install_handlers() {
 
 void remove_handlers() {
   if (!g.handlersInstalled) return;
-  for (int sig : kExitSignals) sigaction(sig, &g_previous[sig], nullptr);
+  for (int sig : kFaultSignals) sigaction(sig, &g_previous[sig], nullptr);
+  for (int sig : kEndingSignals) sigaction(sig, &g_previous[sig], nullptr);
   sigaction(SIGTSTP, &g_previous[SIGTSTP], nullptr);
   sigaction(SIGCONT, &g_previous[SIGCONT], nullptr);
   sigaction(SIGWINCH, &g_previous[SIGWINCH], nullptr);
+  give_back_signal_stack();
   g.handlersInstalled = false;
 }
 

@@ -5,12 +5,13 @@
 // is written to out_fd (also when that is a pipe or a file).  When in_fd is a
 // terminal it is put in raw mode; the terminal is given back on every way
 // out: term_close, normal exit (atexit), SIGTERM, SIGHUP, SIGINT, SIGQUIT,
-// SIGPIPE (a screen piped to a reader that went away), the fatal signals
-// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), and around a stop (SIGTSTP:
-// restore, stop; SIGCONT: raw mode again and a repaint).  Handlers are
-// installed only when one of the descriptors is a terminal; signals the
-// program was started with ignored (SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTSTP)
-// stay ignored.  SIGWINCH is turned into a byte on a self-pipe that
+// SIGPIPE (a screen piped to a reader that went away), SIGALRM, SIGUSR1,
+// SIGUSR2, SIGXCPU, SIGXFSZ, the faults (SIGSEGV, also from a stack overflow:
+// the handlers run on a stack of their own; SIGBUS, SIGFPE, SIGILL, SIGABRT,
+// SIGSYS, SIGTRAP), and around a stop (SIGTSTP: restore, stop; SIGCONT: raw
+// mode again and a repaint).  Handlers are installed only when one of the
+// descriptors is a terminal; signals other than SIGTERM and the faults that
+// the program was started with ignored stay ignored.  SIGWINCH is turned into a byte on a self-pipe that
 // con_wait_input and vid_present watch (repaint after a resize or a stop).
 #ifndef KOVA_PLATFORM_TERMINAL_H
 #define KOVA_PLATFORM_TERMINAL_H

@@ -171,22 +171,50 @@ TEST(TerminalPty, RawModeIsGivenBackAtNormalExit) {
   EXPECT_TRUE(ends_with(c.screen, kScreenBack));
 }
 
+// Waits for the child's end by `sig`; the terminal must be given back.
+void expect_ended_by(Child* c, int sig) {
+  int status = 0;
+  ASSERT_EQ(waitpid(c->pid, &status, 0), c->pid);
+  c->pid = -1;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+  EXPECT_TRUE(is_cooked(c->slave));
+  drain_master(c);
+  EXPECT_TRUE(ends_with(c->screen, kScreenBack));
+}
+
 TEST(TerminalPty, SignalsThatEndTheProgramGiveTheTerminalBack) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGSEGV}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGSEGV, SIGABRT, SIGALRM, SIGUSR1, SIGXFSZ}) {
     SCOPED_TRACE(strsignal(sig));
     Child c;
     spawn(&c, key_reporter);
     ASSERT_EQ(read_report(&c, 1), "R");
     ASSERT_TRUE(is_raw(c.slave));
     kill(c.pid, sig);
-    int status = 0;
-    ASSERT_EQ(waitpid(c.pid, &status, 0), c.pid);
-    c.pid = -1;
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
-    EXPECT_TRUE(is_cooked(c.slave));
-    drain_master(&c);
-    EXPECT_TRUE(ends_with(c.screen, kScreenBack));
+    expect_ended_by(&c, sig);
   }
+}
+
+volatile int g_depthLimit = -1;   // never reached: the recursion runs out of stack
+
+int recurse(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  if (depth == g_depthLimit) return frame[0];
+  return recurse(depth + 1) + frame[0];
+}
+
+TEST(TerminalPty, StackOverflowGivesTheTerminalBack) {
+  Child c;
+  spawn(&c, [](const ChildSide& side) {
+    if (term_open_fds(side.tty, side.tty) != TERM_OK || vid_set_mode(3) != 0) side.say("E");
+    side.say("R");
+    side.wait_word();
+    exit(recurse(0));
+  });
+  ASSERT_EQ(read_report(&c, 1), "R");
+  ASSERT_TRUE(is_raw(c.slave));
+  ASSERT_EQ(write(c.control, "g", 1), 1);
+  expect_ended_by(&c, SIGSEGV);
 }
 
 TEST(TerminalPty, EndOfInputExitGivesTheTerminalBack) {
