@@ -15,10 +15,9 @@
 // either text ignored; the record's bytes are read directly, without the
 // field access test.
 //
-// Returns 0 (logged in), 1 (no such user, wrong password, or a user whose
-// read or write codes are empty: the engine cannot hold empty codes, and
-// such a user has no rights to log in with), or -1 (file missing,
-// unreadable, not a password file, or without "U", "P", "READ" or "WRITE").
+// Returns 0 (logged in, with the codes as stored, empty sets included), 1
+// (no such user or wrong password), or -1 (file missing, unreadable, not a
+// password file, or without "U", "P", "READ" or "WRITE").
 int password_login(const char* userName, const char* password, const char* fileName);
 
 // "READ" / "WRITE" codes as stored: the field's first two bytes, low byte

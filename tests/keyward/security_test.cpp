@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 const uint16_t ALL = 0xFFFF;
@@ -12,6 +14,44 @@ const std::vector<User> kUsers = {
     {"GONE", "OLD", ALL, ALL, true},
     {"TWIN", "TWO", 0x0003, 0x0002},
 };
+
+// The sum of the six date and time fields keyward adds to the number.
+uint16_t time_sum_now()
+{
+    std::time_t now = std::time(nullptr);
+    const std::tm* t = std::localtime(&now);
+    return static_cast<uint16_t>(t->tm_sec + t->tm_min + t->tm_hour + t->tm_mday + t->tm_mon + t->tm_year);
+}
+
+// Runs choice 8 with `number` and checks the security value against the
+// number plus the time sum (taken before and after, in case the clock
+// moves on meanwhile), in 16 bits.
+void expect_security_value(const std::string& number, uint16_t entered)
+{
+    ScratchDir dir;
+    write_password_file(dir, kUsers);
+    uint16_t before = time_sum_now();
+    RunResult run = run_keyward(dir, "ADMIN\nSECRET\n8\n" + number + "\n0\n");
+    uint16_t after = time_sum_now();
+    ASSERT_EQ(run.status, 0) << run.err;
+    FixtureTable table = read_fixture_table(dir.password_file());
+    uint16_t value = table.securityValue;
+    EXPECT_TRUE(value == uint16_t(entered + before) || value == uint16_t(entered + after))
+        << number << ": " << value << " for sums " << before << ", " << after;
+    auto users = users_in(table);
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[1].name, "TWIN");
+}
+
+TEST(SecurityTest, ValueIsTheLeadingNumberPlusTheTimeSumIn16Bits)
+{
+    const struct {
+        const char* line;
+        uint16_t number;
+    } cases[] = {{"12345", 12345}, {"", 0}, {"none", 0}, {"3 4", 3}, {"65535", 65535}, {"70000", 4464}};
+    for (const auto& c : cases)
+        expect_security_value(c.line, c.number);
+}
 
 TEST(SecurityTest, RecordsAreRewrittenUnderTheNewKeyAndChoice8IsGone)
 {
