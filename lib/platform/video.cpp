@@ -117,6 +117,18 @@ bool terminal_big_enough() {
   return false;
 }
 
+// The cursor is hidden while cells are drawn, so that it does not flit
+// across the screen when the terminal shows an update in parts;
+// append_cursor shows it again at its place.
+void append_hidden_while_drawing(const std::string& cells, std::string* out) {
+  if (cells.empty()) return;
+  if (v.sentVisible == 1) {
+    out->append("\x1b[?25l");
+    v.sentVisible = 0;
+  }
+  out->append(cells);
+}
+
 }  // namespace
 
 void video_state_reset() { v = VideoState(); }
@@ -134,10 +146,11 @@ uint8_t* vid_memory(uint16_t) {
 void vid_present() {
   if (term_backend() == TermBackend::HOST) video_handle_signal_notes();
   if (!v.taken) return;
-  std::string out;
+  std::string cells, out;
   v.encoder.mono = mono_cells();
   v.encoder.utf8 = term_utf8();
-  vid_encode_cells(&v.encoder, v.memory, &out);
+  vid_encode_cells(&v.encoder, v.memory, &cells);
+  append_hidden_while_drawing(cells, &out);
   append_cursor(&out);
   if (out.empty()) return;
   term_write(out);
@@ -257,9 +270,10 @@ void video_repaint_all(bool reenter) {
   }
   v.encoder.mono = mono_cells();
   v.encoder.utf8 = term_utf8();
+  out.append("\x1b[?25l");
   append_clear(&out);
   v.sentShape = kUnknown;
-  v.sentVisible = kUnknown;
+  v.sentVisible = 0;
   vid_encode_cells(&v.encoder, v.memory, &out);
   append_cursor(&out);
   term_write(out);

@@ -17,7 +17,8 @@ uint16_t vid_equipment_list();
 // Both segments name the same memory on the host.
 uint8_t* vid_memory(uint16_t segment);
 
-// Sends what changed in video memory to the terminal, in one write.
+// Sends what changed in video memory to the terminal, in one write, with
+// the cursor hidden while the cells are drawn.
 void vid_present();
 
 // BIOS function 0: set video mode 2 (monochrome style) or 3 (colour).  Enters

@@ -37,7 +37,7 @@ TEST_F(Video, ModeTakesTheScreenAndPresentSendsOnlyChanges) {
   put(4, 10, "Hi\xcd", 0x1E);
   vterm_clear_terminal_output();
   vid_present();
-  EXPECT_EQ(vterm_terminal_output().substr(0, 17), "\x1b[5;11H\x1b[93;44mHi");
+  EXPECT_EQ(vterm_terminal_output().substr(0, 23), "\x1b[?25l\x1b[5;11H\x1b[93;44mHi");
   EXPECT_EQ(vterm_row_text(4).substr(10, 2), "Hi");
   EXPECT_EQ(vterm_char(4, 12), 0xCD);
   EXPECT_EQ(vterm_attr(4, 12), 0x1E);
@@ -119,6 +119,30 @@ TEST_F(Video, CursorShapesPositionAndHiding) {
   EXPECT_EQ(col, 0);
 }
 
+TEST_F(Video, CursorIsHiddenWhileCellsAreDrawn) {
+  ASSERT_EQ(vid_set_mode(3), 0);
+  vid_set_cursor_pos(3, 7);
+  vid_present();
+  struct Step {
+    const char* name;
+    void (*change)();
+    const char* sent;
+  };
+  const Step steps[] = {
+      {"cells and the cursor shown", [] { put(10, 0, "ab", 0x07); }, "\x1b[?25l\x1b[11Hab\x1b[4;8H\x1b[?25h"},
+      {"a cursor move alone", [] { vid_set_cursor_pos(5, 5); }, "\x1b[6;6H"},
+      {"the cursor switched off", [] { vid_set_cursor_shape(9, 9); }, "\x1b[?25l"},
+      {"cells while the cursor is off", [] { put(10, 2, "c", 0x07); }, "\x1b[11;3Hc"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    vterm_clear_terminal_output();
+    vid_present();
+    EXPECT_EQ(vterm_terminal_output(), step.sent);
+  }
+}
+
 TEST_F(Video, MonochromeAdapterAndItsCursor) {
   vterm_close();
   VtermOptions options;
@@ -180,6 +204,7 @@ TEST_F(Video, WaitingForAKeyShowsPendingChangesAndResizeRepaints) {
   vterm_clear_terminal_output();
   vterm_resize(100, 40);
   std::string out = vterm_terminal_output();
+  EXPECT_EQ(out.rfind("\x1b[?25l", 0), 0u) << "the cursor is hidden while the screen is drawn again";
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(out.find("pending"), std::string::npos);
 }
