@@ -124,15 +124,5 @@ int table_set_update_date(TableHandle t, const char date[10]) {
 }
 
 int table_close_undated(TableHandle t) {
-    if (t == nullptr) return fail(TE_FILE_TYPE);
-    if (!table_kind_ok(t)) {
-        close_and_free(t);
-        return -1;
-    }
-    int result = record_write(t);
-    if (table_goto(t, 0, GOTO_RECORD) < 0) result = -1;
-    if (store_flush(t) != 0) result = -1;
-    if ((t->headerDirty || t->tableChanged) && header_write_undated(t) != 0) result = -1;
-    if (!close_and_free(t)) result = fail(TE_WRITE);
-    return result;
+    return close_with(t, [](Table* table) { return release_with(table, header_write_undated); });
 }

@@ -180,6 +180,9 @@ inline int record_write(Table* t) {
 }
 int record_load(Table* t, int32_t n);
 void drop_current(Table* t);
+// The release: the current record written and dropped, written-behind
+// records flushed, then the header by `writeHeader` when it changed.
+int release_with(Table* t, int (*writeHeader)(Table*));
 
 // Header (table_header.cpp).  The refresh reads the file in shared mode
 // only.
@@ -191,5 +194,9 @@ int header_write_undated(Table* t);
 
 // Frees a block: closes the file (false when that failed) and deletes it.
 bool close_and_free(Table* t);
+// The closing operations: `finish` (skipped for a handle of a kind that is
+// not a table, which is only freed, result -1), then the block freed; a
+// failed close of the file is error 10.
+int close_with(Table* t, int (*finish)(Table*));
 
 #endif

@@ -183,30 +183,27 @@ bool close_and_free(Table* t) {
     return closed;
 }
 
-int table_close(TableHandle table) {
-    if (table == nullptr) return fail(TE_FILE_TYPE);
-    if (!table_kind_ok(table)) {
-        close_and_free(table);
+int close_with(Table* t, int (*finish)(Table*)) {
+    if (t == nullptr) return fail(TE_FILE_TYPE);
+    if (!table_kind_ok(t)) {
+        close_and_free(t);
         return -1;
     }
-    int result = table_release(table);
-    if (!close_and_free(table)) result = fail(TE_WRITE);
+    int result = finish(t);
+    if (!close_and_free(t)) result = fail(TE_WRITE);
     return result;
+}
+
+int table_close(TableHandle table) {
+    return close_with(table, table_release);
 }
 
 int table_close_listed(TableHandle table) {
     return table_close(table);
 }
 
+// Records already written by a record write belong in the file; only the
+// current record's unwritten changes and the header are dropped.
 int table_discard(TableHandle table) {
-    if (table == nullptr) return fail(TE_FILE_TYPE);
-    if (!table_kind_ok(table)) {
-        close_and_free(table);
-        return -1;
-    }
-    // Records already written by a record write belong in the file; only
-    // the current record's unwritten changes and the header are dropped.
-    int result = store_flush(table);
-    if (!close_and_free(table)) result = fail(TE_WRITE);
-    return result;
+    return close_with(table, store_flush);
 }

@@ -126,13 +126,17 @@ int table_goto(TableHandle t, int32_t n, int mode) {
     return (written != 0 || loaded != 0) ? -1 : 0;
 }
 
-int table_release(TableHandle t) {
-    if (!table_kind_ok(t)) return -1;
+int release_with(Table* t, int (*writeHeader)(Table*)) {
     int result = record_write(t);
     if (table_goto(t, 0, GOTO_RECORD) < 0) result = -1;
     if (store_flush(t) != 0) result = -1;
-    if ((t->headerDirty || t->tableChanged) && header_and_descriptor_write(t) != 0) result = -1;
+    if ((t->headerDirty || t->tableChanged) && writeHeader(t) != 0) result = -1;
     return result;
+}
+
+int table_release(TableHandle t) {
+    if (!table_kind_ok(t)) return -1;
+    return release_with(t, header_and_descriptor_write);
 }
 
 // The walk of table_read and table_append, done once per set of codes:
