@@ -81,6 +81,23 @@ TEST(EndOfInputTest, BeforeTheLogInNothingIsTouched)
     EXPECT_EQ(read_file_bytes(dir.password_file()), before);
 }
 
+// The packed file takes the place of the password file with its permission
+// bits: a file kept private stays private.
+TEST(PackTest, PackedFileKeepsThePermissionsOfThePasswordFile)
+{
+    namespace fs = std::filesystem;
+    for (fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                           fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
+        ScratchDir dir;
+        write_password_file(dir, kUsers);
+        fs::permissions(dir.password_file(), mode);
+        RunResult run = run_keyward(dir, "ADMIN\nSECRET\n2\nTWIN\n0\n");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(users_in_file(dir).size(), 1u);
+        EXPECT_EQ(int(fs::status(dir.password_file()).permissions()), int(mode)) << std::oct << int(mode);
+    }
+}
+
 // The pack cannot create its temporary file (a directory holds the name):
 // the failure is reported with status 1, and nothing entered is lost.
 TEST(PackFailureTest, IsReportedAndTheChangesStayInTheFile)
