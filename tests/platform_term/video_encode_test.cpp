@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,116 @@ std::string encode(VidEncoder* e, const Screen& s) {
   vid_encode_cells(e, s.cells, &out);
   return out;
 }
+
+// A small terminal that understands what the encoder sends: cursor moves
+// (CSI row ; col H), SGR 0 1 4 7 8 30-37 40-47 90-97, UTF-8 glyphs, and the
+// pending wrap after the last column.  Anything else is an error.
+class TerminalModel {
+ public:
+  enum : int { BOLD = 1, UNDERLINE = 2, REVERSE = 4, HIDDEN = 8 };
+  struct Cell {
+    uint8_t code = 0x20;
+    int fg = 7, bg = 0, style = 0;
+  };
+  Cell cells[VID_CELLS];
+
+  TerminalModel() {
+    for (int code = 255; code > 0; --code) glyphs_[cp437_unicode(static_cast<uint8_t>(code))] = static_cast<uint8_t>(code);
+  }
+
+  // Returns an empty string, or what went wrong.
+  std::string feed(const std::string& bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+      std::string why = bytes[i] == '\x1b' ? control(bytes, &i) : glyph(bytes, &i);
+      if (!why.empty()) return why + " at byte " + std::to_string(i);
+    }
+    return "";
+  }
+
+ private:
+  std::map<uint32_t, uint8_t> glyphs_;
+  int row_ = 0, col_ = 0;
+  bool pendingWrap_ = false;
+  int fg_ = 7, bg_ = 0, style_ = 0;   // -1: unknown after a reset
+
+  std::string control(const std::string& b, size_t* i) {
+    if (*i + 1 >= b.size() || b[*i + 1] != '[') return "escape without CSI";
+    size_t end = *i + 2;
+    while (end < b.size() && (isdigit(static_cast<unsigned char>(b[end])) || b[end] == ';')) ++end;
+    if (end == b.size()) return "cut sequence";
+    std::vector<int> params;
+    int current = 0;
+    bool any = false;
+    for (size_t k = *i + 2; k < end; ++k) {
+      if (b[k] == ';') {
+        params.push_back(any ? current : 0);
+        current = 0;
+        any = false;
+      } else {
+        current = current * 10 + (b[k] - '0');
+        any = true;
+      }
+    }
+    if (end > *i + 2) params.push_back(any ? current : 0);
+    char final = b[end];
+    *i = end + 1;
+    if (final == 'H') return move(params);
+    if (final == 'm') return sgr(params);
+    return std::string("unknown sequence ending in ") + final;
+  }
+
+  std::string move(const std::vector<int>& p) {
+    int row = p.size() > 0 && p[0] > 0 ? p[0] : 1;
+    int col = p.size() > 1 && p[1] > 0 ? p[1] : 1;
+    if (row > VID_ROWS || col > VID_COLS || p.size() > 2) return "move outside the screen";
+    row_ = row - 1;
+    col_ = col - 1;
+    pendingWrap_ = false;
+    return "";
+  }
+
+  std::string sgr(std::vector<int> p) {
+    if (p.empty()) p.push_back(0);
+    for (int n : p) {
+      if (n == 0) {
+        fg_ = bg_ = -1;
+        style_ = 0;
+      } else if (n == 1) style_ |= BOLD;
+      else if (n == 4) style_ |= UNDERLINE;
+      else if (n == 7) style_ |= REVERSE;
+      else if (n == 8) style_ |= HIDDEN;
+      else if (n >= 30 && n <= 37) fg_ = pc_colour(n - 30);
+      else if (n >= 90 && n <= 97) fg_ = 8 | pc_colour(n - 90);
+      else if (n >= 40 && n <= 47) bg_ = pc_colour(n - 40);
+      else return "unknown SGR " + std::to_string(n);
+    }
+    return "";
+  }
+
+  static int pc_colour(int ansi) { return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2); }
+
+  std::string glyph(const std::string& b, size_t* i) {
+    uint8_t lead = static_cast<uint8_t>(b[*i]);
+    size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    if (*i + n > b.size()) return "cut UTF-8";
+    uint32_t u = n == 1 ? lead : n == 2 ? lead & 0x1F : lead & 0x0F;
+    for (size_t k = 1; k < n; ++k) u = (u << 6) | (static_cast<uint8_t>(b[*i + k]) & 0x3F);
+    *i += n;
+    if (u < 0x20) return "control byte written";
+    if (pendingWrap_) return "glyph after the last column without a move";
+    auto found = glyphs_.find(u);
+    if (found == glyphs_.end()) return "glyph outside code page 437";
+    Cell& cell = cells[row_ * VID_COLS + col_];
+    cell.code = found->second;
+    cell.fg = fg_;
+    cell.bg = bg_;
+    cell.style = style_;
+    if (col_ == VID_COLS - 1) pendingWrap_ = true;
+    else ++col_;
+    return "";
+  }
+};
 
 size_t count_of(const std::string& haystack, const std::string& needle) {
   size_t n = 0;
@@ -172,6 +284,52 @@ TEST(VideoEncode, GlyphsOfAllCodesAsUtf8OrAscii) {
     EXPECT_LE(cp437_ascii(static_cast<uint8_t>(code)), 0x7E) << code;
     if (code >= 128) {
       EXPECT_EQ(cp437_from_unicode(cp437_unicode(static_cast<uint8_t>(code))), code);
+    }
+  }
+}
+
+// Random changes, frame after frame, in colour and monochrome: what the
+// terminal shows after each frame is the video memory.
+TEST(VideoEncode, RandomFramesDecodeToTheVideoMemory) {
+  struct Look {
+    uint8_t attr;
+    int mono;   // TerminalModel style of the monochrome adapter
+  };
+  const Look looks[] = {
+      {0x07, 0}, {0x17, 0}, {0x1F, TerminalModel::BOLD}, {0x70, TerminalModel::REVERSE},
+      {0x1E, TerminalModel::BOLD}, {0x87, 0}, {0x00, TerminalModel::HIDDEN}, {0x01, TerminalModel::UNDERLINE},
+      {0x09, TerminalModel::BOLD | TerminalModel::UNDERLINE}, {0x78, TerminalModel::REVERSE | TerminalModel::BOLD},
+      {0x4F, TerminalModel::BOLD},
+  };
+  std::map<uint8_t, int> monoStyle;
+  for (const Look& l : looks) monoStyle[l.attr] = l.mono;
+  for (bool mono : {false, true}) {
+    SCOPED_TRACE(mono ? "monochrome" : "colour");
+    std::mt19937 rng(20261220);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    VidEncoder e = cleared_encoder(mono);
+    Screen s;
+    TerminalModel t;
+    for (int frame = 0; frame < 300; ++frame) {
+      for (int change = pick(8); change > 0; --change) {
+        int row = pick(VID_ROWS), col = pick(VID_COLS);
+        int length = pick(3) == 0 ? 1 : 1 + pick(VID_COLS - col);
+        uint8_t attr = looks[pick(static_cast<int>(std::size(looks)))].attr;
+        std::string text;
+        for (int k = 0; k < length; ++k) text += static_cast<char>(pick(4) == 0 ? ' ' : pick(256));
+        s.put(row, col, text, attr);
+      }
+      std::string why = t.feed(encode(&e, s));
+      ASSERT_EQ(why, "") << "frame " << frame;
+      for (int cell = 0; cell < VID_CELLS; ++cell) {
+        uint8_t code = s.cells[2 * cell], attr = s.cells[2 * cell + 1];
+        const TerminalModel::Cell& shown = t.cells[cell];
+        bool same = shown.code == (code == 0 ? 0x20 : code) &&
+                    (mono ? shown.style == monoStyle[attr] : shown.fg == (attr & 0x0F) && shown.bg == ((attr >> 4) & 7));
+        ASSERT_TRUE(same) << "frame " << frame << " cell " << cell << ": code " << int(shown.code) << " fg "
+                          << shown.fg << " bg " << shown.bg << " style " << shown.style << " for code " << int(code)
+                          << " attribute " << int(attr);
+      }
     }
   }
 }
