@@ -32,6 +32,7 @@ private:
     bool settle();
     void draw();
     void draw_place(int slot);
+    void blank_place(int slot);
     int item_number(int index) const { return index < m_.count ? index + 1 : 0; }
     const char* text_of(int index, ScreenPos pos) const;
     int place(int slot) const { return m_.positions[slot]; }
@@ -41,6 +42,8 @@ private:
     void select_remove(int item);
     void move(KeyCode k);
     void mouse();
+    bool on_screen(int index) const { return index >= top_ && index <= top_ + visible_ - 1; }
+    bool hot_key_of(int index, int k) const;
     int hot_key(KeyCode k);
     int choose();
 
@@ -61,6 +64,7 @@ private:
     int mouseCol_ = 0;
     uint8_t hot_[256] = {};
     uint8_t shown_[256] = {};  // cells each place covered so far
+    int drawnSlots_ = 0;       // places drawn by the last turn
 };
 
 const char* MenuRun::text_of(int index, ScreenPos pos) const
@@ -167,9 +171,23 @@ void MenuRun::draw_place(int slot)
     scr_set_attr(attr_);
 }
 
+void MenuRun::blank_place(int slot)
+{
+    int pos = place(slot);
+    if (pos == 0) return;
+    scr_set_attr(attr_);
+    scr_goto_pos(static_cast<ScreenPos>(std::abs(pos)));
+    for (int i = 0; i < shown_[slot]; ++i) scr_put_char(' ');
+}
+
+// Places past the last item that an earlier turn drew (the extra place,
+// once the selection is empty again) are blanked.
 void MenuRun::draw()
 {
-    for (int slot = 0; slot < visible_ && top_ + slot <= last_; ++slot) draw_place(slot);
+    int slot = 0;
+    for (; slot < visible_ && top_ + slot <= last_; ++slot) draw_place(slot);
+    for (int gone = slot; gone < drawnSlots_; ++gone) blank_place(gone);
+    drawnSlots_ = slot;
 }
 
 // The movement keys; FSUP and FSDOWN move the top too.
@@ -279,6 +297,15 @@ void MenuRun::mouse()
     if (ev.condition & KBD_MOUSE_LEFT_RELEASED) queued_ = FENTER;
 }
 
+// Whether item `index` answers to the hot key k.  An item shown on a place
+// that cannot be selected (position 0 or less) answers to none, as it can
+// be neither moved to nor clicked.
+bool MenuRun::hot_key_of(int index, int k) const
+{
+    if (on_screen(index) && place(index - top_) <= 0) return false;
+    return same_hot_key(hot_[index], k);
+}
+
 // Hot key k: the next item after the current one with that first letter
 // or digit, either case.  Returns a choose() result, or CONTINUE.
 int MenuRun::hot_key(KeyCode k)
@@ -290,7 +317,7 @@ int MenuRun::hot_key(KeyCode k)
     int found = -1;
     for (int step = 1; step <= m_.count && found < 0; ++step) {
         int i = (cur_ + step) % m_.count;
-        if (same_hot_key(hot_[i], k)) found = i;
+        if (hot_key_of(i, k)) found = i;
     }
     if (found < 0) {
         scr_beep();
@@ -298,8 +325,8 @@ int MenuRun::hot_key(KeyCode k)
     }
     bool shared = false;
     for (int i = 0; i < m_.count; ++i)
-        if (i != found && same_hot_key(hot_[i], hot_[found])) shared = true;
-    bool onScreen = found >= top_ && found <= top_ + visible_ - 1;
+        if (i != found && hot_key_of(i, hot_[found])) shared = true;
+    bool onScreen = on_screen(found);
     dir_ = found < cur_ ? DIR_UP : DIR_DOWN;
     lastMove_ = dir_ == DIR_UP ? FUP : FDOWN;
     cur_ = found;

@@ -171,6 +171,10 @@ TEST_F(Menu, HighlightMarkColumnAndIntensity)
     EXPECT_EQ(shadow_row(8).substr(29, 5), " View");
     EXPECT_EQ(shadow_attr(8, 31), 0x07);
     EXPECT_EQ(shadow_row(9), std::string(80, ' '));
+
+    // Their hot keys choose nothing either.
+    EXPECT_EQ(run("vf" + ENTER, d), 1);
+    EXPECT_EQ(beeps(), 2);
 }
 
 TEST_F(Menu, GivesBackAttributeCursorEchoAndMouse)
@@ -347,9 +351,10 @@ TEST_F(Menu, SelectionString)
     gAccept = 1;
     EXPECT_EQ(run(repeat(DOWN, 3) + ENTER, d, sel), 4);
 
-    // FRESTART empties the selection.
+    // FRESTART empties the selection; the extra place goes with it.
     EXPECT_EQ(run(ENTER + DOWN + ENTER + RESTART + ESC, d, sel), -FABORT);
     EXPECT_STREQ(sel, "");
+    EXPECT_EQ(shadow_row(10).substr(29, 5), "     ");
 }
 
 TEST_F(Menu, MenusThatCannotSettle)
