@@ -22,6 +22,7 @@ enum : int {
     ENTRY_NAME_MAX = 79,
     KIND_MASK = 0x7F,
     MESSAGE_NO_MEMORY = 38,
+    MODE_KEEP_ALL = 0x00,
 };
 
 struct Entry {
@@ -52,11 +53,20 @@ std::string directoryPart(const char* argument) {
     return std::string(argument, end);
 }
 
+// Whether every name the conversions build from `name` names the file
+// found: the name builder cuts names to 79 characters, directories to 66
+// and the rest to 8.3, and a host name cut so would stand for another file
+// ("customers.itb" for "customer.itb").
+bool keptWhole(const std::string& name) {
+    if (name.size() > ENTRY_NAME_MAX) return false;
+    char built[FILE_NAME_MAX + 1];
+    build_file_name(built, MODE_KEEP_ALL, name.c_str());
+    return name == built;
+}
+
 // Looks at the first byte of a file found and lists it when convertible.
 void examine(const std::string& name, std::vector<Entry>* list) {
-    // A longer name could not be carried whole; cut, it might name another
-    // file.
-    if (name.size() > ENTRY_NAME_MAX) {
+    if (!keptWhole(name)) {
         std::fprintf(stderr, "ptoz: cannot open %s\n", name.c_str());
         ptoz_count_error();
         return;

@@ -8,10 +8,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-enum { EXE_HEADER_SIZE = 28, MIN_ALLOC_OFFSET = 10, DEFAULT_SIZE = 2048 };
+enum {
+    EXE_HEADER_SIZE = 28,
+    MIN_ALLOC_OFFSET = 10,
+    DEFAULT_SIZE = 2048,
+    MODE_KEEP_ALL = 0x00,
+    MODE_DEFAULT_EXTENSION = 0x0C,
+};
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
@@ -92,9 +99,17 @@ int main(int argc, char** argv) {
         }
         if (argv[i][2] != '\0') size = parseSize(argv[i] + 2);
     }
+    // The name builder cuts names to 8.3: a longer host name, cut, would
+    // stand for another file, which must not be patched in its place.
     char name[FILE_NAME_MAX + 1];
-    build_file_name(name, 0x0C, file, "exe");
-    int status = patchHeader(name, size);
+    build_file_name(name, MODE_KEEP_ALL, file);
+    int status = 1;
+    if (std::strcmp(name, file) != 0) {
+        std::printf("### Trouble reading or writing file %s\n", file);
+    } else {
+        build_file_name(name, MODE_DEFAULT_EXTENSION, file, "exe");
+        status = patchHeader(name, size);
+    }
     if (std::fflush(stdout) != 0) status = 1;
     return status;
 }

@@ -179,18 +179,44 @@ TEST(Driver, SourceNamedLikeItsBackupIsNotReplaced) {
     EXPECT_NE(r.err.find("the converted file is ztmp_tmp.$$$"), std::string::npos) << r.err;
 }
 
-// A name longer than an entry holds is not cut (cut, it could name another
-// file): the file is refused and left alone.
-TEST(Driver, NameLongerThanAnEntryHoldsIsRefused) {
-    ScratchDir dir;
+// A name the name builder would cut is refused and left alone, and so is
+// the file the cut name would stand for: a name longer than an entry holds,
+// a directory longer than 66 characters, a base name or an extension longer
+// than 8.3, an empty extension.
+TEST(Driver, NameThatWouldBeCutIsRefused) {
     const std::string deep(75, 'd');
-    fs::create_directory(dir.path() / deep);
-    std::vector<uint8_t> original = old_fixture_bytes(sample_table());
-    put_file_bytes(dir.file(deep + "/T.ITB"), original);
-    RunResult r = run_ptoz(dir.path(), {deep + "/*.ITB"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "ptoz: cannot open " + deep + "/T.ITB\n");
-    EXPECT_EQ(file_bytes(dir.file(deep + "/T.ITB")), original);
+    const std::string dir66(66, 'e');
+    const std::string dir70 = dir66 + "eeee";
+    struct Case {
+        const char* what;
+        std::string file;       // the file the argument names
+        std::string decoy;      // the file a cut name would stand for
+        std::string argument;
+    } cases[] = {
+        {"name of 81 characters", deep + "/T.ITB", "", deep + "/*.ITB"},
+        {"directory of 70 characters", dir70 + "/T.ITB", dir66 + "/T.ITB", dir70 + "/T.ITB"},
+        {"base name of 9 characters", "customers.itb", "customer.itb", "customers.itb"},
+        {"extension of 7 characters", "T.ITB.OLD", "T.ITB", "T.ITB.OLD"},
+        {"name ending in a dot", "T.", "T.itb", "T."},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        std::vector<uint8_t> original = old_fixture_bytes(sample_table());
+        for (const std::string& name : {c.file, c.decoy}) {
+            if (name.empty()) continue;
+            fs::create_directories((dir.path() / name).parent_path());
+            put_file_bytes(dir.file(name), original);
+        }
+        const std::vector<std::string> before = directory_names(dir.path());
+        RunResult r = run_ptoz(dir.path(), {c.argument});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, "ptoz: cannot open " + c.file + "\n") << c.what;
+        EXPECT_EQ(file_bytes(dir.file(c.file)), original) << c.what;
+        if (!c.decoy.empty()) {
+            EXPECT_EQ(file_bytes(dir.file(c.decoy)), original) << c.what;
+        }
+        EXPECT_EQ(directory_names(dir.path()), before) << c.what;
+    }
 }
 
 // The temporary file's own name: converting it would truncate it.

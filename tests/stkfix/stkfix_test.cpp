@@ -145,6 +145,10 @@ TEST(Stkfix, RefusesWithItsMessagesAndStatusOne) {
         {"option as the last argument is the file name", {"prog", "-m100"},
          "### Trouble reading or writing file -m100.exe\n"},
         {"read-only file", {"locked.exe"}, "### Trouble reading or writing file locked.exe\n"},
+        // Cut to 8.3 these would name prog.exe, which must stay as it is.
+        {"extension longer than 3", {"prog.exe1"}, "### Trouble reading or writing file prog.exe1\n"},
+        {"second extension", {"prog.exe.old"},
+         "### Trouble reading or writing file prog.exe.old\n"},
     };
     for (const FailureCase& c : cases) {
         // The superuser may write any file.
