@@ -43,8 +43,6 @@ void to_upper(char* text)
 
 }  // namespace
 
-void input_reset() { state = InputState{}; }
-
 void say(const char* text) { std::fputs(text, stdout); }
 
 void say_error(const char* text)

@@ -50,7 +50,4 @@ struct WipeOnExit {
     ~WipeOnExit() { wipe(buffer, size); }
 };
 
-// Forgets a pending CR (tests start each run afresh).
-void input_reset();
-
 #endif

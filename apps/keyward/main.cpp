@@ -18,19 +18,19 @@ enum : uint16_t { ALL_CODES = 0xFFFF };
 
 const char* const NOT_PRESENT = "\n\nThe password file is not present\n\n";
 
+enum class Start { Ready, InputEnded, Failed };
+
 // Start-up: the log-in, then the password file opened for the operator.
-// Returns false (after its message) when the program must end with status
-// 1; `ended` is set when input ended before the log-in.
-bool start(Keyward& kw, bool& ended)
+// Failed comes after its message; input that ends before the log-in leaves
+// the file untouched.
+Start start(Keyward& kw)
 {
     say("KEYWARD - A Kova Utility  Version 1.1\n");
     access_read_codes(ALL_CODES);
     access_write_codes(ALL_CODES);
     UserName name;
-    if (!prompt_user_name(name)) {
-        ended = true;
-        return false;
-    }
+    if (!prompt_user_name(name))
+        return Start::InputEnded;
     Password password;
     WipeOnExit wipePassword {password, sizeof password};
     prompt_password(password);
@@ -38,18 +38,18 @@ bool start(Keyward& kw, bool& ended)
     wipe(password, sizeof password);
     if (login > 0) {
         say_error("\nUser not in password file\n");
-        return false;
+        return Start::Failed;
     }
     if (login < 0) {
         say_error(NOT_PRESENT);
-        return false;
+        return Start::Failed;
     }
     kw.table = table_open(TABLE_KIND_PASSWORD, PASSWORD_FILE, TABLE_READWRITE, 0);
     if (!kw.table) {
         say_error(NOT_PRESENT);
-        return false;
+        return Start::Failed;
     }
-    return true;
+    return Start::Ready;
 }
 
 bool under_customized_security(const Keyward& kw)
@@ -130,9 +130,9 @@ int fatal(Keyward& kw)
 int main()
 {
     Keyward kw;
-    bool ended = false;
-    if (!start(kw, ended))
-        return ended ? EXIT_OK : EXIT_FAILED;
+    Start started = start(kw);
+    if (started != Start::Ready)
+        return started == Start::InputEnded ? EXIT_OK : EXIT_FAILED;
     for (;;) {
         bool offerSecurity = !under_customized_security(kw);
         show_menu(offerSecurity);

@@ -20,18 +20,6 @@ int field_buffer(TableHandle table, const char* field, std::vector<uint8_t>& buf
     return 0;
 }
 
-}  // namespace
-
-int32_t record_count(TableHandle table)
-{
-    TableInfo info {};
-    if (table_info(table, &info) != 0)
-        return -1;
-    return info.recordCount;
-}
-
-namespace {
-
 // The current record's bytes, or null when there is none or it has no
 // bytes at all (a record without the "#MARK" byte).
 uint8_t* record_bytes(TableHandle table)
@@ -43,6 +31,14 @@ uint8_t* record_bytes(TableHandle table)
 }
 
 }  // namespace
+
+int32_t record_count(TableHandle table)
+{
+    TableInfo info {};
+    if (table_info(table, &info) != 0)
+        return -1;
+    return info.recordCount;
+}
 
 bool record_is_live(TableHandle table)
 {
