@@ -43,8 +43,32 @@ void set_table_name(Table* t) {
     t->tableName[i] = 0;
 }
 
-// Steps 7 to 13 of the open, on a file whose header is read and accepted.
-// Returns the block, or null with the error code set.
+// The effective key.  Under customized security the security bytes are
+// taken (in plain) before the area is unscrambled: opened as a password
+// file or as any kind, the table gives the installation its security value
+// (`takesSecurity`); otherwise they must be the installation's.  0 or an
+// error code.
+int set_effective_key(Table* t, int kind, bool* takesSecurity, uint16_t* security) {
+    uint8_t key = t->header[HDR_SCRAMBLE_KEY];
+    *takesSecurity = false;
+    if (t->kindByte & TABLE_CUSTOM_SECURITY) {
+        const size_t length = t->descriptors.size();
+        if (length < SECURITY_BYTES) return TE_FILE_TYPE;
+        *security = static_cast<uint16_t>(get2(t->descriptors.data() + length - SECURITY_BYTES));
+        int k = kind & TABLE_KIND_MASK;
+        if (k == 0 || k == TABLE_KIND_PASSWORD)
+            *takesSecurity = true;
+        else if (*security != engine().securityValue)
+            return TE_ACCESS_DENIED;
+        key = secured_key(key, *security);
+    }
+    t->effectiveKey = key;
+    return 0;
+}
+
+// The rest of the open, once the header is read and accepted: the block,
+// the descriptor area read, unscrambled and checked.  Returns the block, or
+// null with the error code set.
 Table* load_table(const std::string& path, int kind, int mode, uint8_t* header, int handle,
                   bool* takesSecurity, uint16_t* security) {
     const unsigned descriptorLength = get2(header + HDR_DESCRIPTOR_LENGTH);
@@ -81,29 +105,14 @@ Table* load_table(const std::string& path, int kind, int mode, uint8_t* header, 
     t->fileHandle = handle;
     set_table_name(t.get());
 
-    // Effective key; under customized security the security bytes are
-    // taken (in plain) before the area is unscrambled.
-    uint8_t key = header[HDR_SCRAMBLE_KEY];
-    *takesSecurity = false;
-    if (t->kindByte & TABLE_CUSTOM_SECURITY) {
-        if (descriptorLength < SECURITY_BYTES) {
-            fail(TE_FILE_TYPE);
-            return nullptr;
-        }
-        *security = static_cast<uint16_t>(get2(t->descriptors.data() + descriptorLength - SECURITY_BYTES));
-        int k = kind & TABLE_KIND_MASK;
-        if (k == 0 || k == TABLE_KIND_PASSWORD) {
-            *takesSecurity = true;
-        } else if (*security != engine().securityValue) {
-            fail(TE_ACCESS_DENIED);
-            return nullptr;
-        }
-        key = secured_key(key, *security);
+    int error = set_effective_key(t.get(), kind, takesSecurity, security);
+    if (error != 0) {
+        fail(error);
+        return nullptr;
     }
-    t->effectiveKey = key;
-    if (key != 0) unscramble(t->descriptors.data(), descriptorLength, key);
+    if (t->effectiveKey != 0) unscramble(t->descriptors.data(), descriptorLength, t->effectiveKey);
 
-    int error = resolve_descriptors(t.get());
+    error = resolve_descriptors(t.get());
     if (error == 0 && data_offset(t.get()) < HEADER_SIZE + descriptorLength) error = TE_FILE_TYPE;
     if (error == 0 && record_count(t.get()) < 0) error = TE_FILE_TYPE;
     if (error != 0) {

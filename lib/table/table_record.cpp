@@ -194,7 +194,7 @@ int table_read(TableHandle t, void* record) {
     return 0;
 }
 
-// Steps 1-6 of an append: the current record written, the slot of a new
+// The start of an append: the current record written, the slot of a new
 // record made current and pending.  The access test is left out only for a
 // table its writer made itself.
 static int begin_append(Table* t, bool testAccess) {
