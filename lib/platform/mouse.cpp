@@ -18,8 +18,6 @@ struct MouseState {
 
 MouseState m;
 
-constexpr char kReportingOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
-
 int wanted_reporting() {
   if (m.handler == nullptr || m.mask == 0 || !term_mouse_allowed()) return 0;
   return (m.mask & MOUSE_MOVED) ? 1003 : 1002;   // any motion, or motion with a button held
@@ -33,9 +31,9 @@ void update_reporting() {
   int wanted = wanted_reporting();
   if (wanted == m.reporting) return;
   std::string out;
-  if (wanted == 0) out = kReportingOff;
+  if (wanted == 0) out = kMouseReportsOff;
   else {
-    if (m.reporting != 0) out = kReportingOff;
+    if (m.reporting != 0) out = kMouseReportsOff;
     append_enable(wanted, &out);
     term_note_mouse_reporting();
   }

@@ -11,6 +11,13 @@
 
 enum class TermBackend { NONE, HOST, VIRTUAL };
 
+// Every mouse report mode the platform may have switched on, off again.
+constexpr char kMouseReportsOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// The screen given back: mouse reports off, attributes reset, the terminal's
+// own cursor shape, cursor shown, main screen back.
+constexpr char kScreenGivenBack[] =
+    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+
 // The open backend; opens the host terminal on descriptors 0 and 1 when none
 // is open yet.
 TermBackend term_backend();

@@ -45,12 +45,6 @@ struct TerminalState {
 
 TerminalState g;
 
-// Written on every way out while the screen is taken: mouse reports off,
-// attributes reset, the terminal's own cursor shape, cursor shown, main
-// screen back.
-constexpr char kRestore[] =
-    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
-
 // Signals that end the program.  The faults (SIGSEGV ...) are always caught;
 // the others stay ignored when the program was started with them ignored.
 const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
@@ -84,7 +78,7 @@ void write_all(int fd, const char* p, size_t n) {
 
 // Async-signal-safe: only write(2) and tcsetattr(3).
 void restore_for_signal() {
-  if (g.screenTaken) write_all(g.outFd, kRestore, sizeof kRestore - 1);
+  if (g.screenTaken) write_all(g.outFd, kScreenGivenBack, sizeof kScreenGivenBack - 1);
   if (g.rawActive) {
     tcsetattr(g.inFd, TCSADRAIN, &g.saved);
     g.rawActive = 0;
@@ -304,7 +298,7 @@ int term_open() { return term_open_fds(0, 1); }
 void term_close() {
   if (g.backend == TermBackend::NONE) return;
   if (g.backend == TermBackend::HOST) {
-    if (mouse_reporting() && !video_screen_taken()) term_write("\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l");
+    if (mouse_reporting() && !video_screen_taken()) term_write(kMouseReportsOff);
     video_release();   // screen given back (mouse, attributes, cursor, main screen)
     term_release_modes();
     // Mouse reports still on their way must not reach the shell.

@@ -94,8 +94,12 @@ void append_cursor(std::string* out) {
   }
 }
 
-// Clears the terminal to blanks of attribute 07h.
+// Clears the terminal to blanks of attribute 07h.  The character set is set
+// to ASCII first (SI, then ESC ( B): a program before, or binary output, may
+// have left the line-drawing set selected, which would turn letters into
+// lines.
 void append_clear(std::string* out) {
+  out->append("\x0f\x1b(B");
   v.encoder.lastAttr = -1;
   vid_encode_attr(v.encoder, 0x07, out);
   out->append("\x1b[2J");
@@ -240,12 +244,10 @@ void vid_restore() {
 
 void video_release() {
   if (!v.taken) return;
-  std::string out;
-  out.append("\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l");
   v.taken = false;
   v.encoder.lastAttr = -1;
   v.encoder.cursorCell = -1;
-  term_write(out);
+  term_write(kScreenGivenBack);
   term_note_screen_taken(false);
 }
 

@@ -30,6 +30,7 @@ TEST_F(Video, ModeTakesTheScreenAndPresentSendsOnlyChanges) {
   EXPECT_EQ(vterm_video_mode(), 3);
   std::string out = vterm_terminal_output();
   EXPECT_EQ(out.rfind("\x1b[?1049h", 0), 0u) << "alternate screen first";
+  EXPECT_NE(out.find("\x0f\x1b(B"), std::string::npos) << "ASCII character set, whatever was selected before";
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
   EXPECT_EQ(vid_memory(0xB000), vid_memory(0xB800));
   EXPECT_EQ(vid_memory(0xB800)[1], 0x07);
