@@ -85,6 +85,19 @@ TEST(LoginTest, EmptyPasswordFileKnowsNoUser)
     EXPECT_EQ(run.err, NOT_IN_FILE);
 }
 
+// An empty password is a password: it logs in a user stored without one,
+// and choice 4 can store it.
+TEST(LoginTest, EmptyPasswordIsAccepted)
+{
+    ScratchDir dir;
+    write_password_file(dir, {{"OPEN", "", 0xFFFF, 0xFFFF}, {"TWIN", "TWO", 0xFFFF, 0xFFFF}});
+    RunResult run = run_keyward(dir, "open\n\n4\nTWIN\nAB\x18\n0\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(users_in_file(dir)[1].password, "");
+    EXPECT_EQ(run_keyward(dir, "TWIN\n\n0\n").status, 0);
+}
+
 TEST(LoginTest, NameIsAskedAgainUntilALineHoldsSomething)
 {
     ScratchDir dir;
