@@ -59,6 +59,29 @@ int abandon_pack(Table* t, Table* temp, const std::string& tempName, int32_t rem
     return -1;
 }
 
+// The packed copy reaches the disk before it takes the table's name; until
+// then the table's file stays as it is.  Both files are closed.  On success
+// the table's header takes the copy's count, update count and date; on
+// failure the copy is deleted and the table's header in memory still
+// describes its file.
+bool put_copy_in_place(Table* t, Table* temp, const std::string& tempName) {
+    bool failed = dos_commit(temp->fileHandle) != 0;
+    if (dos_close(temp->fileHandle) != 0) failed = true;
+    temp->fileHandle = -1;
+    if (dos_close(t->fileHandle) != 0) failed = true;
+    t->fileHandle = -1;
+    if (failed || move_file(tempName.c_str(), t->fileName.c_str()) != 0) {
+        dos_delete(tempName.c_str());
+        return false;
+    }
+    auto take = [&](size_t at, size_t width) { std::copy(temp->header + at, temp->header + at + width, t->header + at); };
+    take(HDR_RECORD_COUNT, 4);
+    take(HDR_UPDATE_COUNT, 2);
+    take(HDR_UPDATE_DATE, DATE_SIZE);
+    t->recordsOnDisk = record_count(t);
+    return true;
+}
+
 }  // namespace
 
 int table_create_like(TableHandle t, const char* path) {
@@ -92,27 +115,7 @@ int table_pack(TableHandle t) {
     if (copy_live_records(t, temp) != 0 || finish_table(temp) != 0 || finish_table(t) != 0)
         return abandon_pack(t, temp, tempName, remembered);
 
-    // The packed copy reaches the disk before it takes the table's name;
-    // until then the table's file stays as it is.
-    bool failed = dos_commit(temp->fileHandle) != 0;
-    bool tempClosed = dos_close(temp->fileHandle) == 0;
-    temp->fileHandle = -1;
-    if (dos_close(t->fileHandle) != 0) failed = true;
-    t->fileHandle = -1;
-    bool moved = tempClosed && !failed && move_file(tempName.c_str(), t->fileName.c_str()) == 0;
-    if (moved) {
-        std::copy(temp->header + HDR_RECORD_COUNT, temp->header + HDR_RECORD_COUNT + 4, t->header + HDR_RECORD_COUNT);
-        std::copy(temp->header + HDR_UPDATE_COUNT, temp->header + HDR_UPDATE_COUNT + 2, t->header + HDR_UPDATE_COUNT);
-        std::copy(temp->header + HDR_UPDATE_DATE, temp->header + HDR_UPDATE_DATE + DATE_SIZE,
-                  t->header + HDR_UPDATE_DATE);
-        t->recordsOnDisk = record_count(t);
-    } else {
-        // The table's file is untouched and its header in memory still
-        // describes it; the packed copy is dropped.
-        failed = true;
-        dos_delete(tempName.c_str());
-    }
-    if (!tempClosed) failed = true;
+    const bool placed = put_copy_in_place(t, temp, tempName);
     close_and_free(temp);
 
     store_drop(t);
@@ -123,7 +126,7 @@ int table_pack(TableHandle t) {
         fail(TE_CANNOT_OPEN);
         return -3;
     }
-    if (failed) {
+    if (!placed) {
         fail(TE_WRITE);
         return -2;
     }
