@@ -21,8 +21,9 @@
 // has ended: con_wait_input returns -1 and con_input_ended() is true.
 //
 // The screen read back is what the terminal shows after the last
-// vid_present (which con_wait_input also performs), decoded to cells of the
-// video memory layout; the byte stream the host would have sent is kept too.
+// vid_present (which con_wait_input also performs): the cells sent so far,
+// in the video memory layout.  The byte stream the host would have sent is
+// kept too.
 #ifndef KOVA_PLATFORM_VTERM_H
 #define KOVA_PLATFORM_VTERM_H
 
