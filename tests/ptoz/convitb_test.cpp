@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -174,6 +176,29 @@ TEST(Convitb, WritesTheConvertedTableAsLaidOut) {
                    bytesOf("zz"), Bytes(3, 0)}));
     // The first record starts at the first block boundary after the area.
     EXPECT_EQ(file.size(), word_at(file, 6) * 128u + 3 * 30);
+}
+
+// The new scrambleKey: the low byte of seconds, minutes, hours, day of the
+// month, month (0 to 11) and years since 1900 at the conversion, plus the
+// character codes of "ztmp_tmp.$$$".
+TEST(Convitb, NewScrambleKeyComesFromTheClockAndTheTemporaryName) {
+    ScratchDir dir;
+    write_old_fixture(dir.file("T.ITB"), sample_table());
+    const std::time_t before = std::time(nullptr);
+    RunResult r = run_ptoz(dir.path(), {"T.ITB"});
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(r.status, 0) << r.err;
+    unsigned nameSum = 0;
+    for (char c : std::string("ztmp_tmp.$$$")) nameSum += static_cast<uint8_t>(c);
+    std::vector<unsigned> keys;
+    for (std::time_t t = before; t <= after; ++t) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        keys.push_back((tm.tm_sec + tm.tm_min + tm.tm_hour + tm.tm_mday + tm.tm_mon +
+                        tm.tm_year + nameSum) & 0xFF);
+    }
+    const unsigned key = file_bytes(dir.file("T.ITB")).at(1);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
 }
 
 TEST(Convitb, TableWithoutRecordsKeepsBothDatesAndCountsNoUpdate) {
