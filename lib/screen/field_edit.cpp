@@ -39,18 +39,8 @@ public:
 private:
     // ---- positions of the working copy
     bool placeholder(int i) const { return i >= 0 && i < f_.n && pic_is_placeholder(f_.pic[i]); }
-    int next_placeholder(int i) const
-    {
-        for (++i; i < f_.n; ++i)
-            if (placeholder(i)) return i;
-        return f_.n;
-    }
-    int previous_placeholder(int i) const
-    {
-        for (--i; i >= 0; --i)
-            if (placeholder(i)) return i;
-        return -1;
-    }
+    int next_placeholder(int i) const { return field_next_placeholder(f_, i); }
+    int previous_placeholder(int i) const { return field_previous_placeholder(f_, i); }
     int first_placeholder() const { return next_placeholder(-1); }
     // The position after the last filled placeholder: the first empty
     // placeholder after the entered text, or the end of the picture.
@@ -77,6 +67,8 @@ private:
     KeyCode finish(KeyCode key);
     KeyCode handle(KeyCode k);
     KeyCode character(KeyCode k);
+    KeyCode word_right();
+    void word_left();
     void mouse_move();
     bool shift_right(int from);
     bool shift_left(int at);
@@ -221,6 +213,38 @@ bool FieldEditor::shift_left(int at)
     return true;
 }
 
+// Over the rest of the word and the separators to the start of the next
+// word, never past the end of the text.
+KeyCode FieldEditor::word_right()
+{
+    if (cursor_ >= f_.n) {
+        if (gOptions.autoExit) return FNEXT;
+        beep();
+        return 0;
+    }
+    int end = text_end();
+    int p = cursor_;
+    while (p < end && word_at(p)) ++p;
+    while (p < end && !word_at(p)) ++p;
+    if (p == cursor_) beep();
+    else cursor_ = p;
+    return 0;
+}
+
+// Back over separators and the word before them to its start.
+void FieldEditor::word_left()
+{
+    if (previous_placeholder(cursor_) < 0) {
+        beep();
+        return;
+    }
+    int p = cursor_ - 1;
+    while (p > 0 && !word_at(p)) --p;
+    while (p > 0 && word_at(p - 1)) --p;
+    if (!placeholder(p)) p = next_placeholder(p);
+    cursor_ = p;
+}
+
 void FieldEditor::mouse_move()
 {
     MouseEvent ev = kbd_mouse_event();
@@ -273,32 +297,11 @@ KeyCode FieldEditor::character(KeyCode k)
 KeyCode FieldEditor::handle(KeyCode k)
 {
     switch (k) {
-    case FNEXT: {
-        if (cursor_ >= f_.n) {
-            if (gOptions.autoExit) return FNEXT;
-            beep();
-            return 0;
-        }
-        int end = text_end();
-        int p = cursor_;
-        while (p < end && word_at(p)) ++p;
-        while (p < end && !word_at(p)) ++p;
-        if (p == cursor_) beep();
-        else cursor_ = p;
+    case FNEXT:
+        return word_right();
+    case FPRIOR:
+        word_left();
         return 0;
-    }
-    case FPRIOR: {
-        if (previous_placeholder(cursor_) < 0) {
-            beep();
-            return 0;
-        }
-        int p = cursor_ - 1;
-        while (p > 0 && !word_at(p)) --p;
-        while (p > 0 && word_at(p - 1)) --p;
-        if (!placeholder(p)) p = next_placeholder(p);
-        cursor_ = p;
-        return 0;
-    }
     case FRIGHT:
     case FDELETE:
         if (cursor_ >= f_.n) {

@@ -41,6 +41,11 @@ struct FieldText {
     int n;
 };
 
+// The next placeholder after position i (n when there is none) and the
+// previous one before it (-1 when there is none).
+int field_next_placeholder(const FieldText& f, int i);
+int field_previous_placeholder(const FieldText& f, int i);
+
 // Copies the picture and lays the value of the type into it (null value:
 // empty text, 0, 0.0).
 void field_lay_value(FieldText& f, const void* value, int type);

@@ -9,20 +9,6 @@ namespace {
 bool is_number_position(uint8_t pic) { return pic == PIC_FLOAT || pic == PIC_SIGNED; }
 bool is_digit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
-int previous_placeholder(const FieldText& f, int i)
-{
-    for (--i; i >= 0; --i)
-        if (pic_is_placeholder(f.pic[i])) return i;
-    return -1;
-}
-
-int next_placeholder(const FieldText& f, int i)
-{
-    for (++i; i < f.n; ++i)
-        if (pic_is_placeholder(f.pic[i])) return i;
-    return f.n;
-}
-
 // Cuts the run of empty placeholders at the end; inner empty ones become
 // spaces.  Returns the length.
 int trim_text(FieldText& f)
@@ -42,8 +28,8 @@ void blank_separators(FieldText& f, int len)
 {
     for (int i = 0; i < len; ++i) {
         if (pic_is_placeholder(f.pic[i])) continue;
-        int l = previous_placeholder(f, i);
-        int r = next_placeholder(f, i);
+        int l = field_previous_placeholder(f, i);
+        int r = field_next_placeholder(f, i);
         if (l < 0 || r >= f.n || !is_number_position(f.pic[l]) || !is_number_position(f.pic[r]))
             continue;
         // Only literals change here, so the neighbours are as typed.
@@ -83,6 +69,20 @@ void float_prefix(FieldText& f, int len)
 }
 
 }  // namespace
+
+int field_next_placeholder(const FieldText& f, int i)
+{
+    for (++i; i < f.n; ++i)
+        if (pic_is_placeholder(f.pic[i])) return i;
+    return f.n;
+}
+
+int field_previous_placeholder(const FieldText& f, int i)
+{
+    for (--i; i >= 0; --i)
+        if (pic_is_placeholder(f.pic[i])) return i;
+    return -1;
+}
 
 void field_align_point(FieldText& f, int point)
 {

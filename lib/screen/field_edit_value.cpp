@@ -65,6 +65,15 @@ int picture_point(const FieldText& f)
     return f.n;
 }
 
+// A number of the caller's, wherever it is stored; null is 0.
+template <typename T>
+T value_of(const void* value)
+{
+    T v{};
+    if (value) std::memcpy(&v, value, sizeof v);
+    return v;
+}
+
 }  // namespace
 
 bool pic_is_placeholder(uint8_t pic)
@@ -220,14 +229,14 @@ void field_lay_value(FieldText& f, const void* value, int type)
 
     switch (type) {
     case FLD_INT:
-        field_lay_integer(f, value ? *static_cast<const int16_t*>(value) : 0);
+        field_lay_integer(f, value_of<int16_t>(value));
         break;
     case FLD_UNSIGNED:
-        field_lay_integer(f, value ? *static_cast<const uint16_t*>(value) : 0);
+        field_lay_integer(f, value_of<uint16_t>(value));
         break;
     case FLD_REAL:
     case FLD_REAL_ALT:
-        field_lay_real(f, value ? *static_cast<const double*>(value) : 0.0);
+        field_lay_real(f, value_of<double>(value));
         break;
     default:
         field_lay_text(f, static_cast<const char*>(value));

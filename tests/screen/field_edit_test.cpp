@@ -2,6 +2,7 @@
 // scrolling, auto-exit, key lists, mouse, and the state it gives back.
 #include "lib/screen/field_edit.h"
 #include "lib/screen/field_edit_internal.h"
+#include "tests/screen/field_edit_test_picture.h"
 #include "tests/screen/screen_fixture.h"
 
 #include <cstring>
@@ -34,17 +35,6 @@ std::string repeat(const std::string& s, int n)
     std::string r;
     for (int i = 0; i < n; ++i) r += s;
     return r;
-}
-
-// Picture from a readable form: a c d f l n r s u are placeholders.
-std::string pic(const std::string& form)
-{
-    std::string p;
-    for (char c : form) {
-        bool placeholder = std::string("acdflnrsu").find(c) != std::string::npos;
-        p += placeholder ? static_cast<char>(static_cast<uint8_t>(c) | 0x80) : c;
-    }
-    return p;
 }
 
 // Steps run each time the scripted input is used up: each looks at the

@@ -1,6 +1,7 @@
 // Field editor without the screen: picture classes, laying values into a
 // picture (text, integers, fixed point) and the text at the end of an edit.
 #include "lib/screen/field_edit_internal.h"
+#include "tests/screen/field_edit_test_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,6 @@
 #include <vector>
 
 namespace {
-
-// Picture from a readable form: the letters a c d f l n r s u are the
-// placeholders (the letter with bit 7 set), everything else a literal.
-std::string pic(const std::string& form)
-{
-    std::string p;
-    for (char c : form) {
-        bool placeholder = std::string("acdflnrsu").find(c) != std::string::npos;
-        p += placeholder ? static_cast<char>(static_cast<uint8_t>(c) | 0x80) : c;
-    }
-    return p;
-}
 
 // A working copy for a picture, shown with '_' for empty positions.
 struct Work {
