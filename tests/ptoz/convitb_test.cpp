@@ -184,9 +184,15 @@ TEST(Convitb, WritesTheConvertedTableAsLaidOut) {
 TEST(Convitb, NewScrambleKeyComesFromTheClockAndTheTemporaryName) {
     ScratchDir dir;
     write_old_fixture(dir.file("T.ITB"), sample_table());
-    const std::time_t before = std::time(nullptr);
+    // The converter reads the precise clock; time() may lag it a little.
+    auto now = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return ts.tv_sec;
+    };
+    const std::time_t before = now();
     RunResult r = run_ptoz(dir.path(), {"T.ITB"});
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = now();
     ASSERT_EQ(r.status, 0) << r.err;
     unsigned nameSum = 0;
     for (char c : std::string("ztmp_tmp.$$$")) nameSum += static_cast<uint8_t>(c);
