@@ -58,12 +58,12 @@ class Tmux : public testing::Test {
 
   std::string tmux(const std::string& args) const { return "tmux -u -f /dev/null -S " + quoted(socket) + " " + args; }
 
-  // Starts the demo in an 80 x 25 session; after it ends the shell prints
-  // its status and the terminal modes.
-  void start_demo() {
+  // Starts the demo in an 80 x 25 session, with the environment settings
+  // given; after it ends the shell prints its status and the terminal modes.
+  void start_demo(const std::string& settings = "") {
     std::ofstream script(dir / "run.sh");
     script << "unset NO_COLOR ZAVOTERM KOVA_NOMOUSE\n"
-           << "export LANG=C.UTF-8 LC_ALL=C.UTF-8\n"
+           << "export LANG=C.UTF-8 LC_ALL=C.UTF-8 " << settings << "\n"
            << quoted(KOVA_E2E_DEMO) << " " << quoted((dir / "keys.log").string()) << "\n"
            << "echo EXITED $?\n"
            << "stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo -e isig -e -isig | tr '\\n' ' '\n"
@@ -153,6 +153,26 @@ TEST_F(Tmux, DemoShowsBoxesAndColoursReadsKeysAndGivesTheTerminalBack) {
   EXPECT_EQ(after.find("Colours"), std::string::npos) << "the shell's screen is back";
   EXPECT_EQ(run(tmux("display-message -p '#{alternate_on} #{mouse_any_flag}'")), "0 0\n");
   EXPECT_NE(after.find("isig icanon echo"), std::string::npos) << after;
+}
+
+// A terminal without colours (NO_COLOR, a colourless TERM) is a monochrome
+// adapter: highlights in reverse and bold, no colour at all.
+TEST_F(Tmux, ColourlessTerminalShowsTheMonochromeStyle) {
+  for (const std::string settings : {"NO_COLOR=1", "TERM=dumb"}) {
+    SCOPED_TRACE(settings);
+    run(tmux("kill-server") + " 2>/dev/null");
+    fs::remove(dir / "keys.log");
+    start_demo(settings);
+    ASSERT_TRUE(wait_for_screen("Press keys; q quits"));
+    std::string coloured = capture("-e");
+    EXPECT_NE(coloured.find("\x1b[7m reverse"), std::string::npos) << coloured;
+    EXPECT_NE(coloured.find("\x1b[1m bright green"), std::string::npos);
+    EXPECT_EQ(coloured.find("44m"), std::string::npos) << "no colour";
+    EXPECT_NE(capture().find("\u2554\u2550Colours\u2550"), std::string::npos);
+    send("q");
+    ASSERT_TRUE(wait_for_screen("EXITED 0"));
+    EXPECT_NE(capture().find("isig icanon echo"), std::string::npos);
+  }
 }
 
 }  // namespace
