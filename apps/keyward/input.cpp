@@ -41,6 +41,33 @@ void to_upper(char* text)
         *text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
 }
 
+// Takes keys up to Enter: Backspace or Delete drops the last key held,
+// Ctrl-X all of them; once the buffer is full every key but Enter only
+// rings.  Returns how many keys are held, or -1 when the input ends before
+// the first key.
+long take_password_keys(char (&held)[PASSWORD_HELD_MAX + 1])
+{
+    int c = next_byte();
+    if (c < 0)
+        return -1;
+    size_t count = 0;
+    for (; c >= 0 && !is_enter(c); c = next_byte()) {
+        if (count >= PASSWORD_HELD_MAX) {
+            std::putchar(KEY_BELL);
+            std::fflush(stdout);
+        } else if (c == KEY_BACKSPACE || c == KEY_DELETE) {
+            if (count > 0)
+                --count;
+        } else if (c == KEY_CANCEL) {
+            count = 0;
+        } else {
+            held[count++] = static_cast<char>(c);
+        }
+    }
+    note_enter(c);
+    return static_cast<long>(count);
+}
+
 }  // namespace
 
 void say(const char* text) { std::fputs(text, stdout); }
@@ -88,38 +115,24 @@ bool prompt_user_name(UserName name)
     return true;
 }
 
-void prompt_password(Password password)
+bool prompt_password(Password password)
 {
     char held[PASSWORD_HELD_MAX + 1];
-    size_t count = 0;
     say("Password : ");
     std::fflush(stdout);
     no_echo_begin();
-    for (;;) {
-        int c = next_byte();
-        if (c < 0 || is_enter(c)) {
-            note_enter(c);
-            break;
-        }
-        if (count >= PASSWORD_HELD_MAX) {
-            std::putchar(KEY_BELL);
-            std::fflush(stdout);
-        } else if (c == KEY_BACKSPACE || c == KEY_DELETE) {
-            if (count > 0)
-                --count;
-        } else if (c == KEY_CANCEL) {
-            count = 0;
-        } else {
-            held[count++] = static_cast<char>(c);
-        }
-    }
+    long count = take_password_keys(held);
     no_echo_end();
-    say("\n");
-    size_t kept = count < PASSWORD_MAX_CHARS ? count : PASSWORD_MAX_CHARS;
-    std::memcpy(password, held, kept);
-    password[kept] = '\0';
-    to_upper(password);
+    password[0] = '\0';
+    if (count >= 0) {
+        say("\n");
+        size_t kept = count < long(PASSWORD_MAX_CHARS) ? size_t(count) : PASSWORD_MAX_CHARS;
+        std::memcpy(password, held, kept);
+        password[kept] = '\0';
+        to_upper(password);
+    }
     wipe(held, sizeof held);
+    return count >= 0;
 }
 
 void wipe(void* buffer, size_t size)

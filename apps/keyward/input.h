@@ -37,8 +37,9 @@ bool prompt_line(const char* prompt, InputLine line);
 bool prompt_user_name(UserName name);
 
 // "Password : ", read key by key without echo; cut to 12 characters, upper
-// case.  End of input ends the entry like Enter.
-void prompt_password(Password password);
+// case.  False at end of input before the first key; after keys, the end
+// of input ends the entry like Enter.
+bool prompt_password(Password password);
 
 // Clears a buffer that held a secret, in a way the compiler keeps.
 void wipe(void* buffer, size_t size);

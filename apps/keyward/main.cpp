@@ -21,8 +21,9 @@ const char* const NOT_PRESENT = "\n\nThe password file is not present\n\n";
 enum class Start { Ready, InputEnded, Failed };
 
 // Start-up: the log-in, then the password file opened for the operator.
-// Failed comes after its message; input that ends before the log-in leaves
-// the file untouched.
+// Failed comes after its message; input that ends before the log-in (at
+// the user name, or before the first key of the password) leaves the file
+// untouched.
 Start start(Keyward& kw)
 {
     say("KEYWARD - A Kova Utility  Version 1.1\n");
@@ -33,7 +34,8 @@ Start start(Keyward& kw)
         return Start::InputEnded;
     Password password;
     WipeOnExit wipePassword {password, sizeof password};
-    prompt_password(password);
+    if (!prompt_password(password))
+        return Start::InputEnded;
     int login = password_login(name, password, PASSWORD_FILE);
     wipe(password, sizeof password);
     if (login > 0) {

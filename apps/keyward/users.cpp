@@ -68,7 +68,8 @@ Step add_user(Keyward& kw)
         return Step::End;
     Password password;
     WipeOnExit wipePassword {password, sizeof password};
-    prompt_password(password);
+    if (!prompt_password(password))
+        return Step::End;
 
     int found = find_user(kw.table, name);
     if (found < 0)
@@ -121,7 +122,8 @@ Step change_password(Keyward& kw)
     say("New ");
     Password password;
     WipeOnExit wipePassword {password, sizeof password};
-    prompt_password(password);
+    if (!prompt_password(password))
+        return Step::End;
     return put_text(kw.table, "P", password) == 0 ? Step::Menu : Step::Fatal;
 }
 

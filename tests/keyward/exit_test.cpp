@@ -72,13 +72,39 @@ TEST(EndOfInputTest, NewUserCutShortKeepsTheOperatorsCodes)
 
 TEST(EndOfInputTest, BeforeTheLogInNothingIsTouched)
 {
+    for (const char* input : {"", "ADMIN\n"}) {
+        ScratchDir dir;
+        write_password_file(dir, kUsers);
+        auto before = read_file_bytes(dir.password_file());
+        RunResult run = run_keyward(dir, input);
+        EXPECT_EQ(run.status, 0) << input;
+        EXPECT_EQ(run.err, "") << input;
+        EXPECT_EQ(run.out, std::string("KEYWARD - A Kova Utility  Version 1.1\nUser Name: ") +
+                               (*input ? "Password : " : ""))
+            << input;
+        EXPECT_EQ(read_file_bytes(dir.password_file()), before) << input;
+    }
+}
+
+// Input that ends before the first key of a password ends the program as
+// choice 0 does: no user is added with an empty password, no password is
+// emptied.  Keys typed before the end still count, as a last line without
+// its line end does.
+TEST(EndOfInputTest, AtAPasswordPromptNoPasswordIsStored)
+{
     ScratchDir dir;
     write_password_file(dir, kUsers);
-    auto before = read_file_bytes(dir.password_file());
-    RunResult run = run_keyward(dir, "");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "KEYWARD - A Kova Utility  Version 1.1\nUser Name: ");
-    EXPECT_EQ(read_file_bytes(dir.password_file()), before);
+    RunResult added = run_keyward(dir, "ADMIN\nSECRET\n1\nNEW\n");
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(users_in_file(dir).size(), 2u);
+
+    RunResult changed = run_keyward(dir, "ADMIN\nSECRET\n4\nTWIN\n");
+    EXPECT_EQ(changed.status, 0) << changed.err;
+    EXPECT_EQ(users_in_file(dir)[1].password, "TWO");
+
+    RunResult typed = run_keyward(dir, "ADMIN\nSECRET\n4\nTWIN\nnew");
+    EXPECT_EQ(typed.status, 0) << typed.err;
+    EXPECT_EQ(users_in_file(dir)[1].password, "NEW");
 }
 
 // The packed file takes the place of the password file with its permission
