@@ -115,7 +115,13 @@ inline unsigned descriptor_length(const Table* t) { return get2(t->header + HDR_
 inline uint16_t table_read_codes(const Table* t) { return static_cast<uint16_t>(get2(t->header + HDR_READ_CODES)); }
 inline uint16_t table_write_codes(const Table* t) { return static_cast<uint16_t>(get2(t->header + HDR_WRITE_CODES)); }
 inline bool is_exclusive(const Table* t) { return (t->openMode & 2) != 0; }
-inline int32_t counted_records(const Table* t) { return record_count(t) + (t->appendPending ? 1 : 0); }
+// Counted records: the header's count and a pending new record.  Another
+// program may have filled a shared table meanwhile; the count then stays at
+// the limit (the pending record is refused with error 27 when written).
+inline int32_t counted_records(const Table* t) {
+    const int32_t count = record_count(t);
+    return count + (t->appendPending && count < RECORD_COUNT_MAX ? 1 : 0);
+}
 // Data offset = headerBlocks x blockSize (0 counting as 128), modulo 65536.
 inline unsigned data_offset(const Table* t) {
     unsigned block = get2(t->header + HDR_BLOCK_SIZE);

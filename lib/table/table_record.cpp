@@ -64,7 +64,7 @@ int record_write_changed(Table* t) {
 int record_load(Table* t, int32_t n) {
     t->loadPending = false;
     if (header_refresh(t) != 0) return -1;
-    if (n < 1 || n > record_count(t) + 1) {
+    if (n < 1 || static_cast<int64_t>(n) > static_cast<int64_t>(record_count(t)) + 1) {
         drop_current(t);
         return n == 0 ? 0 : fail(TE_READ);
     }

@@ -419,3 +419,42 @@ TEST_F(TableTest, FailedWriteOfANewRecordIsNotCounted) {
         table_discard(h);
     }
 }
+
+// A table counting the most records a header can hold still reads them;
+// only a further record is refused.
+TEST_F(TableTest, TableAtTheRecordLimitReadsAndRefusesAnotherRecord) {
+    for (int exclusive : {1, 0}) {
+        std::vector<uint8_t> file = fixture_table_bytes(table_of(2));
+        const uint32_t limit = 0x7FFFFFFF;
+        for (int i = 0; i < 4; ++i) file[10 + i] = static_cast<uint8_t>(limit >> (8 * i));
+        write_file_bytes(path("full.itb"), file);
+        TableHandle h = table_open(17, path("full.itb").c_str(), TABLE_READWRITE, exclusive);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0) << "exclusive " << exclusive;
+        EXPECT_EQ(name_of(h), "R2");
+        EXPECT_EQ(table_goto(h, 0, GOTO_FROM_END), -1);  // the last record lies beyond the file's end
+        EXPECT_EQ(table_error(0), TE_READ);
+        EXPECT_EQ(table_append(h, nullptr), -1);
+        EXPECT_EQ(table_error(0), TE_TABLE_FULL);
+        table_discard(h);
+        EXPECT_EQ(read_file_bytes(path("full.itb")), file);
+    }
+}
+
+// Another program fills a shared table while a new record is pending here:
+// the count stays at the limit and the new record is refused when written.
+TEST_F(TableTest, SharedTableFilledMeanwhileRefusesThePendingRecord) {
+    write_fixture_table(path("s.itb"), table_of(2));
+    TableHandle h = table_open(17, path("s.itb").c_str(), TABLE_READWRITE, 0);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(table_append(h, nullptr), 0);
+    std::vector<uint8_t> file = read_file_bytes(path("s.itb"));
+    for (int i = 0; i < 4; ++i) file[10 + i] = static_cast<uint8_t>(0x7FFFFFFFu >> (8 * i));
+    write_file_bytes(path("s.itb"), file);
+    TableInfo info;
+    ASSERT_EQ(table_info(h, &info), 0);
+    EXPECT_EQ(info.recordCount, 0x7FFFFFFF);
+    EXPECT_EQ(table_close(h), -1);
+    EXPECT_EQ(table_error(0), TE_TABLE_FULL);
+    EXPECT_EQ(read_file_bytes(path("s.itb")).size(), file.size());  // nothing appended
+}
