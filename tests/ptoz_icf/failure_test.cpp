@@ -241,32 +241,32 @@ long failing_read(int, void*, size_t)
     return -1;
 }
 
-TEST_F(IcfTest, WriteFailureLeavesTheSourceAndReportsIt)
+TEST_F(IcfTest, ReadAndWriteFailuresLeaveTheSourceAndAreReported)
 {
+    struct DiskFault {
+        const char* what;
+        void (*inject)(DosOps*);
+        const char* message;
+    };
+    const std::vector<DiskFault> cases = {
+        {"output cannot be written", [](DosOps* ops) { ops->write = failing_write; },
+         "Disk write error: ztmp_tmp.$$$\n"},
+        {"source cannot be read", [](DosOps* ops) { ops->read = failing_read; },
+         "Disk read error: DISK.ICF\n"},
+    };
     const std::vector<uint8_t> old = icf_old_context(every_record()).data;
-    icf_write_file("FULL.ICF", old);
-    dos_ops()->write = failing_write;
-    Outcome out = convert_existing("FULL.ICF", 4);
-    dos_reset_ops();
-    EXPECT_EQ(out.result, -1);
-    EXPECT_EQ(out.messages, "Disk write error: ztmp_tmp.$$$\n");
-    EXPECT_EQ(file("FULL.ICF"), old);
-    EXPECT_FALSE(exists("FULL.bak"));
-    EXPECT_FALSE(exists("ztmp_tmp.$$$"));
-}
-
-TEST_F(IcfTest, ReadFailureLeavesTheSourceAndReportsIt)
-{
-    const std::vector<uint8_t> old = icf_old_context(every_record()).data;
-    icf_write_file("SICK.ICF", old);
-    dos_ops()->read = failing_read;
-    Outcome out = convert_existing("SICK.ICF", 4);
-    dos_reset_ops();
-    EXPECT_EQ(out.result, -1);
-    EXPECT_EQ(out.messages, "Disk read error: SICK.ICF\n");
-    EXPECT_EQ(file("SICK.ICF"), old);
-    EXPECT_FALSE(exists("SICK.bak"));
-    EXPECT_FALSE(exists("ztmp_tmp.$$$"));
+    for (const DiskFault& c : cases) {
+        SCOPED_TRACE(c.what);
+        icf_write_file("DISK.ICF", old);
+        c.inject(dos_ops());
+        Outcome out = convert_existing("DISK.ICF", 4);
+        dos_reset_ops();
+        EXPECT_EQ(out.result, -1);
+        EXPECT_EQ(out.messages, c.message);
+        EXPECT_EQ(file("DISK.ICF"), old);
+        EXPECT_FALSE(exists("DISK.bak"));
+        EXPECT_FALSE(exists("ztmp_tmp.$$$"));
+    }
 }
 
 }  // namespace

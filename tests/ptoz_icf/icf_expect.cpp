@@ -1,5 +1,6 @@
 #include "icf_expect.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -100,7 +101,7 @@ std::vector<uint8_t> expect_default_settings()
 IcfBytes expect_settings(const std::vector<uint8_t>& first)
 {
     std::vector<uint8_t> block = expect_default_settings();
-    std::memcpy(block.data(), first.data(), std::min<size_t>(first.size(), block.size()));
+    std::copy_n(first.begin(), std::min(first.size(), block.size()), block.begin());
     IcfBytes b;
     return b.byte(10).word(796).bytes(block);
 }

@@ -207,8 +207,8 @@ TEST_F(IcfTest, FormBRowGroupsAreCopied)
     // type, column, row, attributes 10 and 11, form A attribute bytes,
     // words, texts, value
     const IcfOldCell other{0x72, 9, 0, 1, 2, 0, 0, 3, 4, "x", "y", {0xAA, 0xBB}};
-    // The first group opened by 12, the next by 15; the group's row keeps
-    // its low byte only.
+    // The first group opened by 12 or 15, the next by 15; the group's row
+    // keeps its low byte only.
     IcfBytes subs;
     subs.word(0x0102)
         .then(icf_old_cell_b(number_cell(4, 0, "7")))
@@ -217,8 +217,6 @@ TEST_F(IcfTest, FormBRowGroupsAreCopied)
         .word(8)
         .then(icf_old_cell_b(number_cell(5, 0, "9")))
         .byte(0);
-    IcfBytes old;
-    old.mark().byte(13).byte(1).byte(12).then(subs).byte(0);
     IcfBytes expected;
     expected.byte(15).word(2);
     expected.then(expect_cell(1, 4, 0x33, 0x44, 0x1234, 0xABCD, "A7", "", expect_real(7)));
@@ -226,8 +224,13 @@ TEST_F(IcfTest, FormBRowGroupsAreCopied)
     expected.byte(15).word(8);
     expected.then(expect_cell(1, 5, 0x33, 0x44, 0x1234, 0xABCD, "A9", "", expect_real(9)));
     expected.byte(0);
-    ASSERT_EQ(convert("CELLB.ICF", icf_old_context(old).data).result, 0);
-    EXPECT_TRUE(same_bytes(file("CELLB.ICF"), expect_context(expect_sheet(expected))));
+    for (uint8_t opener : {12, 15}) {
+        SCOPED_TRACE(opener);
+        IcfBytes old;
+        old.mark().byte(13).byte(1).byte(opener).then(subs).byte(0);
+        ASSERT_EQ(convert("CELLB.ICF", icf_old_context(old).data).result, 0);
+        EXPECT_TRUE(same_bytes(file("CELLB.ICF"), expect_context(expect_sheet(expected))));
+    }
 }
 
 }  // namespace

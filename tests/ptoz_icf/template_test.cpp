@@ -75,12 +75,18 @@ TEST_F(IcfTest, FailedTemplatesAreReplacedWithoutTheirEnd)
     IcfBytes simpleOut;
     simpleOut.byte(22).then(expect_variable("COUNT", 0, 2));
     IcfBytes settings = icf_old_settings({1, 2, 3});
+    IcfBytes badItem = icf_old_variable("G", 16, 0);
+    badItem.then(icf_old_form_item(1, 2, 3, "x", {})).byte(3);
+    IcfBytes badItemOut;
+    badItemOut.byte(22).then(expect_variable("G", 16, 0)).then(expect_form_item(1, 2, 3, "x", {}));
     IcfBytes wrongSum;
     wrongSum.byte(22).then(expect_form_variable("F")).byte(0).bytes(layout).byte(7);
 
     const std::vector<FailedTemplate> cases = {
         {"a simple variable", icf_old_template(simple, layout, 7).data, simpleOut.data, 3},
         {"a record other than a variable", icf_old_template(settings, layout, 7).data, {22}, 2},
+        {"a form item not opened by 4", icf_old_template(badItem, layout, 7).data,
+         badItemOut.data, 2},
         {"a wrong check sum", icf_old_template(form_variable("F"), layout, 7, 6, 1).data,
          wrongSum.data, 2},
     };
