@@ -27,10 +27,17 @@ enum : uint8_t {
 
 enum { OLD_HEADER_SIZE = 19, RECORD_SIZE = 32, OLD_ITEM_SIZE = 14, ITEM_SIZE = 22 };
 
-// Reads the `length` bytes of a counted piece into the scratch buffer,
-// followed by two spare zero bytes.
-bool read_counted(IcfConversion& conv, uint16_t length)
+// Reads the length word of a counted text or code and its bytes into the
+// scratch buffer, followed by two spare zero bytes.  A length of 0 (nothing
+// counted) is written out as it is.
+bool read_counted(IcfConversion& conv, uint16_t& length)
 {
+    if (!icf_read_word(conv, length))
+        return false;
+    if (length == 0) {
+        icf_write_word(conv, 0);
+        return icf_ok(conv);
+    }
     conv.scratch.assign(static_cast<size_t>(length) + 2, 0);
     return icf_read(conv, conv.scratch.data(), length);
 }
@@ -123,14 +130,10 @@ void write_variable_record(IcfConversion& conv, const uint8_t old[OLD_HEADER_SIZ
 bool icf_copy_counted_text(IcfConversion& conv)
 {
     uint16_t length;
-    if (!icf_read_word(conv, length))
-        return false;
-    if (length == 0) {
-        icf_write_word(conv, 0);
-        return icf_ok(conv);
-    }
     if (!read_counted(conv, length))
         return false;
+    if (length == 0)
+        return true;
     // The text ends at its zero byte; one without a zero byte in its bytes
     // keeps them all, but for the last one when the count would overflow.
     size_t textLength = strnlen(reinterpret_cast<const char*>(conv.scratch.data()), length);
@@ -145,14 +148,10 @@ bool icf_copy_counted_text(IcfConversion& conv)
 bool icf_copy_counted_code(IcfConversion& conv)
 {
     uint16_t length;
-    if (!icf_read_word(conv, length))
-        return false;
-    if (length == 0) {
-        icf_write_word(conv, 0);
-        return icf_ok(conv);
-    }
     if (!read_counted(conv, length))
         return false;
+    if (length == 0)
+        return true;
     // The walk converts the number constants in place and measures the code
     // to its final zero byte.  The first spare byte stands in for a final
     // zero the code's own bytes lack; a walk that needs the second one has
