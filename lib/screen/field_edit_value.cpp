@@ -201,17 +201,26 @@ void field_lay_real(FieldText& f, double value)
     if (whole > 255) whole = 255;
     if (decimals > 255 - whole) decimals = 255 - whole;
 
-    char buf[260];
-    if (!fixed_point_text(buf, whole, decimals, value)) {
+    // One character more than there are positions: the conversion keeps its
+    // first character free, and a number that fills every position (as one
+    // typed into the field may) must still be shown.  The integer part and
+    // its sign then have to fit the positions, as for integers.
+    char buf[262];
+    if (!fixed_point_text(buf, whole + 1, decimals, value)) {
         fill_stars(f);
         return;
     }
-    buf[whole] = 0;
+    buf[whole + 1] = 0;
     const char* integer = buf;
     while (*integer == ' ') ++integer;
+    if (whole == 0 && std::strcmp(integer, "0") == 0) ++integer;  // ".50"
+    if (static_cast<int>(std::strlen(integer)) > whole) {
+        fill_stars(f);
+        return;
+    }
     place_before_point(f, point, integer);
 
-    const char* dec = buf + whole + 1;
+    const char* dec = buf + whole + 2;
     int k = 0;
     for (int i = point + 1; i < f.n; ++i) {
         if (!pic_takes_digits(f.pic[i])) continue;

@@ -230,6 +230,7 @@ TEST_F(FieldEdit, NumbersInAndOut)
         {"point keeps its value", FLD_REAL, 3.5, "fff.ff", ".5" + ENTER, "   .50"},
         {"integer part aligned", FLD_REAL, 0.0, "nnn.nn", "4" + ENTER, "  4.00"},
         {"too big for the picture", FLD_REAL, 1234.0, "nnn.nn", ENTER, "***.**"},
+        {"typed value shown again", FLD_REAL, 123.45, "nnn.nn", ENTER, "123.45"},
         {"integer shown", FLD_INT, 42, "nnnnn", ENTER, "   42"},
         {"integer typed", FLD_INT, 42, "nnnnn", "7" + ENTER, "    7"},
         {"negative edited", FLD_INT, -5, "nnnnn", END + ZAP + "9" + ENTER, "   -9"},

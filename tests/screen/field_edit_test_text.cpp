@@ -187,7 +187,12 @@ TEST(FieldLayValue, RealsAtThePictureDecimalPoint)
         {"nnn.nn", 3.14159, "__3.14"},
         {"nnn.nn", -0.5, "_-0.50"},
         {"nnnn", 2.5, "___3"},
-        {"nn.nn", 12.5, "**.**"},
+        {"nn.nn", 12.5, "12.50"},          // a number may fill every position
+        {"nn.nn", -9.5, "-9.50"},
+        {"nn.nn", -12.5, "**.**"},         // the sign needs a position too
+        {"nn.nn", 99.999, "**.**"},        // rounds up to 100
+        {".nn", 0.5, ".50"},
+        {".nn", -0.5, ".**"},
         {"nn,nnn.nn", 1234.5, "_1,234.50"},
         {"nnn.nnnn", 1.5, "__1.5000"},
         {"nnn.nn", 1e300, "***.**"},
