@@ -3,6 +3,7 @@
 // as "zpass.bak".
 #include "convitb.h"
 #include "ptoz.h"
+#include "ptoz_state.h"
 
 #include "platform/dos_file.h"
 #include "util/file_name.h"
@@ -47,6 +48,24 @@ bool exists(const char* name) {
     return true;
 }
 
+// The earlier current file to its backup name, then the converted file to
+// the current name; a failed move stops there with a counted diagnostic.
+void movePasswordFiles(const char* source, const char* current, const char* backup) {
+    const bool earlier = exists(current);
+    if (earlier && ptoz_move_file(current, backup) != 0) {
+        std::fprintf(stderr, "ptoz: cannot rename %s to %s; the converted password file "
+                             "is %s\n", current, backup, source);
+        ptoz_count_error();
+        return;
+    }
+    if (ptoz_move_file(source, current) != 0) {
+        std::fprintf(stderr, "ptoz: cannot rename %s to %s; the converted password file "
+                             "is %s%s%s\n", source, current, source,
+                     earlier ? " and the earlier one is " : "", earlier ? backup : "");
+        ptoz_count_error();
+    }
+}
+
 }  // namespace
 
 void rename_password_file(const char* source) {
@@ -61,18 +80,9 @@ void rename_password_file(const char* source) {
     build_file_name(directory, MODE_DIRECTORY_ONLY, source);
     build_file_name(current, MODE_REPLACE_DIRECTORY, "zpass.igu", directory);
     build_file_name(backup, MODE_REPLACE_EXTENSION, current, "bak");
-
-    const bool earlier = exists(current);
-    if (earlier && ptoz_move_file(current, backup) != 0) {
-        std::fprintf(stderr, "ptoz: cannot rename %s to %s; the converted password file "
-                             "is %s\n", current, backup, source);
-        ptoz_count_error();
-        return;
-    }
-    if (ptoz_move_file(source, current) != 0) {
-        std::fprintf(stderr, "ptoz: cannot rename %s to %s; the converted password file "
-                             "is %s%s%s\n", source, current, source,
-                     earlier ? " and the earlier one is " : "", earlier ? backup : "");
-        ptoz_count_error();
-    }
+    // Between the two moves the directory holds no current password file:
+    // an interrupt waits until both are done.
+    ptoz_begin_replacement();
+    movePasswordFiles(source, current, backup);
+    ptoz_end_replacement();
 }

@@ -3,6 +3,7 @@
 #include "convitb.h"
 #include "ptoz.h"
 #include "ptoz_harness.h"
+#include "ptoz_state.h"
 
 #include "platform/dos_file.h"
 
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -147,6 +149,24 @@ TEST_F(MoveTest, FailedPasswordMoveSaysWhereBothFilesAre) {
     EXPECT_EQ(file_bytes("ppass.igu"), (Bytes{'n', 'e', 'w'}));
     EXPECT_EQ(file_bytes("zpass.bak"), (Bytes{'o', 'l', 'd'}));
     EXPECT_FALSE(file_exists("zpass.igu"));
+}
+
+// An interrupt that arrives during the password moves ends the program only
+// once both are done, so the directory is never left without a current
+// password file.
+TEST_F(MoveTest, InterruptDuringThePasswordMovesWaitsForBoth) {
+    put_file_bytes("ppass.igu", {'n', 'e', 'w'});
+    put_file_bytes("zpass.igu", {'o', 'l', 'd'});
+    EXPECT_EXIT(
+        {
+            ptoz_state().interruptPending = 1;
+            rename_password_file("ppass.igu");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1), "INTERRUPT!");
+    EXPECT_EQ(file_bytes("zpass.igu"), (Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(file_bytes("zpass.bak"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_FALSE(file_exists("ppass.igu"));
 }
 
 }  // namespace
