@@ -98,12 +98,13 @@ int store_write(Table* t, int32_t n) {
     std::memcpy(target, plain, length);
     if (t->effectiveKey != 0) scramble(target, length, t->effectiveKey);
     if (n - s.first == s.count) ++s.count;
+    const int64_t end = static_cast<int64_t>(n) + 1;
     if (s.dirtyFirst == s.dirtyEnd) {
         s.dirtyFirst = n;
-        s.dirtyEnd = n + 1;
+        s.dirtyEnd = end;
     } else {
-        s.dirtyFirst = std::min(s.dirtyFirst, n);
-        s.dirtyEnd = std::max(s.dirtyEnd, n + 1);
+        s.dirtyFirst = std::min<int64_t>(s.dirtyFirst, n);
+        s.dirtyEnd = std::max(s.dirtyEnd, end);
     }
     return 0;
 }
@@ -111,9 +112,9 @@ int store_write(Table* t, int32_t n) {
 int store_flush(Table* t) {
     RecordStore& s = t->store;
     if (s.dirtyFirst >= s.dirtyEnd) return 0;
-    const int32_t first = s.dirtyFirst, end = s.dirtyEnd;
+    const int32_t first = static_cast<int32_t>(s.dirtyFirst), last = static_cast<int32_t>(s.dirtyEnd - 1);
     s.dirtyFirst = s.dirtyEnd = 0;
-    const size_t bytes = static_cast<size_t>(end - first) * record_length(t);
+    const size_t bytes = (static_cast<size_t>(last - first) + 1) * record_length(t);
     bool written = seek_to(t->fileHandle, record_offset(t, first)) &&
                    write_full(t->fileHandle, slot(t, first), bytes) == static_cast<long>(bytes);
     if (!written) {
@@ -124,7 +125,7 @@ int store_flush(Table* t) {
         if (record_count(t) > kept) set_record_count(t, kept);
         return fail(TE_WRITE);
     }
-    t->recordsOnDisk = std::max(t->recordsOnDisk, end - 1);
+    t->recordsOnDisk = std::max(t->recordsOnDisk, last);
     return 0;
 }
 

@@ -2,6 +2,8 @@
 // shared mode and the written-behind records of exclusive tables.
 #include "table_test_support.h"
 
+#include <fstream>
+
 namespace {
 
 struct Rec {
@@ -438,6 +440,34 @@ TEST_F(TableTest, TableAtTheRecordLimitReadsAndRefusesAnotherRecord) {
         EXPECT_EQ(table_error(0), TE_TABLE_FULL);
         table_discard(h);
         EXPECT_EQ(read_file_bytes(path("full.itb")), file);
+    }
+}
+
+// Record 2^31 - 1 itself can be appended, and reaches the file.  The table
+// has one-byte records, so the file is a sparse one of about 2 GB.
+TEST_F(TableTest, LastPossibleRecordIsWrittenAndCounted) {
+    for (int exclusive : {1, 0}) {
+        FixtureTable t;
+        t.fields = {{"#MARK", FIELD_LOGICAL, 1}};
+        std::vector<uint8_t> file = fixture_table_bytes(t);
+        for (int i = 0; i < 4; ++i) file[10 + i] = static_cast<uint8_t>(0x7FFFFFFEu >> (8 * i));
+        write_file_bytes(path("last.itb"), file);
+        TableHandle h = table_open(17, path("last.itb").c_str(), TABLE_READWRITE, exclusive);
+        ASSERT_NE(h, nullptr);
+        const uint8_t mark = 1;
+        ASSERT_EQ(table_append(h, &mark), 0);
+        ASSERT_EQ(table_close(h), 0);
+
+        const uint64_t end = 256 + 0x7FFFFFFFull;  // data offset + 2^31 - 1 records
+        ASSERT_EQ(std::filesystem::file_size(path("last.itb")), end) << "exclusive " << exclusive;
+        std::ifstream in(path("last.itb"), std::ios::binary);
+        uint8_t header[14], last = 0;
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        in.seekg(static_cast<std::streamoff>(end - 1));
+        in.read(reinterpret_cast<char*>(&last), 1);
+        EXPECT_EQ(header[10] | header[11] << 8 | header[12] << 16 | uint32_t(header[13]) << 24, 0x7FFFFFFFu);
+        EXPECT_EQ(last, 1);
+        std::filesystem::remove(path("last.itb"));
     }
 }
 
