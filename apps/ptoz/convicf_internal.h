@@ -95,7 +95,6 @@ bool icf_skip(IcfConversion& conv, size_t count);
 void icf_write(IcfConversion& conv, const uint8_t* data, size_t count);
 void icf_write_byte(IcfConversion& conv, uint8_t value);
 void icf_write_word(IcfConversion& conv, uint16_t value);
-void icf_write_zeros(IcfConversion& conv, size_t count);
 bool icf_flush(IcfConversion& conv);
 
 // Record pieces: each reads its older form and writes its current form;

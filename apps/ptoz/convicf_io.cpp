@@ -102,13 +102,9 @@ void icf_write(IcfConversion& conv, const uint8_t* data, size_t count)
         if (out.length == sizeof out.buffer && !icf_flush(conv))
             return;
         size_t part = std::min(count, sizeof out.buffer - out.length);
-        if (data) {
-            std::memcpy(out.buffer + out.length, data, part);
-            out.sum = add_sum(out.sum, data, part);
-            data += part;
-        } else {
-            std::memset(out.buffer + out.length, 0, part);
-        }
+        std::memcpy(out.buffer + out.length, data, part);
+        out.sum = add_sum(out.sum, data, part);
+        data += part;
         out.length += part;
         count -= part;
     }
@@ -123,9 +119,4 @@ void icf_write_word(IcfConversion& conv, uint16_t value)
 {
     uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
     icf_write(conv, bytes, 2);
-}
-
-void icf_write_zeros(IcfConversion& conv, size_t count)
-{
-    icf_write(conv, nullptr, count);
 }
