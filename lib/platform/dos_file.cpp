@@ -17,8 +17,11 @@ int realClose(int fd) { return ::close(fd); }
 int realUnlink(const char* path) { return ::unlink(path); }
 int realRename(const char* from, const char* to) { return ::rename(from, to); }
 int realFsync(int fd) { return ::fsync(fd); }
+int realOpen(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
 
-DosOps realOps() { return DosOps{realRead, realWrite, realClose, realUnlink, realRename, realFsync}; }
+DosOps realOps() {
+    return DosOps{realRead, realWrite, realClose, realUnlink, realRename, realFsync, realOpen};
+}
 
 int openHost(const char* name, int flags) {
     if (name == nullptr) return dos_fail(EINVAL);
@@ -26,7 +29,7 @@ int openHost(const char* name, int flags) {
     if (path.empty()) return dos_fail(ENOENT);
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        fd = dos_state().ops.open(path.c_str(), flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return dos_fail(errno);
     // DOS opens files only; a directory is no file.

@@ -108,6 +108,7 @@ struct DosOps {
     int (*unlink)(const char* path);
     int (*rename)(const char* from, const char* to);
     int (*fsync)(int fd);
+    int (*open)(const char* path, int flags, int mode);
 };
 DosOps* dos_ops();
 void dos_reset_ops();

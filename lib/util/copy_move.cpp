@@ -4,11 +4,11 @@
 #include "util/file_ops.h"
 
 #include <cstring>
-#include <string>
 
 namespace {
 
 enum : int { COPY_BLOCK = 1024, MODE_NEW_BASE_NO_EXTENSION = 0x84 };
+const char COPY_TEMPLATE[] = "fcpyXXXX";
 
 // Copies every byte of `from` to `to`: true when all were written.
 bool copyBytes(int from, int to) {
@@ -22,15 +22,39 @@ bool copyBytes(int from, int to) {
 }
 
 // Length of the folder part of a name: up to its last "/", "\" or ":".
-size_t folderLength(const std::string& name) {
-    size_t cut = name.find_last_of("/\\:");
-    return cut == std::string::npos ? 0 : cut + 1;
+size_t folderLength(const char* name) {
+    const char* cut = nullptr;
+    for (const char* p = name; *p != '\0'; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':') cut = p;
+    return cut == nullptr ? 0 : static_cast<size_t>(cut - name) + 1;
 }
 
-// True when `temp` lies in the folder of `name`, as written.
-bool inFolderOf(const std::string& temp, const std::string& name) {
-    size_t folder = folderLength(temp);
-    return folder == folderLength(name) && temp.compare(0, folder, name, 0, folder) == 0;
+// The template of the temporary file: "fcpyXXXX" in the destination's
+// folder, made unique.  False when the whole template does not fit a
+// name: cut, it would lie in some other folder or could name a file of the
+// user's.  `made` tells whether a new file of that name was created.
+bool copyTempName(char* temp, const char* destination, bool& made) {
+    build_file_name(temp, MODE_NEW_BASE_NO_EXTENSION, destination, COPY_TEMPLATE);
+    size_t folder = folderLength(destination);
+    if (std::strlen(temp) != folder + std::strlen(COPY_TEMPLATE) ||
+        std::strncmp(temp, destination, folder) != 0)
+        return false;
+    made = unique_temp_name(temp) != nullptr;  // else the template name itself is used
+    return true;
+}
+
+// Writes every byte of `in` into the file `temp`, flushed to the disk and
+// closed.  On failure the temporary file is removed, if this copy made it.
+bool writeCopy(int in, const char* temp, bool made) {
+    int out = dos_create(temp);
+    bool copied = out >= 0;
+    if (copied) {
+        dos_copy_permissions(in, out);
+        copied = copyBytes(in, out) && dos_commit(out) == 0;
+        if (dos_close(out) != 0) copied = false;
+    }
+    if (!copied && (made || out >= 0)) dos_delete(temp);
+    return copied;
 }
 
 }  // namespace
@@ -42,30 +66,11 @@ int copy_file(const char* source, const char* destination) {
     if (source == nullptr || destination == nullptr) return -1;
     int in = dos_open(source, DOS_READ);
     if (in < 0) return -1;
-
     char temp[FILE_NAME_MAX + 1];
-    build_file_name(temp, MODE_NEW_BASE_NO_EXTENSION, destination, "fcpyXXXX");
-    if (!inFolderOf(temp, destination)) {
-        // The destination's folder name was too long to keep: the copy
-        // would be made somewhere else.
-        dos_close(in);
-        return -1;
-    }
-    unique_temp_name(temp);  // on failure the template name itself is used
-
-    int out = dos_create(temp);
-    if (out < 0) {
-        dos_close(in);
-        return -1;
-    }
-    dos_copy_permissions(in, out);
-    bool copied = copyBytes(in, out) && dos_commit(out) == 0;
+    bool made = false;
+    bool copied = copyTempName(temp, destination, made) && writeCopy(in, temp, made);
     dos_close(in);
-    if (dos_close(out) != 0) copied = false;
-    if (!copied) {
-        dos_delete(temp);
-        return -1;
-    }
+    if (!copied) return -1;
     return dos_rename(temp, destination);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,14 @@ long failingRead(int, void*, size_t) {
 int failingFsync(int) {
     errno = EIO;
     return -1;
+}
+// The temporary file cannot be opened for writing (it was made, though).
+int failingTruncatingOpen(const char* path, int flags, int mode) {
+    if ((flags & O_TRUNC) != 0 && std::strstr(path, "fcpy") != nullptr) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags, mode);
 }
 int failingClose(int fd) {
     ::close(fd);
@@ -115,6 +124,7 @@ TEST_F(CopyFileTest, FailureLeavesTheDestinationUntouched) {
         {"read fails", [] { dos_ops()->read = failingRead; }},
         {"flush fails", [] { dos_ops()->fsync = failingFsync; }},
         {"close fails", [] { dos_ops()->close = failingClose; }},
+        {"temporary file cannot be opened", [] { dos_ops()->open = failingTruncatingOpen; }},
     };
     for (const Case& c : cases) {
         write("src", bytes(4000));
@@ -153,6 +163,21 @@ TEST_F(CopyFileTest, TempNameOutsideTheDestinationFolderIsRefused) {
     EXPECT_TRUE(list(cutFolder).empty());
     EXPECT_EQ(copy_file("src", at(folder + "/dst").c_str()), 0) << "fits without the cut";
     EXPECT_EQ(read(folder + "/dst"), "abc");
+}
+
+// A folder name so long that "fcpyXXXX" after it is cut to "fcp": the cut
+// template could be a file of the user's, which must not be overwritten.
+TEST_F(CopyFileTest, CutTempNameIsRefused) {
+    std::string folder(FILE_NAME_MAX - 3 - at().size() - 2, 'F');
+    write(folder + "/fcp", "user's file");
+    write(folder + "/d", "old");
+    write("src", "abc");
+    std::string destination = at(folder + "/d");
+    ASSERT_EQ(destination.size(), FILE_NAME_MAX - 2u);
+    EXPECT_EQ(copy_file("src", destination.c_str()), -1);
+    EXPECT_EQ(read(folder + "/fcp"), "user's file");
+    EXPECT_EQ(read(folder + "/d"), "old");
+    EXPECT_EQ(list(folder), (std::vector<std::string>{"d", "fcp"}));
 }
 
 TEST_F(CopyFileTest, FailedRenameKeepsTheCopyUnderItsTempName) {
