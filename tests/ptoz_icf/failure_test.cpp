@@ -3,9 +3,11 @@
 // end early or cannot be read or written (the source left as it was).
 #include "icf_harness.h"
 
+#include "convicf.h"
 #include "platform/dos_file.h"
 
 #include <cerrno>
+#include <fcntl.h>
 
 namespace {
 
@@ -239,6 +241,30 @@ long failing_read(int, void*, size_t)
 {
     errno = EIO;
     return -1;
+}
+
+int refusing_create(const char* path, int flags, int mode)
+{
+    if (flags & O_CREAT) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
+TEST_F(IcfTest, OutputThatCannotBeCreatedEndsTheProgram)
+{
+    const std::vector<uint8_t> old = {4, 0, 4, 0};
+    icf_write_file("KEEP.ICF", old);
+    EXPECT_EXIT(
+        {
+            dos_ops()->open = refusing_create;
+            convicf("KEEP.ICF", 4);
+        },
+        ::testing::ExitedWithCode(1), "^Cannot open file\n$");
+    EXPECT_EQ(file("KEEP.ICF"), old);
+    EXPECT_FALSE(exists("KEEP.bak"));
+    EXPECT_FALSE(exists("ztmp_tmp.$$$"));
 }
 
 TEST_F(IcfTest, ReadAndWriteFailuresLeaveTheSourceAndAreReported)
