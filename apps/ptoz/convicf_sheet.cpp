@@ -132,10 +132,12 @@ void put_sheet_settings(uint8_t window[WINDOW_SIZE])
     window[29] = sheetState.s4;
 }
 
-// Fits the columns and rows of the sheet into the window's screen area.
-void fit_window(const SheetBlock& block, uint8_t window[WINDOW_SIZE], long top, long left,
-                long bottom, long right, long firstRow, long firstColumn)
+// Fits the columns and rows of the sheet into the window's screen area
+// (bytes 4-7), starting from the first row and column read (bytes 14-15).
+void fit_window(const SheetBlock& block, uint8_t window[WINDOW_SIZE])
 {
+    const long top = window[4], left = window[5], bottom = window[6], right = window[7];
+    long firstRow = window[14], firstColumn = window[15];
     const long columns = sheetState.columns, rows = sheetState.rows;
     long x = left + 4;
     long lastColumn = firstColumn;
@@ -176,7 +178,7 @@ void convert_long_window(const SheetBlock& block, const uint8_t old[OLD_WINDOW_L
     window[25] = 64;
     put_word(window + 26, WINDOW_MARK);
     put_sheet_settings(window);
-    fit_window(block, window, top, left, bottom, right, firstRow, firstColumn);
+    fit_window(block, window);
 }
 
 void convert_short_window(const uint8_t old[OLD_WINDOW_SHORT], uint8_t window[WINDOW_SIZE])
