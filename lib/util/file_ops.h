@@ -8,6 +8,8 @@
 // each element of `pathList` (separated by ":", as the host's PATH), in the
 // installed data folder and in the folder of the running program.  Returns
 // the caller's name, a static buffer overwritten by the next call, or null.
+// Found names are full names, except in a current directory too deep for a
+// DOS name with the name after it: there the name itself is returned.
 const char* find_on_path(const char* name, const char* pathList);
 
 // Test hook: the installed data folder find_on_path looks in; null puts

@@ -31,11 +31,13 @@ bool exists(const char* name) {
 }
 
 // The places to look, in order.  Empty PATH elements stand for the current
-// directory on the host, which comes first anyway.
-std::vector<std::string> places(const char* pathList) {
+// directory on the host, which comes first anyway.  When the current
+// directory with the name after it would not fit a DOS name, the current
+// directory is the place "" and the name is looked for as it is, relative.
+std::vector<std::string> places(const char* name, const char* pathList) {
     std::vector<std::string> list;
     std::string cwd = dos_current_directory();
-    if (!cwd.empty()) list.push_back(cwd);
+    if (!cwd.empty()) list.push_back(cwd.size() + 1 + std::strlen(name) <= FILE_NAME_MAX ? cwd : "");
     if (pathList != nullptr) {
         std::string all = pathList;
         size_t start = 0;
@@ -52,6 +54,11 @@ std::vector<std::string> places(const char* pathList) {
     return list;
 }
 
+std::string candidateIn(const std::string& place, const char* name) {
+    if (place.empty()) return name;
+    return endsInSeparator(place) ? place + name : place + '/' + name;
+}
+
 }  // namespace
 
 // A candidate that does not fit the result buffer is passed over rather
@@ -60,10 +67,8 @@ const char* find_on_path(const char* name, const char* pathList) {
     if (name == nullptr || name[0] == '\0') return nullptr;
     if (name[0] == '/' || name[0] == '\\' || std::strchr(name, ':') != nullptr)
         return exists(name) ? name : nullptr;
-    for (const std::string& place : places(pathList)) {
-        std::string candidate = place;
-        if (!endsInSeparator(candidate)) candidate += '/';
-        candidate += name;
+    for (const std::string& place : places(name, pathList)) {
+        std::string candidate = candidateIn(place, name);
         if (candidate.size() > FILE_NAME_MAX) continue;
         if (exists(candidate.c_str())) {
             std::memcpy(state.result, candidate.c_str(), candidate.size() + 1);

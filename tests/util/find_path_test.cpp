@@ -107,3 +107,15 @@ TEST_F(FindOnPathTest, OverlongCandidateIsNotCut) {
     write(cut.substr(at().size() + 1), "");
     EXPECT_EQ(find_on_path("lexkeep.edf", at(deep).c_str()), nullptr);
 }
+
+// In a current directory too deep for a DOS name the file there is still
+// found first, under its name relative to that directory.
+TEST_F(FindOnPathTest, DeepCurrentDirectoryGivesTheRelativeName) {
+    std::string deep = std::string(FILE_NAME_MAX - at().size(), 'c');
+    write(deep + "/lexkeep.edf", "here");
+    write("data/lexkeep.edf", "installed");
+    std::filesystem::current_path(at(deep));
+    EXPECT_EQ(found("lexkeep.edf", pathList({"p1"})), "lexkeep.edf");
+    EXPECT_EQ(found("LEXKEEP.EDF", pathList({"p1"})), "LEXKEEP.EDF");
+    EXPECT_EQ(found("other.edf", pathList({"p1"})), "");
+}
