@@ -4,30 +4,45 @@
 #include "input.h"
 #include "password_login.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
 
 // A zeroed buffer one byte wider than the field, so that a text read whole
-// is always terminated.
-int field_buffer(TableHandle table, const char* field, std::vector<uint8_t>& buffer)
+// is always terminated.  Returns the field's descriptor, null when there is
+// no such field.
+const TableField* field_buffer(TableHandle table, const char* field, std::vector<uint8_t>& buffer)
 {
     const TableField* descriptor = table_find_field(table, field);
-    if (!descriptor)
-        return -1;
-    buffer.assign(static_cast<size_t>(descriptor->width) + 1, 0);
-    return 0;
+    if (descriptor)
+        buffer.assign(static_cast<size_t>(descriptor->width) + 1, 0);
+    return descriptor;
 }
 
 // The current record's bytes, or null when there is none or it has no
 // bytes at all (a record without the "#MARK" byte).
-uint8_t* record_bytes(TableHandle table)
+uint8_t* record_bytes(TableHandle table, uint16_t* length = nullptr)
 {
     TableInfo info {};
     if (table_info(table, &info) != 0 || info.recordLength == 0)
         return nullptr;
+    if (length)
+        *length = info.recordLength;
     return table_record_data(table);
+}
+
+// Fills `buffer` with the stored field's bytes as the current record holds
+// them (read directly, so no read right is needed to change a field).
+void copy_stored_field(TableHandle table, const TableField& field, std::vector<uint8_t>& buffer)
+{
+    uint16_t length = 0;
+    const uint8_t* record = record_bytes(table, &length);
+    if ((field.typeByte & FIELD_VIRTUAL) || !record || field.offset >= length)
+        return;
+    size_t count = std::min<size_t>({field.width, length - field.offset, buffer.size()});
+    std::memcpy(buffer.data(), record + field.offset, count);
 }
 
 }  // namespace
@@ -58,7 +73,7 @@ int mark_deleted(TableHandle table)
 int get_text(TableHandle table, const char* field, std::string& text)
 {
     std::vector<uint8_t> buffer;
-    if (field_buffer(table, field, buffer) != 0 || table_get_field(table, field, buffer.data()) != 0)
+    if (!field_buffer(table, field, buffer) || table_get_field(table, field, buffer.data()) != 0)
         return -1;
     text.assign(reinterpret_cast<const char*>(buffer.data()));
     return 0;
@@ -67,7 +82,7 @@ int get_text(TableHandle table, const char* field, std::string& text)
 int put_text(TableHandle table, const char* field, const char* text)
 {
     std::vector<uint8_t> buffer;
-    if (field_buffer(table, field, buffer) != 0)
+    if (!field_buffer(table, field, buffer))
         return -1;
     size_t length = std::strlen(text);
     if (length > buffer.size() - 1)
@@ -81,7 +96,7 @@ int put_text(TableHandle table, const char* field, const char* text)
 int get_codes(TableHandle table, const char* field, uint16_t& codes)
 {
     std::vector<uint8_t> buffer;
-    if (field_buffer(table, field, buffer) != 0 || table_get_field(table, field, buffer.data()) != 0)
+    if (!field_buffer(table, field, buffer) || table_get_field(table, field, buffer.data()) != 0)
         return -1;
     codes = stored_codes(buffer.data(), static_cast<uint16_t>(buffer.size() - 1));
     return 0;
@@ -90,8 +105,10 @@ int get_codes(TableHandle table, const char* field, uint16_t& codes)
 int put_codes(TableHandle table, const char* field, uint16_t codes)
 {
     std::vector<uint8_t> buffer;
-    if (field_buffer(table, field, buffer) != 0)
+    const TableField* descriptor = field_buffer(table, field, buffer);
+    if (!descriptor)
         return -1;
+    copy_stored_field(table, *descriptor, buffer);   // a wider field keeps its other bytes
     store_codes(buffer.data(), static_cast<uint16_t>(buffer.size() - 1), codes);
     return table_put_field(table, field, buffer.data());
 }

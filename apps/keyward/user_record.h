@@ -22,7 +22,8 @@ int get_text(TableHandle table, const char* field, std::string& text);
 // Stores a text (cut by the engine to the field's width minus one).
 int put_text(TableHandle table, const char* field, const char* text);
 
-// "READ" / "WRITE" codes of the current record.
+// "READ" / "WRITE" codes of the current record; storing them changes the
+// field's first two bytes only.
 int get_codes(TableHandle table, const char* field, uint16_t& codes);
 int put_codes(TableHandle table, const char* field, uint16_t codes);
 

@@ -252,4 +252,31 @@ TEST(CodesTest, ReadAndWriteCodesAreCutToTheOperators)
     EXPECT_EQ(users[3].write, 0);
 }
 
+// Code fields wider than the two code bytes: a change of codes keeps the
+// rest of the field as stored; a new user gets zeros there.
+TEST(CodesTest, WiderCodeFieldsKeepTheirOtherBytes)
+{
+    ScratchDir dir;
+    FixtureTable table = password_table({});
+    table.fields[3].width = 4;   // READ
+    table.fields[4].width = 4;   // WRITE
+    auto record = [&](const char* name, const char* password) {
+        return fixture_record(table, {{0}, fixture_bytes(name), fixture_bytes(password),
+                                      {0xFF, 0xFF, 0xAB, 0xCD}, {0xFF, 0xFF, 0x12, 0x34}});
+    };
+    table.records = {record("ADMIN", "SECRET"), record("CLERK", "DESK")};
+    write_fixture_table(dir.password_file(), table);
+    RunResult run = run_keyward(dir, "ADMIN\nSECRET\n5\nCLERK\nA\ny\n6\nCLERK\nB\ny\n"
+                                     "1\nNEW\nPW\nC\ny\nD\ny\n0\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    auto records = read_fixture_table(dir.password_file()).records;
+    ASSERT_EQ(records.size(), 3u);
+    const size_t read = 31, write = 35;   // after "#MARK", "U" and "P"
+    auto field = [](const std::vector<uint8_t>& r, size_t at) { return std::vector<uint8_t>(r.begin() + at, r.begin() + at + 4); };
+    EXPECT_EQ(field(records[1], read), (std::vector<uint8_t>{0x01, 0x00, 0xAB, 0xCD}));
+    EXPECT_EQ(field(records[1], write), (std::vector<uint8_t>{0x02, 0x00, 0x12, 0x34}));
+    EXPECT_EQ(field(records[2], read), (std::vector<uint8_t>{0x04, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(field(records[2], write), (std::vector<uint8_t>{0x08, 0x00, 0x00, 0x00}));
+}
+
 }  // namespace
