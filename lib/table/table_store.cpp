@@ -119,7 +119,9 @@ int store_flush(Table* t) {
                    write_full(t->fileHandle, slot(t, first), bytes) == static_cast<long>(bytes);
     if (!written) {
         // The window no longer matches the file, and records that did not
-        // reach it must not stay counted.
+        // reach it must not stay counted.  A current record still only in
+        // the window is taken out of it first.
+        if (t->loadPending) load_held_record(t);
         s.count = 0;
         int32_t kept = std::max(t->recordsOnDisk, first - 1);
         if (record_count(t) > kept) set_record_count(t, kept);

@@ -326,6 +326,29 @@ TEST_F(TableTest, ChangesReachTheFileAtFlushReleaseAndClose) {
     EXPECT_EQ(back.updateCount, 2);
 }
 
+// Written-behind records that cannot be written are reported; the current
+// record, still only in the window, keeps its bytes even when the file can
+// no longer be read either.
+TEST_F(TableTest, FailedFlushOfWrittenBehindRecordsKeepsTheCurrentRecord) {
+    write_fixture_table(path("c.itb"), table_of(3));
+    TableHandle h = table_open(17, path("c.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(table_goto(h, 1, GOTO_RECORD), 0);
+    ASSERT_EQ(table_put_field(h, "NAME", "CHANGED"), 0);
+    ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);
+    fail_write_number(1);
+    dos_ops()->read = [](int, void*, size_t) -> long {
+        errno = EIO;
+        return -1;
+    };
+    EXPECT_EQ(table_flush(h), -1);
+    EXPECT_EQ(table_error(0), TE_WRITE);
+    EXPECT_EQ(name_of(h), "R2");
+    dos_reset_ops();
+    table_discard(h);
+    EXPECT_EQ(stored_name(read_fixture_table(path("c.itb")), 0), "R1");
+}
+
 TEST_F(TableTest, DiscardKeepsWrittenRecordsAndDropsTheCurrentChange) {
     write_fixture_table(path("d.itb"), table_of(2));
     TableHandle h = table_open(17, path("d.itb").c_str(), TABLE_READWRITE, 1);
