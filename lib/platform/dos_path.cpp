@@ -55,44 +55,35 @@ std::string findFolded(const std::string& dir, const std::string& component) {
     return *std::min_element(found.begin(), found.end(), dos_name_before);
 }
 
+// `component` as it stands in the folder `path` ("" or ending in "/"): as
+// written when it exists so (and "." and ".." always), else the entry that
+// differs from it only in case.  When there is none, `resolving` ends: the
+// rest of the name is kept as written (a file about to be created).
+std::string resolveComponent(const std::string& path, const std::string& component, bool& resolving) {
+    if (component == "." || component == ".." || exists(path + component)) return component;
+    std::string match = findFolded(path, component);
+    if (!match.empty()) return match;
+    resolving = false;
+    return component;
+}
+
 }  // namespace
 
-// Walks the name component by component.  A component that exists as
-// written is kept; otherwise its directory is searched for one that
-// differs only in case.  Once a component is missing altogether the rest
-// is kept as written (a file about to be created).
+// Walks the name component by component; empty components (doubled
+// separators) are dropped, a trailing separator is kept.
 std::string dos_host_path(const char* name) {
     if (name == nullptr) return "";
     std::string given = name;
     std::replace(given.begin(), given.end(), '\\', '/');
-    if (given.empty()) return "";
-
-    std::string path;
-    size_t pos = 0;
-    if (given[0] == '/') {
-        path = "/";
-        pos = 1;
-    }
+    std::string path = !given.empty() && given[0] == '/' ? "/" : "";
     bool resolving = true;
-    while (pos <= given.size()) {
-        size_t slash = given.find('/', pos);
-        bool last = slash == std::string::npos;
-        std::string component = given.substr(pos, last ? std::string::npos : slash - pos);
+    for (size_t pos = path.size(); pos < given.size();) {
+        size_t slash = std::min(given.find('/', pos), given.size());
+        std::string component = given.substr(pos, slash - pos);
         if (!component.empty()) {
-            std::string candidate = path + component;
-            if (resolving && component != "." && component != ".." && !exists(candidate)) {
-                std::string match = findFolded(path, component);
-                if (match.empty())
-                    resolving = false;
-                else
-                    candidate = path + match;
-            }
-            path = candidate;
-            if (!last) path += '/';
-        } else if (!last && !path.empty() && path.back() != '/') {
-            path += '/';
+            path += resolving ? resolveComponent(path, component, resolving) : component;
+            if (slash < given.size()) path += '/';
         }
-        if (last) break;
         pos = slash + 1;
     }
     return path;

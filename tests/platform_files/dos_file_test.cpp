@@ -146,6 +146,7 @@ TEST_F(DosFileTest, HostPathResolvesCaseAndSeparators) {
         {"SUB\\NEW.ITB", "sub/NEW.ITB"},
         {"NODIR\\Sub\\X", "NODIR/Sub/X"},
         {"SUB\\", "sub/"},
+        {"SUB\\\\X.ITB", "sub/x.itb"},
         {".\\sub\\..\\DATA.ITB", "./sub/../data.itb"},
         {"", ""},
     };
