@@ -99,8 +99,9 @@ struct FieldInfo {
 // data offset inside the descriptor area) is not opened; nor is a table
 // whose control block would reach 64 KB (error 38).  A failed open leaves
 // the file and the process-wide state as they were.  Exclusive tables keep
-// a window of records in memory; every record and the header are in the
-// file when table_release, table_flush or table_close return.
+// a window of records in memory; every record written is in the file when
+// table_release, table_flush or table_close return, and the header when
+// table_release or table_close return.
 TableHandle table_open(int kind, const char* name, int flags, int exclusive);
 TableHandle table_open_listed(const char* name);
 int table_close(TableHandle table);
