@@ -123,6 +123,23 @@ TEST_F(IcfTest, SheetSettingsAndSizeCarryOverButWidthsDoNot)
     EXPECT_TRUE(same_bytes(file("TWO.ICF"), expect_context(expect_sheet(expected2))));
 }
 
+TEST_F(IcfTest, ColumnsAddedAfterTheWidthsHaveWidthZero)
+{
+    // The sheet grows from 2 to 4 columns after its widths: columns 2 and 3
+    // have width 0 and fit, x stays at 4 + 10 + 10.
+    IcfBytes subs;
+    subs.then(icf_old_sheet_size(10, 2))
+        .then(icf_old_widths({10, 10}, false))
+        .then(icf_old_sheet_size(10, 4))
+        .then(icf_old_window_long(0, 0, 0, 0, 40, 5))
+        .byte(0);
+    IcfBytes expected;
+    expected.then(expect_size(10, 2)).then(expect_widths({10, 10})).then(expect_size(10, 4));
+    expected.then(expect_window_long({0, 0, 5, 40, 0, 0, 4, 3, 0, 0, 24})).byte(0);
+    ASSERT_EQ(convert("GROWN.ICF", icf_old_context(sheet(13, subs)).data).result, 0);
+    EXPECT_TRUE(same_bytes(file("GROWN.ICF"), expect_context(expect_sheet(expected))));
+}
+
 TEST_F(IcfTest, WindowsBeforeAnySettingsUseTheStartingValues)
 {
     // No sheet size yet: with 0 rows the last row shown is rows - 1, stored
