@@ -1,12 +1,15 @@
 #include "platform/dos_file.h"
+#include "fault_hooks.h"
 #include "scratch_dir.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
+using namespace fault;
 using DosFileTest = ScratchTest;
 
 // Fault hooks: plain functions, steered by these counters.
@@ -25,27 +28,23 @@ long shortWrite(int fd, const void* buf, size_t count) {
     }
     return ::write(fd, buf, count < 5 ? count : 5);
 }
-long stalledWrite(int, const void*, size_t) { return 0; }
-long failingWrite(int, const void*, size_t) {
-    errno = EIO;
-    return -1;
+int interruptedOpen(const char* path, int flags, int mode) {
+    if (readCalls++ == 0) {
+        errno = EINTR;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+int interruptedFsync(int fd) {
+    if (readCalls++ == 0) {
+        errno = EINTR;
+        return -1;
+    }
+    return ::fsync(fd);
 }
 long readThenFail(int fd, void* buf, size_t count) {
     if (readCalls++ == 0) return ::read(fd, buf, count < 4 ? count : 4);
     errno = EIO;
-    return -1;
-}
-int failingClose(int fd) {
-    ::close(fd);
-    errno = EIO;
-    return -1;
-}
-int failingUnlink(const char*) {
-    errno = EACCES;
-    return -1;
-}
-int failingRename(const char*, const char*) {
-    errno = EXDEV;
     return -1;
 }
 
@@ -89,6 +88,18 @@ TEST_F(DosFileTest, WriteLoopsOverShortTransfersAndInterrupts) {
     EXPECT_EQ(dos_write(h, text.data(), text.size()), 100);
     EXPECT_EQ(dos_close(h), 0);
     EXPECT_EQ(read("out.bin"), text);
+}
+
+TEST_F(DosFileTest, OpenAndCommitRetryInterrupts) {
+    readCalls = 0;
+    dos_ops()->open = interruptedOpen;
+    int h = dos_create("out.bin");
+    ASSERT_GE(h, 0);
+    readCalls = 0;
+    dos_ops()->fsync = interruptedFsync;
+    EXPECT_EQ(dos_commit(h), 0);
+    EXPECT_EQ(readCalls, 2);
+    dos_close(h);
 }
 
 TEST_F(DosFileTest, WriteFailuresAreReported) {

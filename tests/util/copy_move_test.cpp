@@ -1,5 +1,6 @@
 #include "util/file_name.h"
 #include "util/file_ops.h"
+#include "fault_hooks.h"
 #include "scratch_dir.h"
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 
 namespace {
 
+using namespace fault;
 using CopyFileTest = ScratchTest;
 using MoveFileTest = ScratchTest;
 
@@ -31,15 +33,6 @@ long failingLaterWrite(int fd, const void* buf, size_t count) {
     errno = ENOSPC;
     return -1;
 }
-long stalledWrite(int, const void*, size_t) { return 0; }
-long failingRead(int, void*, size_t) {
-    errno = EIO;
-    return -1;
-}
-int failingFsync(int) {
-    errno = EIO;
-    return -1;
-}
 // The temporary file cannot be opened for writing (it was made, though).
 int failingTruncatingOpen(const char* path, int flags, int mode) {
     if ((flags & O_TRUNC) != 0 && std::strstr(path, "fcpy") != nullptr) {
@@ -47,11 +40,6 @@ int failingTruncatingOpen(const char* path, int flags, int mode) {
         return -1;
     }
     return ::open(path, flags, mode);
-}
-int failingClose(int fd) {
-    ::close(fd);
-    errno = EIO;
-    return -1;
 }
 
 std::string bytes(size_t n) {
