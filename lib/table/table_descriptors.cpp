@@ -20,7 +20,7 @@ const char* text_at(const std::vector<uint8_t>& area, uint32_t offset) {
 int resolve_field(Table* t, size_t i, unsigned* storedWidth) {
     const uint8_t* d = t->descriptors.data() + i * FIELD_DESCRIPTOR_SIZE;
     TableField f{};
-    for (size_t i = 0; i < 8 && d[FD_NAME + i] != 0; ++i) f.name[i] = static_cast<char>(d[FD_NAME + i]);
+    for (size_t k = 0; k < 8 && d[FD_NAME + k] != 0; ++k) f.name[k] = static_cast<char>(d[FD_NAME + k]);
     f.typeByte = d[FD_TYPE];
     f.offset = get4(d + FD_OFFSET);
     f.width = static_cast<uint16_t>(get2(d + FD_WIDTH));
