@@ -76,6 +76,21 @@ bool dos_match_name(const char* pattern, const char* name) {
     return matchPart(patBase, base) && matchPart(patExt, ext);
 }
 
+namespace {
+
+// Whether an entry is one the search attribute asks for: regular files
+// always, directories for any attribute but 0, dot-files (never "." and
+// "..") only with the hidden bit.
+bool wanted(const std::string& dir, const char* name, int attributes) {
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    if (name[0] == '.' && (attributes & DOS_ATTR_HIDDEN) == 0) return false;
+    struct stat st;
+    if (::stat(joinDir(dir, name).c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) ? attributes != 0 : S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
 int dos_find_first(const char* pattern, int attributes, DosFind* find) {
     if (pattern == nullptr || find == nullptr) return dos_fail(EINVAL);
     std::string pat = pattern;
@@ -89,19 +104,9 @@ int dos_find_first(const char* pattern, int attributes, DosFind* find) {
 
     DIR* d = ::opendir(find->dir.empty() ? "." : find->dir.c_str());
     if (d == nullptr) return dos_fail(errno);
-    bool wantDirs = attributes != 0;
-    bool wantDotFiles = (attributes & DOS_ATTR_HIDDEN) != 0;
-    while (struct dirent* e = ::readdir(d)) {
-        const char* nm = e->d_name;
-        if (std::strcmp(nm, ".") == 0 || std::strcmp(nm, "..") == 0) continue;
-        if (nm[0] == '.' && !wantDotFiles) continue;
-        if (!dos_match_name(namePart.c_str(), nm)) continue;
-        struct stat st;
-        if (::stat(joinDir(find->dir, nm).c_str(), &st) != 0) continue;
-        bool isDir = S_ISDIR(st.st_mode);
-        if (isDir ? !wantDirs : !S_ISREG(st.st_mode)) continue;
-        find->matches.push_back(nm);
-    }
+    while (struct dirent* e = ::readdir(d))
+        if (dos_match_name(namePart.c_str(), e->d_name) && wanted(find->dir, e->d_name, attributes))
+            find->matches.push_back(e->d_name);
     ::closedir(d);
     std::sort(find->matches.begin(), find->matches.end(), dos_name_before);
     return stepFind(find);
