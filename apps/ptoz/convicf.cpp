@@ -55,7 +55,6 @@ enum {
     MESSAGE_WRITE_ERROR = 10,
     MESSAGE_NO_MEMORY = 38,
     MESSAGE_CANNOT_OPEN = 46,
-    MESSAGE_ERROR_IN_LOAD = 76,
 };
 
 // The older block's bytes over the defaults of the settings table.

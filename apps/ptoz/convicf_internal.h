@@ -41,6 +41,9 @@
 
 enum { ICF_BUFFER_SIZE = 4096 };
 
+// "Error in LOAD": the message of every inconsistent file.
+enum { MESSAGE_ERROR_IN_LOAD = 76 };
+
 // Why a conversion stopped.
 enum IcfFailure : int {
     ICF_NONE = 0,

@@ -10,8 +10,6 @@
 
 namespace {
 
-enum { MESSAGE_ERROR_IN_LOAD = 76 };
-
 // Refills the input buffer: false at the end of the file or on an error.
 bool refill(IcfConversion& conv)
 {

@@ -18,7 +18,7 @@ namespace {
 
 enum : uint8_t { FILE_TEMPLATE_CURRENT = 22, TAG_END = 0, TAG_VARIABLE = 1 };
 
-enum { LAYOUT_SIZE = 1449, MESSAGE_ERROR_IN_LOAD = 76 };
+enum { LAYOUT_SIZE = 1449 };
 
 bool copy_layout(IcfConversion& conv)
 {
