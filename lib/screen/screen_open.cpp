@@ -208,7 +208,10 @@ void scr_refresh(int mode)
         st.clearPending = false;
         copy_to_video(st, 0, SCR_CELLS);
     } else if (mode == -2) {
+        // The ShadowScreen now holds what the real screen shows, so a clear
+        // still waiting for the flush would blank a screen it matches.
         std::memcpy(st.shadow.get(), vid_memory(st.segment), SCR_CELLS * 2);
+        st.clearPending = false;
         st.pos = (SCR_ROWS - 1) * SCR_COLS;
         st.scrollPending = false;
     }

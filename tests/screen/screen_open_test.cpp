@@ -173,6 +173,21 @@ TEST_F(ScreenFlush, RefreshReadBackThenRepaintShowsSameScreen)
     EXPECT_EQ(col, 0);
 }
 
+TEST_F(ScreenFlush, ReadBackAfterClearKeepsScreenAndShadowEqual)
+{
+    scr_goto(3, 1);
+    scr_put_text("still shown");
+    scr_flush();
+    scr_clear();  // not flushed: the real screen still shows the text
+    scr_refresh(-2);
+    EXPECT_EQ(shadow_row(3).substr(0, 11), "still shown");
+    scr_goto(5, 1);
+    scr_put_text("new");
+    scr_flush();
+    EXPECT_TRUE(vterm_row_contains(2, "still shown"));
+    EXPECT_TRUE(vterm_row_contains(4, "new"));
+}
+
 using ScreenCursor = ScreenTest;
 
 TEST_F(ScreenCursor, ShapeIndexSetsShapeOfTable)
