@@ -1,7 +1,7 @@
 // Input rules shared by all of keyward's prompts.
 #include "input.h"
 
-#include "no_echo.h"
+#include "platform/line_console.h"
 
 #include <cctype>
 #include <cstdio>
@@ -18,11 +18,11 @@ InputState state;
 
 int next_byte()
 {
-    int c = host_read_byte();
+    int c = line_read_byte();
     if (state.skipLineFeed) {
         state.skipLineFeed = false;
         if (c == '\n')
-            c = host_read_byte();
+            c = line_read_byte();
     }
     return c;
 }
@@ -120,9 +120,9 @@ bool prompt_password(Password password)
     char held[PASSWORD_HELD_MAX + 1];
     say("Password : ");
     std::fflush(stdout);
-    no_echo_begin();
+    line_echo_off();
     long count = take_password_keys(held);
-    no_echo_end();
+    line_echo_on();
     password[0] = '\0';
     if (count >= 0) {
         say("\n");

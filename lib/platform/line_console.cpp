@@ -1,6 +1,6 @@
-// Standard input for keyward on a POSIX host: read(2) one byte at a time and
-// termios for the password prompt.
-#include "no_echo.h"
+// The line console on a POSIX host: read(2) one byte at a time, and termios
+// for the prompts of secrets.
+#include "platform/line_console.h"
 
 #include <cerrno>
 #include <csignal>
@@ -84,7 +84,7 @@ void install(int index, int sig, void (*handler)(int))
 
 }  // namespace
 
-int host_read_byte()
+int line_read_byte()
 {
     unsigned char byte = 0;
     for (;;) {
@@ -97,7 +97,7 @@ int host_read_byte()
     }
 }
 
-void no_echo_begin()
+void line_echo_off()
 {
     if (state.active || !isatty(STDIN_FILENO))
         return;
@@ -118,10 +118,10 @@ void no_echo_begin()
     state.handlersSet = true;
     state.active = true;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &state.quiet) != 0)
-        no_echo_end();
+        line_echo_on();
 }
 
-void no_echo_end()
+void line_echo_on()
 {
     restore_terminal();
     if (!state.handlersSet)
