@@ -3,6 +3,7 @@
 #include "table_test_support.h"
 
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -510,4 +511,54 @@ TEST_F(TableTest, SharedTableFilledMeanwhileRefusesThePendingRecord) {
     EXPECT_EQ(table_close(h), -1);
     EXPECT_EQ(table_error(0), TE_TABLE_FULL);
     EXPECT_EQ(read_file_bytes(path("s.itb")).size(), file.size());  // nothing appended
+}
+
+// The record window of an exclusive table must not change what callers
+// see: random sequences of moves, changes, appends, flushes and releases
+// give the same results, current records and finally the same records as
+// a shared table, whose records go to the file directly.  Records of 6000
+// bytes make the window hold only a few of them.
+TEST_F(TableTest, ExclusiveWindowBehavesLikeDirectTransfers) {
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        std::mt19937 random(seed);
+        FixtureTable t;
+        t.fields = {{"#MARK", FIELD_LOGICAL, 1}, {"NAME", FIELD_STRING, 6000}};
+        t.scrambleKey = seed % 2 ? 0x33 : 0;
+        for (unsigned i = random() % 30; i > 0; --i) t.records.push_back(fixture_record(t, {{0}, fixture_bytes(label('I', i))}));
+        const std::string names[2] = {path("shared.itb"), path("window.itb")};
+        TableHandle h[2];
+        for (int k = 0; k < 2; ++k) {
+            write_fixture_table(names[k], t);
+            h[k] = table_open(17, names[k].c_str(), TABLE_READWRITE, k);
+            ASSERT_NE(h[k], nullptr);
+        }
+        for (int step = 0; step < 60; ++step) {
+            const unsigned op = random() % 9;
+            const int32_t n = static_cast<int32_t>(random() % 40);
+            const int mode = static_cast<int>(random() % 4);
+            const std::string value = label('V', static_cast<int>(random() % 1000));
+            int result[2];
+            std::string seen[2];
+            for (int k = 0; k < 2; ++k) {
+                switch (op) {
+                case 0: case 1: case 2: result[k] = table_goto(h[k], n, mode); break;
+                case 3: case 4: result[k] = table_put_field(h[k], "NAME", value.c_str()); break;
+                case 5: result[k] = table_append(h[k], nullptr); break;
+                case 6: result[k] = table_flush(h[k]); break;
+                case 7: result[k] = table_release(h[k]); break;
+                default: {
+                    std::vector<char> name(6000);
+                    result[k] = table_get_field(h[k], "NAME", name.data());
+                    seen[k] = name.data();
+                }
+                }
+            }
+            ASSERT_EQ(result[0], result[1]) << "seed " << seed << " step " << step << " op " << op;
+            ASSERT_EQ(seen[0], seen[1]) << "seed " << seed << " step " << step;
+            ASSERT_EQ(table_current_record(h[0]), table_current_record(h[1])) << "seed " << seed << " step " << step;
+        }
+        ASSERT_EQ(table_close(h[0]), 0);
+        ASSERT_EQ(table_close(h[1]), 0);
+        ASSERT_EQ(read_fixture_table(names[0]).records, read_fixture_table(names[1]).records) << "seed " << seed;
+    }
 }
