@@ -11,6 +11,9 @@ KeyTreeState g_tree;
 
 enum : int { MAX_SEQUENCE = 8 };
 
+// A link -(k + 1) is a 16-bit value, so node k can be at most 32767.
+const size_t kMaxNodes = 32768;
+
 // Control bytes 0-31 by default; 32-255 are themselves except DEL.
 const int16_t kControlDefaults[32] = {
     0,        FPRIOR,  FEND,   FABORT, FRIGHT,   FUP,     FNEXT,  FSLEFT,
@@ -49,6 +52,19 @@ int last_node_of(const KeyTreeState& t, int list)
     return n;
 }
 
+// Makes room for `extra` more nodes; false when the array cannot grow.
+bool reserve_nodes(KeyTreeState& t, size_t extra)
+{
+    if (t.nodes.size() + extra > kMaxNodes)
+        return false;
+    try {
+        t.nodes.reserve(t.nodes.size() + extra);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 // Inserts a node into the list starting at `list`, just before its last
 // node, so the list stays contiguous.  Capacity must have been reserved.
 int insert_before_last(KeyTreeState& t, int list, KeyNode node)
@@ -76,9 +92,7 @@ int append_chain(KeyTreeState& t, const uint8_t* bytes, int count, int code)
 int start_sequence(KeyTreeState& t, const uint8_t* bytes, int len, int code, int16_t v)
 {
     uint8_t b = bytes[0];
-    try {
-        t.nodes.reserve(t.nodes.size() + len + 1);
-    } catch (const std::bad_alloc&) {
+    if (!reserve_nodes(t, size_t(len) + 1)) {
         t.table[b] = 0;
         return -1;
     }
@@ -115,11 +129,8 @@ int define_below(KeyTreeState& t, const uint8_t* bytes, int len, int code)
         }
         if (next < 0) {
             int rest = len - i;
-            try {
-                t.nodes.reserve(t.nodes.size() + rest);
-            } catch (const std::bad_alloc&) {
+            if (!reserve_nodes(t, size_t(rest)))
                 return -1;
-            }
             int p = insert_before_last(t, list, KeyNode{bytes[i], 0, static_cast<int16_t>(code)});
             if (rest > 1)
                 t.nodes[p].code = key_link_to(append_chain(t, bytes + i + 1, rest - 1, code));

@@ -43,15 +43,6 @@ void expect_tree_well_formed()
         EXPECT_EQ(seen[n], 1) << "node " << n;
 }
 
-std::vector<int> read_keys(const std::string& dosBytes, size_t count)
-{
-    vterm_feed_keys(dosBytes);
-    std::vector<int> keys;
-    while (keys.size() < count)
-        keys.push_back(key_read());
-    return keys;
-}
-
 using KeyDefine = ScreenTest;
 
 TEST_F(KeyDefine, RefusesBadArguments)
@@ -170,6 +161,40 @@ TEST_F(KeyDefine, InsertingEarlierNodesRenumbersLaterLinks)
         SCOPED_TRACE(testing::PrintToString(c.input));
         EXPECT_EQ(read_keys(c.input, c.keys.size()), c.keys);
     }
+}
+
+TEST_F(KeyDefine, FullNodeArrayRefusesNewNodesAndKeepsTheTree)
+{
+    // Links are 16-bit: the array holds at most 32768 nodes.  Distinct
+    // eight-byte sequences below Esc fill it.
+    auto sequence = [](int i) {
+        std::string s = "\x1b";
+        for (int k = 0; k < 3; ++k, i /= 26)
+            s += static_cast<char>('a' + i % 26);
+        return s + "wxyz";
+    };
+    int accepted = 0;
+    for (int i = 0; i < 26 * 26 * 26; ++i) {
+        int result = key_define(sequence(i).c_str(), 1000 + i % 1000);
+        if (result == -1)
+            break;
+        accepted = i + 1;
+    }
+    ASSERT_GT(accepted, 0);
+    ASSERT_LT(accepted, 26 * 26 * 26) << "never refused";
+    EXPECT_LE(key_tree_state().nodes.size(), 32768u);
+    expect_tree_well_formed();
+
+    EXPECT_EQ(read_keys(sequence(accepted - 1), 1), std::vector<int>{1000 + (accepted - 1) % 1000});
+    EXPECT_EQ(read_keys("\x1b", 1), std::vector<int>{FABORT});
+    EXPECT_EQ(read_keys(std::string("\0\x48", 2), 1), std::vector<int>{FUP});
+    // Replacing a code needs no node.
+    EXPECT_EQ(key_define(sequence(0).c_str(), 999), 1000);
+    EXPECT_EQ(read_keys(sequence(0), 1), std::vector<int>{999});
+    // A byte that was to become a sequence start is swallowed from then on.
+    EXPECT_EQ(key_define("qz", 500), -1);
+    EXPECT_EQ(read_keys("qa", 1), std::vector<int>{'a'});
+    expect_tree_well_formed();
 }
 
 }  // namespace
