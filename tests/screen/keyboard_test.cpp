@@ -16,16 +16,6 @@ std::string bytes(std::initializer_list<int> list)
     return s;
 }
 
-// Feeds DOS bytes and reads keys until the count is reached.
-std::vector<int> read_keys(const std::string& dosBytes, size_t count)
-{
-    vterm_feed_keys(dosBytes);
-    std::vector<int> keys;
-    while (keys.size() < count)
-        keys.push_back(key_read());
-    return keys;
-}
-
 using KeyRead = ScreenTest;
 
 TEST_F(KeyRead, DefaultTranslationOfKeys)

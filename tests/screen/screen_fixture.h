@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 inline void screen_test_reset()
 {
@@ -63,6 +64,16 @@ inline std::string shadow_row(int row)
         text += c == 0 ? ' ' : static_cast<char>(c);
     }
     return text;
+}
+
+// Feeds bytes as DOS delivers them (0, 72 for Up) and reads that many keys.
+inline std::vector<int> read_keys(const std::string& dosBytes, size_t count)
+{
+    vterm_feed_keys(dosBytes);
+    std::vector<int> keys;
+    while (keys.size() < count)
+        keys.push_back(key_read());
+    return keys;
 }
 
 class ScreenTest : public ::testing::Test {
