@@ -100,13 +100,9 @@ uint16_t kbd_mouse_on(uint16_t mask)
 
 void kbd_mouse_off()
 {
-    KbdMouseState& ms = g_mouse;
-    if (ms.installed)
-        mouse_reset();
-    ms.installed = false;
-    ms.pending = false;
-    ms.rawCondition = 0;
-    ms.mask = 0;
+    mouse_suspend();
+    g_mouse.installed = false;
+    g_mouse.mask = 0;
 }
 
 void kbd_mouse_restore()
