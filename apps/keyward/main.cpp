@@ -7,7 +7,6 @@
 #include "menu.h"
 #include "password_login.h"
 
-#include "lib/platform/dos_file.h"
 #include "lib/table/table.h"
 #include "lib/util/file_name.h"
 
@@ -74,30 +73,13 @@ Step run_choice(Keyward& kw, int choice)
     }
 }
 
-// The pack puts a new file in the password file's place; it gets the
-// permission bits of the file it replaces, so a private file stays private.
-int pack_keeping_permissions(TableHandle table)
-{
-    int before = dos_open(PASSWORD_FILE, DOS_READ);
-    int packed = table_pack(table);
-    if (before < 0)
-        return packed;
-    int after = dos_open(PASSWORD_FILE, DOS_READ);
-    if (after >= 0) {
-        dos_copy_permissions(before, after);
-        dos_close(after);
-    }
-    dos_close(before);
-    return packed;
-}
-
 // Choice 0 and end of input: pack the file.  A pack that fails is reported
 // and ends with status 1: -1 leaves the file as it was, so the changes still
 // held are written by a normal close; after -2 the users may be under either
 // name, and after -3 the table is no longer open.
 int finish(Keyward& kw)
 {
-    int packed = pack_keeping_permissions(kw.table);
+    int packed = table_pack(kw.table);
     if (packed == 0) {
         table_discard(kw.table);
         return EXIT_OK;

@@ -88,6 +88,9 @@ int table_create_like(TableHandle t, const char* path) {
     if (!table_kind_ok(t)) return -1;
     int handle = dos_create(path);
     if (handle < 0) return fail(TE_CANNOT_OPEN);
+    // The copy is as private as the table (a password file stays private,
+    // also while a pack writes it).
+    dos_copy_permissions(t->fileHandle, handle);
     std::vector<uint8_t> block(t->header, t->header + HEADER_SIZE);
     put4(block.data() + HDR_RECORD_COUNT, 0);
     block[HDR_KIND] = t->kindByte;

@@ -3,6 +3,7 @@
 #include "table_test_support.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +63,21 @@ TEST_F(TableTest, PackDropsMarkedRecordsAndRaisesTheUpdateCount) {
             EXPECT_FALSE(temp_file_left(dir));
         }
     }
+}
+
+// The packed copy takes the table's place with the table's permission bits:
+// a private table (a password file) is never readable by others.
+TEST_F(TableTest, PackKeepsThePermissionsOfTheTable) {
+    write_fixture_table(path("p.itb"), marked_table({0, 1, 0}));
+    ASSERT_EQ(::chmod(path("p.itb").c_str(), 0600), 0);
+    TableHandle h = table_open(17, path("p.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(table_pack(h), 0);
+    ASSERT_EQ(table_discard(h), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path("p.itb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(names_in(path("p.itb")), (std::vector<std::string>{"R1", "R3"}));
 }
 
 TEST_F(TableTest, PackOfAllMarkedRecordsLeavesAnEmptyTableWithTheSameHeader) {
