@@ -52,6 +52,7 @@ TEST_F(KeyDefine, RefusesBadArguments)
     EXPECT_EQ(key_define(nullptr, 300), -1);
     EXPECT_EQ(key_define("a", -1), -1);
     EXPECT_EQ(key_define("a", FMOUSE), -1);
+    EXPECT_EQ(key_define("a", 32768), -1);  // no 16-bit key code
     EXPECT_EQ(read_keys("a", 1), std::vector<int>{'a'});
     EXPECT_EQ(key_define("12345678", 300), '1');
     expect_tree_well_formed();

@@ -206,6 +206,14 @@ TEST_F(ScreenCursor, ShapeIndexSetsShapeOfTable)
     EXPECT_EQ(end, 7);
     EXPECT_TRUE(visible);
     EXPECT_EQ(scr_cursor_shape(6), 3);
+    // An index outside the tables keeps the shape and the index.
+    for (int bad : {7, -1, 300}) {
+        EXPECT_EQ(scr_cursor_shape(bad), 6);
+        vterm_cursor(&row, &col, &visible, &start, &end);
+        EXPECT_EQ(start, 6);
+        EXPECT_EQ(end, 7);
+    }
+    EXPECT_EQ(scr_cursor_shape(1), 6);
 }
 
 TEST(ScreenCursorKinds, HiddenShapeHidesOnEveryKind)
