@@ -82,8 +82,12 @@ class Tmux : public testing::Test {
     return lines;
   }
 
+  // The waits allow for a loaded machine (a parallel test run): a screen
+  // or a log line is looked for every 20 ms for up to 15 s.
+  static constexpr int kTries = 750;
+
   bool wait_for_log_lines(size_t n) const {
-    for (int i = 0; i < 250; ++i) {
+    for (int i = 0; i < kTries; ++i) {
       if (log_lines().size() >= n) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -92,12 +96,20 @@ class Tmux : public testing::Test {
 
   std::string capture(const std::string& flags = "") const { return run(tmux("capture-pane -p " + flags)); }
 
-  bool wait_for_screen(const std::string& text) const {
-    for (int i = 0; i < 250; ++i) {
-      if (capture().find(text) != std::string::npos) return true;
+  // Waits until the pane (captured with `flags`) holds `text`; returns the
+  // last capture, so a frame still being drawn is never judged.
+  std::string wait_for_capture(const std::string& text, const std::string& flags = "") const {
+    std::string shown;
+    for (int i = 0; i < kTries; ++i) {
+      shown = capture(flags);
+      if (shown.find(text) != std::string::npos) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+    return shown;
+  }
+
+  bool wait_for_screen(const std::string& text) const {
+    return wait_for_capture(text).find(text) != std::string::npos;
   }
 
   // Sends one key (a tmux key name, or literal text with -l) and waits until
@@ -164,7 +176,7 @@ TEST_F(Tmux, ColourlessTerminalShowsTheMonochromeStyle) {
     fs::remove(dir / "keys.log");
     start_demo(settings);
     ASSERT_TRUE(wait_for_screen("Press keys; q quits"));
-    std::string coloured = capture("-e");
+    std::string coloured = wait_for_capture("\x1b[7m reverse", "-e");
     EXPECT_NE(coloured.find("\x1b[7m reverse"), std::string::npos) << coloured;
     EXPECT_NE(coloured.find("\x1b[1m bright green"), std::string::npos);
     EXPECT_EQ(coloured.find("44m"), std::string::npos) << "no colour";
