@@ -227,11 +227,8 @@ TEST_F(KeyEcho, ReadEchoFlushesAndShowsCursorFirst)
     key_set_echo(0);
     key_read_echo();
     EXPECT_TRUE(vterm_row_contains(9, "prompt"));
-    int row, col, start, end;
-    bool visible;
-    vterm_cursor(&row, &col, &visible, &start, &end);
-    EXPECT_EQ(row, 9);
-    EXPECT_EQ(col, 25);
+    EXPECT_EQ(term_cursor().row, 9);
+    EXPECT_EQ(term_cursor().col, 25);
 }
 
 class KeyRedirected : public ::testing::Test {

@@ -267,11 +267,8 @@ TEST_F(ScreenArea, ScrollUpMovesRowsAndKeepsRealScreenEqual)
     for (int r = 0; r < 25; ++r)
         EXPECT_EQ(vterm_row_text(r), shadow_row(r + 1)) << "row " << r + 1;
     EXPECT_EQ(vterm_attr(24, 40), 0x17);
-    int row, col, start, end;
-    bool visible;
-    vterm_cursor(&row, &col, &visible, &start, &end);
-    EXPECT_EQ(row, 24);
-    EXPECT_EQ(col, 0);
+    EXPECT_EQ(term_cursor().row, 24);
+    EXPECT_EQ(term_cursor().col, 0);
 }
 
 }  // namespace

@@ -66,6 +66,18 @@ inline std::string shadow_row(int row)
     return text;
 }
 
+// The terminal's cursor: 0-based row and column, shape lines, visibility.
+struct TermCursor {
+    int row, col, start, end;
+    bool visible;
+};
+inline TermCursor term_cursor()
+{
+    TermCursor c;
+    vterm_cursor(&c.row, &c.col, &c.visible, &c.start, &c.end);
+    return c;
+}
+
 // Feeds bytes as DOS delivers them (0, 72 for Up) and reads that many keys.
 inline std::vector<int> read_keys(const std::string& dosBytes, size_t count)
 {

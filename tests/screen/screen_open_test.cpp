@@ -85,11 +85,9 @@ TEST(ScreenOpen, StartStateAndCursorShapeOfStartIndex)
     EXPECT_EQ(st.attr, ATTR_DEFAULT);
     EXPECT_EQ(scr_where(), scr_pos(1, 1));
     EXPECT_EQ(st.cursorIndex, cursor_index_from_start(unsigned(start), kColourCursors));
-    int vr, vc, vs, ve;
-    bool visible;
-    vterm_cursor(&vr, &vc, &visible, &vs, &ve);
-    EXPECT_EQ(vs, kColourCursors[st.cursorIndex].start);
-    EXPECT_EQ(ve, kColourCursors[st.cursorIndex].end);
+    TermCursor cursor = term_cursor();
+    EXPECT_EQ(cursor.start, kColourCursors[st.cursorIndex].start);
+    EXPECT_EQ(cursor.end, kColourCursors[st.cursorIndex].end);
     EXPECT_EQ(key_set_echo(-1), 1);
     screen_test_close();
 }
@@ -166,11 +164,8 @@ TEST_F(ScreenFlush, RefreshReadBackThenRepaintShowsSameScreen)
     scr_refresh(-1);
     for (int r = 0; r < 25; ++r)
         EXPECT_EQ(vterm_row_text(r), before[r]) << "row " << r + 1;
-    int row, col, start, end;
-    bool visible;
-    vterm_cursor(&row, &col, &visible, &start, &end);
-    EXPECT_EQ(row, 24);
-    EXPECT_EQ(col, 0);
+    EXPECT_EQ(term_cursor().row, 24);
+    EXPECT_EQ(term_cursor().col, 0);
 }
 
 TEST_F(ScreenFlush, ReadBackAfterClearKeepsScreenAndShadowEqual)
@@ -194,24 +189,22 @@ TEST_F(ScreenCursor, ShapeIndexSetsShapeOfTable)
 {
     int startIndex = screen_state().cursorIndex;
     EXPECT_EQ(scr_cursor_shape(0), startIndex);
-    int row, col, start, end;
-    bool visible;
-    vterm_cursor(&row, &col, &visible, &start, &end);
-    EXPECT_EQ(start, 9);
-    EXPECT_EQ(end, 9);
-    EXPECT_FALSE(visible);
+    TermCursor cursor = term_cursor();
+    EXPECT_EQ(cursor.start, 9);
+    EXPECT_EQ(cursor.end, 9);
+    EXPECT_FALSE(cursor.visible);
     EXPECT_EQ(scr_cursor_shape(3), 0);
-    vterm_cursor(&row, &col, &visible, &start, &end);
-    EXPECT_EQ(start, 4);
-    EXPECT_EQ(end, 7);
-    EXPECT_TRUE(visible);
+    cursor = term_cursor();
+    EXPECT_EQ(cursor.start, 4);
+    EXPECT_EQ(cursor.end, 7);
+    EXPECT_TRUE(cursor.visible);
     EXPECT_EQ(scr_cursor_shape(6), 3);
     // An index outside the tables keeps the shape and the index.
     for (int bad : {7, -1, 300}) {
         EXPECT_EQ(scr_cursor_shape(bad), 6);
-        vterm_cursor(&row, &col, &visible, &start, &end);
-        EXPECT_EQ(start, 6);
-        EXPECT_EQ(end, 7);
+        cursor = term_cursor();
+        EXPECT_EQ(cursor.start, 6);
+        EXPECT_EQ(cursor.end, 7);
     }
     EXPECT_EQ(scr_cursor_shape(1), 6);
 }
@@ -222,13 +215,9 @@ TEST(ScreenCursorKinds, HiddenShapeHidesOnEveryKind)
         SCOPED_TRACE(kind);
         ASSERT_EQ(screen_test_open(VtermOptions(), kind), 0);
         scr_cursor_shape(0);
-        int row, col, start, end;
-        bool visible;
-        vterm_cursor(&row, &col, &visible, &start, &end);
-        EXPECT_FALSE(visible);
+        EXPECT_FALSE(term_cursor().visible);
         scr_cursor_shape(5);
-        vterm_cursor(&row, &col, &visible, &start, &end);
-        EXPECT_TRUE(visible);
+        EXPECT_TRUE(term_cursor().visible);
         screen_test_close();
     }
 }
@@ -237,11 +226,8 @@ TEST_F(ScreenCursor, ShowCursorPlacesHardwareCursorAtOutputPosition)
 {
     scr_goto(7, 33);
     scr_show_cursor();
-    int row, col, start, end;
-    bool visible;
-    vterm_cursor(&row, &col, &visible, &start, &end);
-    EXPECT_EQ(row, 6);
-    EXPECT_EQ(col, 32);
+    EXPECT_EQ(term_cursor().row, 6);
+    EXPECT_EQ(term_cursor().col, 32);
 }
 
 TEST(ScreenClose, ScrollsTextUpAndRestoresStartShape)
@@ -264,13 +250,11 @@ TEST(ScreenClose, ScrollsTextUpAndRestoresStartShape)
     EXPECT_FALSE(vterm_row_contains(24, "bottom"));
     EXPECT_EQ(screen_state().shadow, nullptr);
     EXPECT_EQ(screen_state().attr, ATTR_DEFAULT);
-    int vr, vc, vs, ve;
-    bool visible;
-    vterm_cursor(&vr, &vc, &visible, &vs, &ve);
-    EXPECT_EQ(vr, 24);
-    EXPECT_EQ(vc, 0);
-    EXPECT_EQ(vs, start);
-    EXPECT_EQ(ve, end);
+    TermCursor cursor = term_cursor();
+    EXPECT_EQ(cursor.row, 24);
+    EXPECT_EQ(cursor.col, 0);
+    EXPECT_EQ(cursor.start, start);
+    EXPECT_EQ(cursor.end, end);
     // Closing again, and output while closed, do no harm.
     scr_close();
     scr_put_text("closed");
@@ -290,11 +274,8 @@ TEST_F(ScreenSuspend, ResumeSetsModeShapeAndMouseAgain)
     scr_resume();
     EXPECT_TRUE(vterm_mouse_reporting());
     EXPECT_EQ(vterm_video_mode(), 3);
-    int row, col, start, end;
-    bool visible;
-    vterm_cursor(&row, &col, &visible, &start, &end);
-    EXPECT_EQ(start, 4);
-    EXPECT_EQ(end, 7);
+    EXPECT_EQ(term_cursor().start, 4);
+    EXPECT_EQ(term_cursor().end, 7);
 }
 
 using ScreenBeep = ScreenTest;
