@@ -234,6 +234,9 @@ TEST(TerminalTest, StopThatCannotStopLeavesTheEntryGoingOn)
     PtyRun run(dir);
     ASSERT_TRUE(type_half_the_password(run));
     kill(run.pid(), SIGTSTP);
+    // The handler gives the terminal back for the stop that does not come
+    // and then takes the no-echo mode up again: let it finish before typing.
+    usleep(300000);
     EXPECT_TRUE(eventually([&] { return no_echo(run); }));
     EXPECT_TRUE(finish_the_session(run));
     EXPECT_EQ(run.seen().find("XWV"), std::string::npos);
