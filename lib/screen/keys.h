@@ -83,7 +83,9 @@ int key_set_echo(int flag);
 
 // Binds a NUL-terminated sequence of 1-8 bytes (FFh stands for the byte 0)
 // to a code.  -1 for a missing, empty or too long sequence, or a code that
-// is negative or FMOUSE.  Otherwise the byte's previous meaning (one-byte
+// is negative, FMOUSE or above 32767; -1 too when the tree cannot grow (no
+// memory, or 32768 nodes), and a byte that was to start a sequence is then
+// swallowed from then on.  Otherwise the byte's previous meaning (one-byte
 // sequence or a new sequence start), the replaced code, or 0 for a new
 // sequence below an existing start.
 int key_define(const char* sequence, int code);

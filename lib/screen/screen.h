@@ -83,8 +83,9 @@ void scr_close();
 void scr_flush();
 
 // mode -1: blank the real screen and copy the whole ShadowScreen to it;
-// mode -2: read video memory into the ShadowScreen, output position to
-// row 25, column 1; other modes copy nothing.  Then the hardware cursor goes
+// mode -2: read video memory into the ShadowScreen (a clear still waiting
+// for the flush is dropped), output position to row 25, column 1; other
+// modes copy nothing.  Then the hardware cursor goes
 // to the output position and the changed range is emptied.
 void scr_refresh(int mode);
 
