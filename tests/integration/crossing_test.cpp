@@ -1,0 +1,152 @@
+// An older password file converted by ptoz is the password file keyward
+// logs in against and maintains: the two programs agree on the layout, the
+// "READ"/"WRITE" words, the scrambling and the security value.
+#include "old_fixture.h"
+#include "table_fixture.h"
+#include "table/table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Crossing : public ::testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override
+    {
+        char templ[] = "/tmp/kova_crossing_XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string quoted(const std::string& s)
+    {
+        std::string q = "'";
+        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    }
+
+    std::string slurp(const fs::path& p) const
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Runs `program args` in the scratch directory with `input` on stdin.
+    Outcome run(const std::string& program, const std::string& args, const std::string& input = "")
+    {
+        std::ofstream(dir / "in", std::ios::binary) << input;
+        std::string cmd = "cd " + quoted(dir.string()) + " && " + quoted(program) + " " + args +
+                          " < in > out 2> err";
+        int raw = std::system(cmd.c_str());
+        Outcome r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = slurp(dir / "out");
+        r.err = slurp(dir / "err");
+        return r;
+    }
+};
+
+std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> word(uint16_t w) { return {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)}; }
+
+// The older password file: deletion mark, name, password, codes as words.
+OldFixtureTable olderPasswordFile()
+{
+    OldFixtureTable t;
+    t.kindByte = 0x83;   // password file under customized security
+    t.security = 0x4321;
+    t.scrambleKey = 0x27;
+    t.tableName = "PPASS";
+    t.fields = {old_field("#MARK", 2, 1), old_field("U", 4, 17), old_field("P", 4, 13),
+                old_field("READ", 3, 2), old_field("WRITE", 3, 2)};
+    t.records.push_back(old_fixture_record(t, {{0}, text("ADMIN"), text("SECRET"), word(0xFFFF), word(0xFFFF)}));
+    t.records.push_back(old_fixture_record(t, {{1}, text("GONE"), text("X"), word(0xFFFF), word(0xFFFF)}));
+    t.records.push_back(old_fixture_record(t, {{0}, text("CLERK"), text("PEN"), word(0x0001), word(0x0002)}));
+    return t;
+}
+
+TEST_F(Crossing, ConvertedPasswordFileIsTheOneKeywardMaintains)
+{
+    write_old_fixture((dir / "PPASS.IGU").string(), olderPasswordFile());
+    Outcome converted = run(PTOZ_PROGRAM, "PPASS.IGU");
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    ASSERT_TRUE(fs::exists(dir / "zpass.igu"));
+
+    // The administrator logs in, lists the users and leaves; under
+    // customized security choice 8 is not offered.
+    Outcome listed = run(KEYWARD_PROGRAM, "", "ADMIN\nsecret\n7\n0\n");
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(listed.out.find("8.  ADD customized security"), std::string::npos);
+    EXPECT_NE(listed.out.find("ADMIN                   ABCDEFGHIJKLMNOP              ABCDEFGHIJKLMNOP\n"),
+              std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("CLERK                   A...............              .B..............\n"),
+              std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("GONE"), std::string::npos);
+
+    // The exit packed the file: the deleted user is gone, the security
+    // value and the kind stay, and the clerk still logs in with his codes.
+    FixtureTable packed = read_fixture_table((dir / "zpass.igu").string());
+    EXPECT_EQ(packed.kindByte, 0x93);
+    EXPECT_EQ(packed.securityValue, 0x4321);
+    EXPECT_EQ(packed.records.size(), 2u);
+    Outcome clerk = run(KEYWARD_PROGRAM, "", "CLERK\nPEN\n0\n");
+    EXPECT_EQ(clerk.status, 0) << clerk.err;
+    EXPECT_EQ(clerk.err, "");
+}
+
+// A data table converted under customized security is read by the engine
+// (as the dictionary program reads field names) when the installation's
+// security value is the table's, and refused otherwise.
+TEST_F(Crossing, ConvertedSecuredTableOpensOnlyUnderItsSecurityValue)
+{
+    OldFixtureTable t;
+    t.kindByte = 0x81;
+    t.security = 0x4321;
+    t.fields = {old_field("#MARK", 2, 1), old_field("TERM", 4, 12), old_field("AMOUNT", 1, 8)};
+    auto amount = old_number("-125");
+    t.records.push_back(old_fixture_record(t, {{0}, text("WIDGET"), {amount.begin(), amount.end()}}));
+    write_old_fixture((dir / "STOCK.ITB").string(), t);
+    Outcome converted = run(PTOZ_PROGRAM, "STOCK.ITB");
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    const std::string name = (dir / "STOCK.ITB").string();
+
+    table_reset_engine_state();
+    table_set_security_value(0x1234);
+    EXPECT_EQ(table_open(17, name.c_str(), TABLE_READONLY, 1), nullptr);
+    EXPECT_EQ(table_error(0), TE_ACCESS_DENIED);
+
+    table_set_security_value(0x4321);
+    TableHandle table = table_open(17, name.c_str(), TABLE_READONLY, 1);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table_goto(table, 1, GOTO_RECORD), 0);
+    char term[12] = {};
+    double value = 0;
+    ASSERT_EQ(table_get_field(table, "TERM", term), 0);
+    ASSERT_EQ(table_get_field(table, "AMOUNT", &value), 0);
+    EXPECT_STREQ(term, "WIDGET");
+    EXPECT_EQ(value, -125.0);
+    EXPECT_EQ(table_discard(table), 0);
+}
+
+}  // namespace
