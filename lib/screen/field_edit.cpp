@@ -66,6 +66,9 @@ private:
     void place_cursor();
     KeyCode finish(KeyCode key);
     KeyCode handle(KeyCode k);
+    KeyCode right_or_delete(KeyCode k);
+    void left();
+    void zap();
     KeyCode character(KeyCode k);
     KeyCode word_right();
     void word_left();
@@ -293,6 +296,47 @@ KeyCode FieldEditor::character(KeyCode k)
     return 0;
 }
 
+// FRIGHT moves over the character under the cursor, FDELETE removes it;
+// past the last position both end the edit when auto-exit is on.
+KeyCode FieldEditor::right_or_delete(KeyCode k)
+{
+    if (cursor_ >= f_.n) {
+        if (gOptions.autoExit) return k;
+        beep();
+        return 0;
+    }
+    if (f_.text[cursor_] == 0) {
+        beep();
+        return 0;
+    }
+    if (k == FRIGHT)
+        cursor_ = next_placeholder(cursor_);
+    else if (shift_left(cursor_))
+        modified_ = true;
+    else
+        beep();
+    return 0;
+}
+
+void FieldEditor::left()
+{
+    int p = previous_placeholder(cursor_);
+    if (p < 0) beep();
+    else cursor_ = p;
+}
+
+// FZAP removes the character before the cursor.
+void FieldEditor::zap()
+{
+    int p = previous_placeholder(cursor_);
+    if (p < 0 || !shift_left(p)) {
+        beep();
+        return;
+    }
+    cursor_ = p;
+    modified_ = true;
+}
+
 // Handles one key; returns the key that ends the edit, or 0.
 KeyCode FieldEditor::handle(KeyCode k)
 {
@@ -304,39 +348,13 @@ KeyCode FieldEditor::handle(KeyCode k)
         return 0;
     case FRIGHT:
     case FDELETE:
-        if (cursor_ >= f_.n) {
-            if (gOptions.autoExit) return k;
-            beep();
-            return 0;
-        }
-        if (f_.text[cursor_] == 0) {
-            beep();
-            return 0;
-        }
-        if (k == FRIGHT) {
-            cursor_ = next_placeholder(cursor_);
-        } else if (shift_left(cursor_)) {
-            modified_ = true;
-        } else {
-            beep();
-        }
+        return right_or_delete(k);
+    case FLEFT:
+        left();
         return 0;
-    case FLEFT: {
-        int p = previous_placeholder(cursor_);
-        if (p < 0) beep();
-        else cursor_ = p;
+    case FZAP:
+        zap();
         return 0;
-    }
-    case FZAP: {
-        int p = previous_placeholder(cursor_);
-        if (p < 0 || !shift_left(p)) {
-            beep();
-            return 0;
-        }
-        cursor_ = p;
-        modified_ = true;
-        return 0;
-    }
     case FINSERT:
         insert_ = !insert_;
         scr_cursor_shape(insert_ ? SHAPE_INSERT : SHAPE_REPLACE);
