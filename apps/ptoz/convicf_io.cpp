@@ -4,6 +4,7 @@
 #include "ptoz.h"
 
 #include "platform/dos_file.h"
+#include "util/bytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,7 +73,7 @@ bool icf_read_word(IcfConversion& conv, uint16_t& value)
     uint8_t bytes[2];
     if (!icf_read(conv, bytes, 2))
         return false;
-    value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    value = static_cast<uint16_t>(get2(bytes));
     return true;
 }
 

@@ -58,6 +58,8 @@
 #include "convicf.h"
 #include "convicf_internal.h"
 
+#include "util/bytes.h"
+
 #include <cstring>
 
 namespace {
@@ -109,17 +111,6 @@ int column_width(const SheetBlock& block, long column)
         column >= static_cast<long>(block.widths.size()))
         return 0;
     return block.widths[static_cast<size_t>(column)];
-}
-
-void put_word(uint8_t* at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t get_word(const uint8_t* at)
-{
-    return static_cast<uint16_t>(at[0] | at[1] << 8);
 }
 
 void put_sheet_settings(uint8_t window[WINDOW_SIZE])
@@ -176,7 +167,7 @@ void convert_long_window(const SheetBlock& block, const uint8_t old[OLD_WINDOW_L
     window[14] = firstRow;
     window[15] = firstColumn;
     window[25] = 64;
-    put_word(window + 26, WINDOW_MARK);
+    put2(window + 26, WINDOW_MARK);
     put_sheet_settings(window);
     fit_window(block, window);
 }
@@ -185,7 +176,7 @@ void convert_short_window(const uint8_t old[OLD_WINDOW_SHORT], uint8_t window[WI
 {
     std::memset(window, 0, WINDOW_SIZE);
     std::memcpy(window + 4, old + 2, 22);
-    put_word(window + 26, WINDOW_MARK);
+    put2(window + 26, WINDOW_MARK);
     std::memcpy(window + 28, old + 26, 3);
 }
 
@@ -242,7 +233,7 @@ bool convert_cells_a(IcfConversion& conv)
         cell[18] = old[19];
         cell[19] = static_cast<uint8_t>(old[24] << 3 | old[25]);
         std::memcpy(cell + 20, old + 20, 4);
-        uint16_t row = get_word(old + 17);
+        uint16_t row = get2(old + 17);
         if (row > groupRow) {
             groupRow = row;
             icf_write_byte(conv, TAG_ROW_GROUP);
@@ -299,8 +290,8 @@ bool read_sheet_settings(IcfConversion& conv)
         return false;
     sheetState.s1 = b[0];
     sheetState.s2 = b[1];
-    sheetState.w1 = get_word(b + 2);
-    sheetState.w2 = get_word(b + 4);
+    sheetState.w1 = get2(b + 2);
+    sheetState.w2 = get2(b + 4);
     sheetState.s3 = b[6];
     sheetState.s4 = b[7];
     return true;

@@ -5,6 +5,7 @@
 
 #include "platform/dos_file.h"
 #include "table/security.h"
+#include "util/bytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,8 +22,6 @@ enum : size_t {
     NAME_FIELD = 9, NAME_MAX = 8, DESCRIPTION_MAX = 35, SECURITY_BYTES = 2,
     READ_AHEAD = 65536,
 };
-
-uint16_t get2(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // Text of at most `max` bytes, ending at the first zero byte.
 std::string boundedText(const uint8_t* p, size_t max) {

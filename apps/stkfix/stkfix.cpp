@@ -3,6 +3,7 @@
 //
 // EXE header words used (little-endian, 28 bytes read and written whole):
 //   offset 10, 2 bytes: minimum extra paragraphs beyond the load image
+#include "util/bytes.h"
 #include "util/file_name.h"
 #include "platform/dos_file.h"
 
@@ -46,13 +47,6 @@ int32_t parseSize(const char* text) {
         value = static_cast<uint16_t>(value * 16 + d);
     if (negative) value = static_cast<uint16_t>(-value);
     return static_cast<int16_t>(value);
-}
-
-uint16_t get2(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-void put2(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
 }
 
 int trouble(const char* name, int handle) {
