@@ -5,13 +5,13 @@
 
 #include "platform/dos_file.h"
 #include "util/file_name.h"
+#include "util/file_ops.h"
 
 #include <cstdio>
 
 namespace {
 
 enum : int {
-    COPY_BLOCK = 1024,
     MODE_REPLACE_EXTENSION = 0x08,
     MODE_NEW_BASE_NO_EXTENSION = 0x84,
 };
@@ -26,30 +26,10 @@ int copyThroughTemporary(const char* source, const char* destination) {
     char temp[FILE_NAME_MAX + 1];
     temporary_name(prefix, "fcpy");
     build_file_name(temp, MODE_NEW_BASE_NO_EXTENSION, destination, prefix);
-    int out = dos_create(temp);
-    if (out < 0) {
-        dos_close(in);
-        return -1;
-    }
-    dos_copy_permissions(in, out);
-    bool copied = true;
-    char block[COPY_BLOCK];
-    for (;;) {
-        long n = dos_read(in, block, sizeof block);
-        if (n < 0) {
-            copied = false;
-            break;
-        }
-        if (n == 0) break;
-        if (dos_write(out, block, static_cast<size_t>(n)) != n) {
-            copied = false;
-            break;
-        }
-    }
-    if (copied && dos_commit(out) != 0) copied = false;
+    bool copied = write_file_copy(in, temp) == 0;  // removes its own leftovers
     dos_close(in);
-    if (dos_close(out) != 0) copied = false;
-    if (copied && dos_rename(temp, destination) == 0) return 0;
+    if (!copied) return -1;
+    if (dos_rename(temp, destination) == 0) return 0;
     dos_delete(temp);
     return -1;
 }

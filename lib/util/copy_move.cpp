@@ -43,21 +43,18 @@ bool copyTempName(char* temp, const char* destination, bool& made) {
     return true;
 }
 
-// Writes every byte of `in` into the file `temp`, flushed to the disk and
-// closed.  On failure the temporary file is removed, if this copy made it.
-bool writeCopy(int in, const char* temp, bool made) {
-    int out = dos_create(temp);
-    bool copied = out >= 0;
-    if (copied) {
-        dos_copy_permissions(in, out);
-        copied = copyBytes(in, out) && dos_commit(out) == 0;
-        if (dos_close(out) != 0) copied = false;
-    }
-    if (!copied && (made || out >= 0)) dos_delete(temp);
-    return copied;
-}
-
 }  // namespace
+
+int write_file_copy(int source, const char* temp) {
+    int out = dos_create(temp);
+    if (out < 0) return -1;
+    dos_copy_permissions(source, out);
+    bool copied = copyBytes(source, out) && dos_commit(out) == 0;
+    if (dos_close(out) != 0) copied = false;
+    if (copied) return 0;
+    dos_delete(temp);
+    return -1;
+}
 
 // The copy is complete and on the disk before it takes the destination's
 // name, and the rename replaces the old destination in one step, so a
@@ -68,7 +65,8 @@ int copy_file(const char* source, const char* destination) {
     if (in < 0) return -1;
     char temp[FILE_NAME_MAX + 1];
     bool made = false;
-    bool copied = copyTempName(temp, destination, made) && writeCopy(in, temp, made);
+    bool copied = copyTempName(temp, destination, made) && write_file_copy(in, temp) == 0;
+    if (!copied && made) dos_delete(temp);  // the empty file unique_temp_name made
     dos_close(in);
     if (!copied) return -1;
     return dos_rename(temp, destination);

@@ -32,6 +32,12 @@ void unique_temp_name_reset(unsigned start);
 // 0, or -1 with the destination untouched.
 int copy_file(const char* source, const char* destination);
 
+// Writes every byte of the open file `source` into the file `temp` (created
+// or truncated, given the source's permission bits), flushed to the disk and
+// closed: the step of a copy before it takes its final name.  0, or -1 with
+// `temp` removed when this call created it.
+int write_file_copy(int source, const char* temp);
+
 // Gives the file the destination name: a rename, or where that cannot be
 // done (another file system) a copy and the deletion of the source.  0 or -1.
 int move_file(const char* source, const char* destination);
