@@ -2,15 +2,13 @@
 // logs in against and maintains: the two programs agree on the layout, the
 // "READ"/"WRITE" words, the scrambling and the security value.
 #include "old_fixture.h"
+#include "program_run.h"
 #include "table_fixture.h"
 #include "table/table.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,11 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = ProgramRun;
 
 class Crossing : public ::testing::Test {
 protected:
@@ -36,33 +30,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    static std::string quoted(const std::string& s)
-    {
-        std::string q = "'";
-        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return q + "'";
-    }
-
-    std::string slurp(const fs::path& p) const
-    {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
     // Runs `program args` in the scratch directory with `input` on stdin.
     Outcome run(const std::string& program, const std::string& args, const std::string& input = "")
     {
-        std::ofstream(dir / "in", std::ios::binary) << input;
-        std::string cmd = "cd " + quoted(dir.string()) + " && " + quoted(program) + " " + args +
-                          " < in > out 2> err";
-        int raw = std::system(cmd.c_str());
-        Outcome r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = slurp(dir / "out");
-        r.err = slurp(dir / "err");
-        return r;
+        std::vector<std::string> argv;
+        if (!args.empty()) argv.push_back(args);
+        return run_program(program, argv, dir.string(), input);
     }
 };
 

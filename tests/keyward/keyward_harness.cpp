@@ -5,11 +5,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -31,56 +29,9 @@ ScratchDir::~ScratchDir()
     fs::remove_all(root_, ignored);
 }
 
-namespace {
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
-
 RunResult run_keyward(const ScratchDir& dir, const std::string& input)
 {
-    std::string outPath = dir.root() + "/stdout";
-    std::string errPath = dir.root() + "/stderr";
-    int toChild[2];
-    if (pipe(toChild) != 0)
-        throw std::runtime_error("pipe failed");
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(toChild[0], STDIN_FILENO);
-        close(toChild[0]);
-        close(toChild[1]);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        if (chdir(dir.work().c_str()) != 0)
-            _exit(127);
-        execl(KEYWARD_BIN, "keyward", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(toChild[0]);
-    signal(SIGPIPE, SIG_IGN);   // keyward may end before reading everything
-    size_t written = 0;
-    while (written < input.size()) {
-        ssize_t n = write(toChild[1], input.data() + written, input.size() - written);
-        if (n <= 0)
-            break;
-        written += static_cast<size_t>(n);
-    }
-    close(toChild[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    RunResult result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = slurp(outPath);
-    result.err = slurp(errPath);
-    return result;
+    return run_program(KEYWARD_BIN, {}, dir.work(), input, dir.root());
 }
 
 uint16_t codes(const std::string& letters)

@@ -3,6 +3,7 @@
 #ifndef KOVA_TESTS_KEYWARD_HARNESS_H
 #define KOVA_TESTS_KEYWARD_HARNESS_H
 
+#include "program_run.h"
 #include "table_fixture.h"
 
 #include <cstdint>
@@ -26,11 +27,7 @@ private:
     std::string work_;
 };
 
-struct RunResult {
-    int status = -1;        // exit status, or -1 when killed by a signal
-    std::string out;
-    std::string err;
-};
+using RunResult = ProgramRun;
 
 // keyward with `input` on a pipe as standard input.
 RunResult run_keyward(const ScratchDir& dir, const std::string& input);

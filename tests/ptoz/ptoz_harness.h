@@ -3,6 +3,8 @@
 #ifndef KOVA_TESTS_PTOZ_HARNESS_H
 #define KOVA_TESTS_PTOZ_HARNESS_H
 
+#include "program_run.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,11 +22,7 @@ private:
     std::filesystem::path path_;
 };
 
-struct RunResult {
-    int status = -1;      // exit status, or -1 when the program did not exit normally
-    std::string out;
-    std::string err;
-};
+using RunResult = ProgramRun;
 
 // Runs the converter with `args` in directory `dir`.
 RunResult run_ptoz(const std::filesystem::path& dir, const std::vector<std::string>& args);

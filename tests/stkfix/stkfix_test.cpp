@@ -1,15 +1,15 @@
 // stkfix run on EXE headers in a scratch directory.
+#include "program_run.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,31 +34,12 @@ struct Scratch {
 
 struct RunResult {
     int status = -1;
-    std::string out;
+    std::string out;   // standard output, then anything on standard error
 };
 
 RunResult runStkfix(const fs::path& dir, const std::vector<std::string>& args) {
-    fs::path out = dir / ".stdout";
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        std::vector<char*> argv{const_cast<char*>(STKFIX_PROGRAM)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(STKFIX_PROGRAM, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    RunResult r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(out, std::ios::binary);
-    r.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    fs::remove(out);
-    return r;
+    ProgramRun run = run_program(STKFIX_PROGRAM, args, dir.string());
+    return RunResult{run.status, run.out + run.err};
 }
 
 Bytes readBytes(const fs::path& p) {

@@ -1,0 +1,22 @@
+// Running a built program for a program test: in a given folder, with given
+// bytes on a pipe as its standard input, standard output and standard error
+// captured apart.
+#ifndef KOVA_TESTS_PROGRAM_RUN_H
+#define KOVA_TESTS_PROGRAM_RUN_H
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int status = -1;      // exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs `program args...` with `dir` as its working directory.  The output is
+// captured in files in `captureDir` (default: `dir`), removed afterwards.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& dir, const std::string& input = "",
+                       const std::string& captureDir = "");
+
+#endif
