@@ -22,7 +22,6 @@ enum : int {
     ENTRY_NAME_MAX = 79,
     KIND_MASK = 0x7F,
     MESSAGE_NO_MEMORY = 38,
-    MODE_KEEP_ALL = 0x00,
 };
 
 struct Entry {
@@ -58,10 +57,7 @@ std::string directoryPart(const char* argument) {
 // and the rest to 8.3, and a host name cut so would stand for another file
 // ("customers.itb" for "customer.itb").
 bool keptWhole(const std::string& name) {
-    if (name.size() > ENTRY_NAME_MAX) return false;
-    char built[FILE_NAME_MAX + 1];
-    build_file_name(built, MODE_KEEP_ALL, name.c_str());
-    return name == built;
+    return name.size() <= ENTRY_NAME_MAX && file_name_kept_whole(name.c_str());
 }
 
 // Looks at the first byte of a file found and lists it when convertible.

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -17,7 +16,6 @@ enum {
     EXE_HEADER_SIZE = 28,
     MIN_ALLOC_OFFSET = 10,
     DEFAULT_SIZE = 2048,
-    MODE_KEEP_ALL = 0x00,
     MODE_DEFAULT_EXTENSION = 0x0C,
 };
 
@@ -96,9 +94,8 @@ int main(int argc, char** argv) {
     // The name builder cuts names to 8.3: a longer host name, cut, would
     // stand for another file, which must not be patched in its place.
     char name[FILE_NAME_MAX + 1];
-    build_file_name(name, MODE_KEEP_ALL, file);
     int status = 1;
-    if (std::strcmp(name, file) != 0) {
+    if (!file_name_kept_whole(file)) {
         std::printf("### Trouble reading or writing file %s\n", file);
     } else {
         build_file_name(name, MODE_DEFAULT_EXTENSION, file, "exe");

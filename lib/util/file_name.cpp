@@ -105,6 +105,13 @@ int file_name_directory_limit(int limit) {
     return previous;
 }
 
+bool file_name_kept_whole(const char* name) {
+    if (name == nullptr || std::strlen(name) > FILE_NAME_MAX) return false;
+    char built[FILE_NAME_MAX + 1];
+    build_file_name(built, 0x00, name);
+    return std::strcmp(built, name) == 0;
+}
+
 char* temporary_name(char* out, const char* prefix) {
     if (out == nullptr) out = state.tempBuffer;
     std::string p = prefix != nullptr ? prefix : "";

@@ -40,6 +40,12 @@ char* build_file_name(char* out, int mode, const char* name, const char* arg1 = 
 // converter uses 66); returns the previous value; 0 only queries.
 int file_name_directory_limit(int limit);
 
+// True when build_file_name keeps `name` as it stands (mode 0): no
+// component cut to 8.3, no directory or whole name cut.  A longer host name,
+// once cut, would stand for another file ("customers.itb" for
+// "customer.itb"), so the programs refuse such names rather than cut them.
+bool file_name_kept_whole(const char* name);
+
 // The first four characters of `prefix` followed by "_tmp.$$$" ("ztmp" ->
 // "ztmp_tmp.$$$"); no directory, so the file lies in the current directory.
 // `out` null -> static buffer.

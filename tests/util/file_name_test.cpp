@@ -107,6 +107,19 @@ TEST(BuildFileName, DirectoryLimitSetterReturnsThePreviousValue) {
     EXPECT_EQ(file_name_directory_limit(FILE_NAME_MAX), FILE_NAME_MAX) << "capped at the buffer";
 }
 
+// Names the builder keeps as they stand, and host names it would cut into
+// the name of another file.
+TEST(FileNameKeptWhole, OnlyNamesTheBuilderLeavesAlone) {
+    const struct { const char* name; bool whole; } cases[] = {
+        {"DATA.ITB", true},          {"sub/dir/t1.itb", true},    {"SUB\\X.ITB", true},
+        {"prog", true},              {"customers.itb", false},    {"T.ITB.OLD", false},
+        {"prog.exe1", false},        {"verylongname", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(file_name_kept_whole(c.name), c.whole) << c.name;
+    EXPECT_FALSE(file_name_kept_whole(std::string(80, 'a').c_str()));
+    EXPECT_FALSE(file_name_kept_whole(nullptr));
+}
+
 TEST(TemporaryName, FourCharactersOfThePrefix) {
     struct Case {
         const char* prefix;
