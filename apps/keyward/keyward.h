@@ -2,7 +2,7 @@
 #ifndef KOVA_KEYWARD_KEYWARD_H
 #define KOVA_KEYWARD_KEYWARD_H
 
-#include "lib/table/table.h"
+#include "table/table.h"
 
 #include <cstdint>
 

@@ -7,8 +7,8 @@
 #include "menu.h"
 #include "password_login.h"
 
-#include "lib/table/table.h"
-#include "lib/util/file_name.h"
+#include "table/table.h"
+#include "util/file_name.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The password-file log-in.
 #include "password_login.h"
 
-#include "lib/table/table.h"
+#include "table/table.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include "keyward.h"
 #include "user_record.h"
 
-#include "lib/table/security.h"
+#include "table/security.h"
 
 #include <cctype>
 #include <ctime>

@@ -3,7 +3,7 @@
 #ifndef KOVA_KEYWARD_USER_RECORD_H
 #define KOVA_KEYWARD_USER_RECORD_H
 
-#include "lib/table/table.h"
+#include "table/table.h"
 
 #include <cstdint>
 #include <string>

@@ -5,10 +5,8 @@
 // the terminal would receive is counted.
 // The screen library's headers come before <pty.h>, whose termios macros
 // (FF1 ...) would clash with its key names.
-#ifdef KOVA_BENCH_WITH_SCREEN
-#include "lib/screen/keys.h"
-#include "lib/screen/screen.h"
-#endif
+#include "screen/keys.h"
+#include "screen/screen.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -186,14 +184,9 @@ double child_cpu_while_waiting(void (*wait_for_key)(), double seconds) {
 }
 
 void wait_with_library() {
-#ifdef KOVA_BENCH_WITH_SCREEN
   if (scr_open() != 0) _exit(1);
   key_read();
   scr_close();
-#else
-  vid_set_mode(3);
-  while (con_poll_byte() == -1) con_wait_input(-1);
-#endif
 }
 
 // For comparison: the waiting read of the DOS keyboard layer, a busy loop
@@ -209,13 +202,7 @@ void wait_busy() {
 int main() {
   measure_traffic();
   double idle = child_cpu_while_waiting(wait_with_library, 5.0);
-  std::printf("CPU time waiting 5 s for a key: %.3f s (target <= 0.05)%s\n", idle,
-#ifdef KOVA_BENCH_WITH_SCREEN
-              ", through the screen library's key_read"
-#else
-              ", through con_wait_input"
-#endif
-  );
+  std::printf("CPU time waiting 5 s for a key: %.3f s (target <= 0.05), through the screen library's key_read\n", idle);
   double busy = child_cpu_while_waiting(wait_busy, 1.0);
   std::printf("for comparison, a busy polling loop: %.3f s of CPU in 1 s\n", busy);
   return 0;

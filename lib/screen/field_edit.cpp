@@ -1,10 +1,10 @@
 // Field editor: fld_edit, the key loop over the working copy, and its
 // options.
-#include "lib/screen/field_edit.h"
+#include "screen/field_edit.h"
 
-#include "lib/screen/field_edit_internal.h"
-#include "lib/screen/keys.h"
-#include "lib/screen/screen.h"
+#include "screen/field_edit_internal.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
 
 #include <cstdint>
 #include <cstring>

@@ -29,7 +29,7 @@
 #ifndef KOVA_SCREEN_FIELD_EDIT_H
 #define KOVA_SCREEN_FIELD_EDIT_H
 
-#include "lib/screen/keys.h"
+#include "screen/keys.h"
 
 // Placeholder bytes of a picture.
 enum : unsigned char {

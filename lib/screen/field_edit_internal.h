@@ -4,8 +4,8 @@
 #ifndef KOVA_SCREEN_FIELD_EDIT_INTERNAL_H
 #define KOVA_SCREEN_FIELD_EDIT_INTERNAL_H
 
-#include "lib/screen/field_edit.h"
-#include "lib/screen/keys.h"
+#include "screen/field_edit.h"
+#include "screen/keys.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Field editor: the text at the end of an edit (point alignment, trimming,
 // the layout of numbers in E6h and F3h positions).
-#include "lib/screen/field_edit_internal.h"
+#include "screen/field_edit_internal.h"
 
 #include <cstdint>
 

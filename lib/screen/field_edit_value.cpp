@@ -1,5 +1,5 @@
 // Field editor: picture classes and laying a value into the picture.
-#include "lib/screen/field_edit_internal.h"
+#include "screen/field_edit_internal.h"
 
 #include <cmath>
 #include <cstdint>

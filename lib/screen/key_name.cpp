@@ -1,6 +1,6 @@
 // Display names of keys: the first key found that produces a code, named
 // by the bytes it sends.
-#include "lib/screen/screen_internal.h"
+#include "screen/screen_internal.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The single-byte table and the KeySeqTree of multi-byte key sequences, and
 // key_define, which extends them.
-#include "lib/screen/screen_internal.h"
+#include "screen/screen_internal.h"
 
 #include <cstring>
 #include <new>

@@ -1,9 +1,9 @@
 // Reading keys: the device reads (terminal and redirected input), the
 // look-ahead queue, matching of multi-byte sequences, the pushed-back key
 // of key_poll, echo and the break condition.
-#include "lib/screen/screen_internal.h"
+#include "screen/screen_internal.h"
 
-#include "lib/platform/console.h"
+#include "platform/console.h"
 
 #include <cstdlib>
 

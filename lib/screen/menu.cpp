@@ -1,8 +1,8 @@
 // Menu selection: menu_select.
-#include "lib/screen/menu.h"
+#include "screen/menu.h"
 
-#include "lib/screen/keys.h"
-#include "lib/screen/screen.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -29,8 +29,8 @@
 #ifndef KOVA_SCREEN_MENU_H
 #define KOVA_SCREEN_MENU_H
 
-#include "lib/screen/keys.h"
-#include "lib/screen/screen.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
 
 #include <cstdint>
 

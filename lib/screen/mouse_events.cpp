@@ -4,9 +4,9 @@
 // The host driver calls the handler from inside its input services (on the
 // thread that reads keys), so the handler and the reader never run at the
 // same time and need no interrupt masking.
-#include "lib/screen/screen_internal.h"
+#include "screen/screen_internal.h"
 
-#include "lib/platform/mouse.h"
+#include "platform/mouse.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Framed boxes with titles, saving and restoring screen rectangles, and
 // scrolling the screen up one line.
-#include "lib/screen/screen_internal.h"
+#include "screen/screen_internal.h"
 
-#include "lib/platform/video.h"
+#include "platform/video.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 #ifndef KOVA_SCREEN_INTERNAL_H
 #define KOVA_SCREEN_INTERNAL_H
 
-#include "lib/screen/keys.h"
-#include "lib/screen/screen.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 // Terminal kind, start-up and end of the screen, flush of the ShadowScreen
 // to video memory, the hardware cursor, suspend/resume and beeps.
-#include "lib/screen/screen_internal.h"
+#include "screen/screen_internal.h"
 
-#include "lib/platform/console.h"
-#include "lib/platform/video.h"
+#include "platform/console.h"
+#include "platform/video.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Attributes (with the monochrome mapping and reversing), the output
 // position with its pending scroll, writing cells, clearing the screen and
 // clearing rectangles.
-#include "lib/screen/screen_internal.h"
+#include "screen/screen_internal.h"
 
 #include <cstring>
 

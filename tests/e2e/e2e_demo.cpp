@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "lib/screen/keys.h"
-#include "lib/screen/screen.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
 
 namespace {
 

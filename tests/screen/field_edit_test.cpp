@@ -1,9 +1,9 @@
 // The field editor on the virtual terminal: keys, pictures, numbers,
 // scrolling, auto-exit, key lists, mouse, and the state it gives back.
-#include "lib/screen/field_edit.h"
-#include "lib/screen/field_edit_internal.h"
-#include "tests/screen/field_edit_test_picture.h"
-#include "tests/screen/screen_fixture.h"
+#include "screen/field_edit.h"
+#include "screen/field_edit_internal.h"
+#include "field_edit_test_picture.h"
+#include "screen_fixture.h"
 
 #include <cstring>
 #include <functional>

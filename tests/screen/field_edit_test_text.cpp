@@ -1,7 +1,7 @@
 // Field editor without the screen: picture classes, laying values into a
 // picture (text, integers, fixed point) and the text at the end of an edit.
-#include "lib/screen/field_edit_internal.h"
-#include "tests/screen/field_edit_test_picture.h"
+#include "screen/field_edit_internal.h"
+#include "field_edit_test_picture.h"
 
 #include <gtest/gtest.h>
 

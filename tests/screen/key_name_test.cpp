@@ -1,5 +1,5 @@
 // Display names of keys with the default bindings and after definitions.
-#include "tests/screen/screen_fixture.h"
+#include "screen_fixture.h"
 
 #include <string>
 

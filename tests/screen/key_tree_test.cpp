@@ -1,6 +1,6 @@
 // key_define: refusals, return values, sequence matching after definitions
 // and the shape of the node array after insertions in the middle.
-#include "tests/screen/screen_fixture.h"
+#include "screen_fixture.h"
 
 #include <string>
 #include <vector>

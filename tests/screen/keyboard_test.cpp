@@ -1,6 +1,6 @@
 // Reading keys from the terminal and from redirected input: translation,
 // sequences, the look-ahead queue, push-back, echo, break and end of input.
-#include "tests/screen/screen_fixture.h"
+#include "screen_fixture.h"
 
 #include <initializer_list>
 #include <string>

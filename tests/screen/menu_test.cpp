@@ -1,8 +1,8 @@
 // Menu selection on the virtual terminal: movement and wrap-around, hot
 // keys, paging and scrolling, the mouse, caller keys, grids, the selection
 // string, and the state it gives back.
-#include "lib/screen/menu.h"
-#include "tests/screen/screen_fixture.h"
+#include "screen/menu.h"
+#include "screen_fixture.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 // Mouse events: arming, the handler's rule for waiting button events, the
 // cell of an event, dropping movement within the last reported cell.
-#include "tests/screen/screen_fixture.h"
+#include "screen_fixture.h"
 
 namespace {
 

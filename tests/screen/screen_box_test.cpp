@@ -1,5 +1,5 @@
 // Framed boxes and titles, saved rectangles, scrolling up.
-#include "tests/screen/screen_fixture.h"
+#include "screen_fixture.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,10 +5,10 @@
 #ifndef KOVA_TESTS_SCREEN_FIXTURE_H
 #define KOVA_TESTS_SCREEN_FIXTURE_H
 
-#include "lib/platform/vterm.h"
-#include "lib/screen/keys.h"
-#include "lib/screen/screen.h"
-#include "lib/screen/screen_internal.h"
+#include "platform/vterm.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
+#include "screen/screen_internal.h"
 
 #include <gtest/gtest.h>
 

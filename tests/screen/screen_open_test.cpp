@@ -1,8 +1,8 @@
 // Terminal kinds, start-up, flush, refresh, cursor shapes, close, suspend
 // and beeps.
-#include "tests/screen/screen_fixture.h"
+#include "screen_fixture.h"
 
-#include "lib/platform/video.h"
+#include "platform/video.h"
 
 #include <cstring>
 

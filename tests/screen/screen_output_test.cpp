@@ -1,5 +1,5 @@
 // Attributes, output position, the pending scroll, writing cells, clearing.
-#include "tests/screen/screen_fixture.h"
+#include "screen_fixture.h"
 
 #include <functional>
 
