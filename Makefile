@@ -4,7 +4,7 @@ BUILD ?= BUILD
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test bench format format-check clean
 
 all: build
 
@@ -22,6 +22,15 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# One style for the whole tree (.clang-format).
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+format:
+	clang-format -i $(SOURCES)
+
+format-check:
+	clang-format --dry-run -Werror $(SOURCES)
 
 clean:
 	rm -rf $(BUILD)

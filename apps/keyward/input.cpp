@@ -12,52 +12,43 @@ namespace {
 enum : int { KEY_BACKSPACE = 8, KEY_DELETE = 127, KEY_CANCEL = 24, KEY_BELL = 7 };
 
 struct InputState {
-    bool skipLineFeed = false;   // the last Enter was a CR: drop an LF right after it
+    bool skipLineFeed = false; // the last Enter was a CR: drop an LF right after it
 };
 InputState state;
 
-int next_byte()
-{
+int next_byte() {
     int c = line_read_byte();
     if (state.skipLineFeed) {
         state.skipLineFeed = false;
-        if (c == '\n')
-            c = line_read_byte();
+        if (c == '\n') c = line_read_byte();
     }
     return c;
 }
 
 bool is_enter(int c) { return c == '\r' || c == '\n'; }
 
-void note_enter(int c)
-{
-    if (c == '\r')
-        state.skipLineFeed = true;
+void note_enter(int c) {
+    if (c == '\r') state.skipLineFeed = true;
 }
 
-void to_upper(char* text)
-{
-    for (; *text; ++text)
-        *text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
+void to_upper(char* text) {
+    for (; *text; ++text) *text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
 }
 
 // Takes keys up to Enter: Backspace or Delete drops the last key held,
 // Ctrl-X all of them; once the buffer is full every key but Enter only
 // rings.  Returns how many keys are held, or -1 when the input ends before
 // the first key.
-long take_password_keys(char (&held)[PASSWORD_HELD_MAX + 1])
-{
+long take_password_keys(char (&held)[PASSWORD_HELD_MAX + 1]) {
     int c = next_byte();
-    if (c < 0)
-        return -1;
+    if (c < 0) return -1;
     size_t count = 0;
     for (; c >= 0 && !is_enter(c); c = next_byte()) {
         if (count >= PASSWORD_HELD_MAX) {
             std::putchar(KEY_BELL);
             std::fflush(stdout);
         } else if (c == KEY_BACKSPACE || c == KEY_DELETE) {
-            if (count > 0)
-                --count;
+            if (count > 0) --count;
         } else if (c == KEY_CANCEL) {
             count = 0;
         } else {
@@ -68,27 +59,23 @@ long take_password_keys(char (&held)[PASSWORD_HELD_MAX + 1])
     return static_cast<long>(count);
 }
 
-}  // namespace
+} // namespace
 
 void say(const char* text) { std::fputs(text, stdout); }
 
-void say_error(const char* text)
-{
+void say_error(const char* text) {
     std::fflush(stdout);
     std::fputs(text, stderr);
     std::fflush(stderr);
 }
 
-bool read_line(InputLine line)
-{
+bool read_line(InputLine line) {
     std::fflush(stdout);
     int c = next_byte();
-    if (c < 0)
-        return false;
+    if (c < 0) return false;
     size_t length = 0;
     while (c >= 0 && !is_enter(c)) {
-        if (length < LINE_MAX_CHARS)
-            line[length++] = static_cast<char>(c);
+        if (length < LINE_MAX_CHARS) line[length++] = static_cast<char>(c);
         c = next_byte();
     }
     note_enter(c);
@@ -96,18 +83,15 @@ bool read_line(InputLine line)
     return true;
 }
 
-bool prompt_line(const char* prompt, InputLine line)
-{
+bool prompt_line(const char* prompt, InputLine line) {
     say(prompt);
     return read_line(line);
 }
 
-bool prompt_user_name(UserName name)
-{
+bool prompt_user_name(UserName name) {
     InputLine line;
     do {
-        if (!prompt_line("User Name: ", line))
-            return false;
+        if (!prompt_line("User Name: ", line)) return false;
     } while (line[0] == '\0');
     std::strncpy(name, line, NAME_MAX_CHARS);
     name[NAME_MAX_CHARS] = '\0';
@@ -115,8 +99,7 @@ bool prompt_user_name(UserName name)
     return true;
 }
 
-bool prompt_password(Password password)
-{
+bool prompt_password(Password password) {
     char held[PASSWORD_HELD_MAX + 1];
     say("Password : ");
     std::fflush(stdout);
@@ -135,9 +118,7 @@ bool prompt_password(Password password)
     return count >= 0;
 }
 
-void wipe(void* buffer, size_t size)
-{
+void wipe(void* buffer, size_t size) {
     volatile unsigned char* p = static_cast<volatile unsigned char*>(buffer);
-    while (size--)
-        *p++ = 0;
+    while (size--) *p++ = 0;
 }

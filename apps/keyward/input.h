@@ -13,7 +13,7 @@ enum : size_t {
     LINE_MAX_CHARS = 255,
     NAME_MAX_CHARS = 16,
     PASSWORD_MAX_CHARS = 12,
-    PASSWORD_HELD_MAX = 255,   // keys held before the bell sounds
+    PASSWORD_HELD_MAX = 255, // keys held before the bell sounds
 };
 
 using InputLine = char[LINE_MAX_CHARS + 1];

@@ -13,7 +13,7 @@ inline constexpr const char* PASSWORD_FILE = "zpass.igu";
 enum class Step { Menu, End, Fatal };
 
 struct Keyward {
-    TableHandle table = nullptr;   // the open password file
+    TableHandle table = nullptr; // the open password file
 };
 
 // The operator's codes: the engine's current user codes after the log-in.

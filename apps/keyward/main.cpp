@@ -23,18 +23,15 @@ enum class Start { Ready, InputEnded, Failed };
 // Failed comes after its message; input that ends before the log-in (at
 // the user name, or before the first key of the password) leaves the file
 // untouched.
-Start start(Keyward& kw)
-{
+Start start(Keyward& kw) {
     say("KEYWARD - A Kova Utility  Version 1.1\n");
     access_read_codes(ALL_CODES);
     access_write_codes(ALL_CODES);
     UserName name;
-    if (!prompt_user_name(name))
-        return Start::InputEnded;
+    if (!prompt_user_name(name)) return Start::InputEnded;
     Password password;
-    WipeOnExit wipePassword {password, sizeof password};
-    if (!prompt_password(password))
-        return Start::InputEnded;
+    WipeOnExit wipePassword{password, sizeof password};
+    if (!prompt_password(password)) return Start::InputEnded;
     int login = password_login(name, password, PASSWORD_FILE);
     wipe(password, sizeof password);
     if (login > 0) {
@@ -53,13 +50,9 @@ Start start(Keyward& kw)
     return Start::Ready;
 }
 
-bool under_customized_security(const Keyward& kw)
-{
-    return (table_kind_byte(kw.table) & TABLE_CUSTOM_SECURITY) != 0;
-}
+bool under_customized_security(const Keyward& kw) { return (table_kind_byte(kw.table) & TABLE_CUSTOM_SECURITY) != 0; }
 
-Step run_choice(Keyward& kw, int choice)
-{
+Step run_choice(Keyward& kw, int choice) {
     switch (choice) {
     case 1: return add_user(kw);
     case 2: return delete_user(kw);
@@ -77,8 +70,7 @@ Step run_choice(Keyward& kw, int choice)
 // and ends with status 1: -1 leaves the file as it was, so the changes still
 // held are written by a normal close; after -2 the users may be under either
 // name, and after -3 the table is no longer open.
-int finish(Keyward& kw)
-{
+int finish(Keyward& kw) {
     int packed = table_pack(kw.table);
     if (packed == 0) {
         table_discard(kw.table);
@@ -86,12 +78,10 @@ int finish(Keyward& kw)
     }
     if (packed == -1) {
         say_error("\nThe password file could not be packed: users marked deleted stay in it\n");
-        if (table_close(kw.table) != 0)
-            say_error("*** FATAL ERROR ***\n");
+        if (table_close(kw.table) != 0) say_error("*** FATAL ERROR ***\n");
         return EXIT_FAILED;
     }
-    if (packed == -2)
-        table_discard(kw.table);
+    if (packed == -2) table_discard(kw.table);
     char temporary[FILE_NAME_MAX + 1];
     temporary_name(temporary, "ztmp");
     say_error("\nThe password file could not be packed: the users are now in \"");
@@ -102,29 +92,24 @@ int finish(Keyward& kw)
     return EXIT_FAILED;
 }
 
-int fatal(Keyward& kw)
-{
+int fatal(Keyward& kw) {
     table_discard(kw.table);
     say_error("*** FATAL ERROR ***\n");
     return EXIT_FAILED;
 }
 
-}  // namespace
+} // namespace
 
-int main()
-{
+int main() {
     Keyward kw;
     Start started = start(kw);
-    if (started != Start::Ready)
-        return started == Start::InputEnded ? EXIT_OK : EXIT_FAILED;
+    if (started != Start::Ready) return started == Start::InputEnded ? EXIT_OK : EXIT_FAILED;
     for (;;) {
         bool offerSecurity = !under_customized_security(kw);
         show_menu(offerSecurity);
         int choice = read_choice(offerSecurity);
         Step step = choice > 0 ? run_choice(kw, choice) : Step::End;
-        if (step == Step::End)
-            return finish(kw);
-        if (step == Step::Fatal)
-            return fatal(kw);
+        if (step == Step::End) return finish(kw);
+        if (step == Step::Fatal) return fatal(kw);
     }
 }

@@ -18,15 +18,12 @@ bool is_subset(uint16_t codes, uint16_t of) { return (codes & ~of) == 0; }
 // The common steps of choices 2 to 6: asks for a user name, makes that
 // user's record current and checks that the operator's codes cover the
 // user's.  `selected` tells whether the choice goes on.
-Step select_user(Keyward& kw, bool& selected)
-{
+Step select_user(Keyward& kw, bool& selected) {
     selected = false;
     UserName name;
-    if (!prompt_user_name(name))
-        return Step::End;
+    if (!prompt_user_name(name)) return Step::End;
     int found = find_user(kw.table, name);
-    if (found < 0)
-        return Step::Fatal;
+    if (found < 0) return Step::Fatal;
     if (found > 0) {
         say_error("\nNo such user in file\n\n");
         return Step::Menu;
@@ -43,37 +40,30 @@ Step select_user(Keyward& kw, bool& selected)
 }
 
 // Confirmed entry of one kind of codes for the current record.
-Step change_codes(Keyward& kw, const char* prompt, const char* field, uint16_t defaults)
-{
+Step change_codes(Keyward& kw, const char* prompt, const char* field, uint16_t defaults) {
     uint16_t codes = 0;
     Step step = enter_access_codes(prompt, defaults, codes);
-    if (step != Step::Menu)
-        return step;
+    if (step != Step::Menu) return step;
     return put_codes(kw.table, field, codes) == 0 ? Step::Menu : Step::Fatal;
 }
 
-void show_codes(uint16_t codes)
-{
+void show_codes(uint16_t codes) {
     char shown[CODE_LETTERS + 1];
     format_codes(codes, shown);
     say(shown);
 }
 
-}  // namespace
+} // namespace
 
-Step add_user(Keyward& kw)
-{
+Step add_user(Keyward& kw) {
     UserName name;
-    if (!prompt_user_name(name))
-        return Step::End;
+    if (!prompt_user_name(name)) return Step::End;
     Password password;
-    WipeOnExit wipePassword {password, sizeof password};
-    if (!prompt_password(password))
-        return Step::End;
+    WipeOnExit wipePassword{password, sizeof password};
+    if (!prompt_password(password)) return Step::End;
 
     int found = find_user(kw.table, name);
-    if (found < 0)
-        return Step::Fatal;
+    if (found < 0) return Step::Fatal;
     if (found == 0) {
         say_error("\nUser name is already in the password file\n");
         return Step::Menu;
@@ -86,79 +76,61 @@ Step add_user(Keyward& kw)
     wipe(password, sizeof password);
 
     Step step = change_codes(kw, READ_PROMPT, "READ", readCodes);
-    if (step != Step::Menu)
-        return step;
+    if (step != Step::Menu) return step;
     return change_codes(kw, WRITE_PROMPT, "WRITE", writeCodes);
 }
 
-Step delete_user(Keyward& kw)
-{
+Step delete_user(Keyward& kw) {
     bool selected = false;
     Step step = select_user(kw, selected);
-    if (!selected)
-        return step;
+    if (!selected) return step;
     return mark_deleted(kw.table) == 0 ? Step::Menu : Step::Fatal;
 }
 
-Step change_name(Keyward& kw)
-{
+Step change_name(Keyward& kw) {
     bool selected = false;
     Step step = select_user(kw, selected);
-    if (!selected)
-        return step;
+    if (!selected) return step;
     say("New ");
     UserName name;
-    if (!prompt_user_name(name))
-        return Step::End;
+    if (!prompt_user_name(name)) return Step::End;
     return put_text(kw.table, "U", name) == 0 ? Step::Menu : Step::Fatal;
 }
 
-Step change_password(Keyward& kw)
-{
+Step change_password(Keyward& kw) {
     bool selected = false;
     Step step = select_user(kw, selected);
-    if (!selected)
-        return step;
+    if (!selected) return step;
     say("New ");
     Password password;
-    WipeOnExit wipePassword {password, sizeof password};
-    if (!prompt_password(password))
-        return Step::End;
+    WipeOnExit wipePassword{password, sizeof password};
+    if (!prompt_password(password)) return Step::End;
     return put_text(kw.table, "P", password) == 0 ? Step::Menu : Step::Fatal;
 }
 
-Step change_read_codes(Keyward& kw)
-{
+Step change_read_codes(Keyward& kw) {
     bool selected = false;
     Step step = select_user(kw, selected);
-    if (!selected)
-        return step;
+    if (!selected) return step;
     return change_codes(kw, READ_PROMPT, "READ", operator_read_codes());
 }
 
-Step change_write_codes(Keyward& kw)
-{
+Step change_write_codes(Keyward& kw) {
     bool selected = false;
     Step step = select_user(kw, selected);
-    if (!selected)
-        return step;
+    if (!selected) return step;
     return change_codes(kw, WRITE_PROMPT, "WRITE", operator_write_codes());
 }
 
-Step list_users(Keyward& kw)
-{
+Step list_users(Keyward& kw) {
     say("\n\n  User Names            Read Access Subset            Write Access Subset\n\n");
     int32_t count = record_count(kw.table);
-    if (count < 0)
-        return Step::Fatal;
+    if (count < 0) return Step::Fatal;
     for (int32_t n = 1; n <= count; ++n) {
         int moved = table_goto(kw.table, n, GOTO_RECORD);
-        if (moved < 0)
-            return Step::Fatal;
-        if (moved > 0)
-            break;
-        if (!record_is_live(kw.table))
-            continue;
+        if (moved < 0) return Step::Fatal;
+        if (moved > 0) break;
+        if (!record_is_live(kw.table)) continue;
         std::string name;
         uint16_t readCodes = 0, writeCodes = 0;
         if (get_text(kw.table, "U", name) != 0 || get_codes(kw.table, "READ", readCodes) != 0 ||

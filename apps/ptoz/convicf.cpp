@@ -58,16 +58,13 @@ enum {
 };
 
 // The older block's bytes over the defaults of the settings table.
-bool convert_settings(IcfConversion& conv, uint8_t tag)
-{
+bool convert_settings(IcfConversion& conv, uint8_t tag) {
     uint16_t length = OLD_SETTINGS_SIZE;
-    if (tag == TAG_SETTINGS && !icf_read_word(conv, length))
-        return false;
+    if (tag == TAG_SETTINGS && !icf_read_word(conv, length)) return false;
     uint8_t block[SETTINGS_BLOCK_SIZE];
     settings_default_block(block);
     const size_t kept = std::min<size_t>(length, sizeof block);
-    if (!icf_read(conv, block, kept) || !icf_skip(conv, length - kept))
-        return false;
+    if (!icf_read(conv, block, kept) || !icf_skip(conv, length - kept)) return false;
     icf_write_byte(conv, TAG_SETTINGS);
     icf_write_word(conv, SETTINGS_BLOCK_SIZE);
     icf_write(conv, block, sizeof block);
@@ -75,12 +72,10 @@ bool convert_settings(IcfConversion& conv, uint8_t tag)
 }
 
 // The stored check sum against the sum of every byte read before it.
-bool check_sum_matches(IcfConversion& conv)
-{
+bool check_sum_matches(IcfConversion& conv) {
     const uint16_t noted = conv.in.sum;
     uint16_t stored;
-    if (!icf_read_word(conv, stored))
-        return false;
+    if (!icf_read_word(conv, stored)) return false;
     if (stored != noted) {
         icf_fail_load(conv, true);
         return false;
@@ -88,8 +83,7 @@ bool check_sum_matches(IcfConversion& conv)
     return true;
 }
 
-bool convert_record(IcfConversion& conv, uint8_t tag)
-{
+bool convert_record(IcfConversion& conv, uint8_t tag) {
     switch (tag) {
     case TAG_VARIABLE: return icf_convert_variable(conv, false);
     case TAG_SETTINGS_SHORT:
@@ -101,34 +95,27 @@ bool convert_record(IcfConversion& conv, uint8_t tag)
 }
 
 // Records up to the tag 0 and the check sum.
-void convert_context(IcfConversion& conv)
-{
+void convert_context(IcfConversion& conv) {
     icf_write_byte(conv, FILE_CONTEXT_CURRENT);
     uint8_t tag;
     while (icf_read_byte(conv, tag) && tag != TAG_END) {
-        if (!convert_record(conv, tag))
-            return;
+        if (!convert_record(conv, tag)) return;
     }
-    if (icf_ok(conv))
-        check_sum_matches(conv);
+    if (icf_ok(conv)) check_sum_matches(conv);
 }
 
-void convert_file(IcfConversion& conv)
-{
+void convert_file(IcfConversion& conv) {
     uint8_t kind;
-    if (!icf_read_byte(conv, kind))
-        return;
+    if (!icf_read_byte(conv, kind)) return;
     if (kind == FILE_TEMPLATE) {
         conv.report = true;
-        if (convtpl(conv))
-            check_sum_matches(conv);
+        if (convtpl(conv)) check_sum_matches(conv);
         return;
     }
     convert_context(conv);
 }
 
-void close_file(int& handle)
-{
+void close_file(int& handle) {
     if (handle >= 0) {
         ptoz_untrack_file(handle);
         dos_close(handle);
@@ -138,21 +125,17 @@ void close_file(int& handle)
 
 // Writes what is left in the buffer and closes the output: false when any
 // of it did not reach the file.
-bool close_output(IcfConversion& conv)
-{
+bool close_output(IcfConversion& conv) {
     bool written = icf_flush(conv) && dos_commit(conv.out.handle) == 0;
     ptoz_untrack_file(conv.out.handle);
-    if (dos_close(conv.out.handle) != 0)
-        written = false;
+    if (dos_close(conv.out.handle) != 0) written = false;
     conv.out.handle = -1;
-    if (!written)
-        conv.failure = ICF_WRITE;
+    if (!written) conv.failure = ICF_WRITE;
     return written;
 }
 
 // Nothing is replaced: the source stays as it was and the output goes.
-int abandon(IcfConversion& conv, const char* source, const char* temporary)
-{
+int abandon(IcfConversion& conv, const char* source, const char* temporary) {
     close_file(conv.in.handle);
     close_file(conv.out.handle);
     dos_delete(temporary);
@@ -164,29 +147,23 @@ int abandon(IcfConversion& conv, const char* source, const char* temporary)
     return -1;
 }
 
-int finish(IcfConversion& conv, const char* source, const char* temporary)
-{
-    if (conv.failure != ICF_NONE && conv.failure != ICF_LOAD)
-        return abandon(conv, source, temporary);
+int finish(IcfConversion& conv, const char* source, const char* temporary) {
+    if (conv.failure != ICF_NONE && conv.failure != ICF_LOAD) return abandon(conv, source, temporary);
     const bool failed = conv.failure == ICF_LOAD;
-    if (failed)
-        print_message(MESSAGE_ERROR_IN_LOAD);
+    if (failed) print_message(MESSAGE_ERROR_IN_LOAD);
     // A context file gets its end in every case; a template only when it
     // was converted whole.
     if (!(failed && conv.report)) {
-        if (!conv.report)
-            icf_write_byte(conv, TAG_END);
+        if (!conv.report) icf_write_byte(conv, TAG_END);
         icf_write_word(conv, conv.out.sum);
     }
-    if (!close_output(conv))
-        return abandon(conv, source, temporary);
+    if (!close_output(conv)) return abandon(conv, source, temporary);
     close_file(conv.in.handle);
     int replaced = replace_source(source);
     return failed || replaced != 0 ? -1 : 0;
 }
 
-void run_conversion(IcfConversion& conv, const char* temporary)
-{
+void run_conversion(IcfConversion& conv, const char* temporary) {
     try {
         convert_file(conv);
     } catch (const std::bad_alloc&) {
@@ -197,10 +174,9 @@ void run_conversion(IcfConversion& conv, const char* temporary)
     }
 }
 
-}  // namespace
+} // namespace
 
-int convicf(const char* name, int /*kind: the first byte decides*/)
-{
+int convicf(const char* name, int /*kind: the first byte decides*/) {
     char source[FILE_NAME_MAX + 1];
     char temporary[FILE_NAME_MAX + 1];
     build_file_name(source, MODE_DEFAULT_EXTENSION, name, "icf");
@@ -212,11 +188,9 @@ int convicf(const char* name, int /*kind: the first byte decides*/)
         return -1;
     }
     std::unique_ptr<IcfConversion> conv(new (std::nothrow) IcfConversion);
-    if (!conv)
-        ptoz_fatal(MESSAGE_NO_MEMORY);
+    if (!conv) ptoz_fatal(MESSAGE_NO_MEMORY);
     conv->in.handle = dos_open(source, DOS_READ);
-    if (conv->in.handle < 0)
-        ptoz_fatal(MESSAGE_CANNOT_OPEN);
+    if (conv->in.handle < 0) ptoz_fatal(MESSAGE_CANNOT_OPEN);
     ptoz_track_file(conv->in.handle);
     conv->out.handle = dos_create(temporary);
     if (conv->out.handle < 0) {

@@ -47,10 +47,10 @@ enum { MESSAGE_ERROR_IN_LOAD = 76 };
 // Why a conversion stopped.
 enum IcfFailure : int {
     ICF_NONE = 0,
-    ICF_LOAD,    // inconsistent contents or check sum: message 76, replaced
-    ICF_SHORT,   // the source ends inside a record: source left untouched
-    ICF_READ,    // the source cannot be read: source left untouched
-    ICF_WRITE,   // the output cannot be written: source left untouched
+    ICF_LOAD,  // inconsistent contents or check sum: message 76, replaced
+    ICF_SHORT, // the source ends inside a record: source left untouched
+    ICF_READ,  // the source cannot be read: source left untouched
+    ICF_WRITE, // the output cannot be written: source left untouched
 };
 
 struct IcfInput {
@@ -58,14 +58,14 @@ struct IcfInput {
     uint8_t buffer[ICF_BUFFER_SIZE];
     size_t position = 0;
     size_t length = 0;
-    uint16_t sum = 0;        // of every byte taken, wrapping at 16 bits
+    uint16_t sum = 0; // of every byte taken, wrapping at 16 bits
 };
 
 struct IcfOutput {
     int handle = -1;
     uint8_t buffer[ICF_BUFFER_SIZE];
     size_t length = 0;
-    uint16_t sum = 0;        // of every byte written, wrapping at 16 bits
+    uint16_t sum = 0; // of every byte written, wrapping at 16 bits
 };
 
 struct IcfConversion {

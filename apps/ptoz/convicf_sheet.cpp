@@ -105,16 +105,14 @@ struct SheetBlock {
     bool widthsKnown = false;
 };
 
-int column_width(const SheetBlock& block, long column)
-{
+int column_width(const SheetBlock& block, long column) {
     if (!block.widthsKnown || column < 0 || column >= sheetState.columns ||
         column >= static_cast<long>(block.widths.size()))
         return 0;
     return block.widths[static_cast<size_t>(column)];
 }
 
-void put_sheet_settings(uint8_t window[WINDOW_SIZE])
-{
+void put_sheet_settings(uint8_t window[WINDOW_SIZE]) {
     window[18] = sheetState.s1;
     window[19] = sheetState.s2;
     window[20] = static_cast<uint8_t>(sheetState.w1);
@@ -125,8 +123,7 @@ void put_sheet_settings(uint8_t window[WINDOW_SIZE])
 
 // Fits the columns and rows of the sheet into the window's screen area
 // (bytes 4-7), starting from the first row and column read (bytes 14-15).
-void fit_window(const SheetBlock& block, uint8_t window[WINDOW_SIZE])
-{
+void fit_window(const SheetBlock& block, uint8_t window[WINDOW_SIZE]) {
     const long top = window[4], left = window[5], bottom = window[6], right = window[7];
     long firstRow = window[14], firstColumn = window[15];
     const long columns = sheetState.columns, rows = sheetState.rows;
@@ -137,14 +134,12 @@ void fit_window(const SheetBlock& block, uint8_t window[WINDOW_SIZE])
         lastColumn = c;
     }
     long lastRow = (bottom - top) + firstRow - 1;
-    if (lastRow >= rows)
-        lastRow = rows - 1;
+    if (lastRow >= rows) lastRow = rows - 1;
     for (long c = firstColumn - 1; firstColumn != 0 && x + column_width(block, c) <= right; --c) {
         x += column_width(block, c);
         firstColumn = c;
     }
-    while (firstRow != 0 && lastRow - firstRow + 1 < bottom - top)
-        --firstRow;
+    while (firstRow != 0 && lastRow - firstRow + 1 < bottom - top) --firstRow;
     window[8] = static_cast<uint8_t>(firstRow);
     window[9] = static_cast<uint8_t>(firstColumn);
     window[10] = static_cast<uint8_t>(lastRow);
@@ -152,9 +147,7 @@ void fit_window(const SheetBlock& block, uint8_t window[WINDOW_SIZE])
     window[16] = window[17] = static_cast<uint8_t>(x);
 }
 
-void convert_long_window(const SheetBlock& block, const uint8_t old[OLD_WINDOW_LONG],
-                         uint8_t window[WINDOW_SIZE])
-{
+void convert_long_window(const SheetBlock& block, const uint8_t old[OLD_WINDOW_LONG], uint8_t window[WINDOW_SIZE]) {
     const uint8_t firstColumn = old[0], firstRow = old[2];
     const uint8_t left = old[4], top = old[5], right = old[6], bottom = old[7];
     std::memset(window, 0, WINDOW_SIZE);
@@ -172,8 +165,7 @@ void convert_long_window(const SheetBlock& block, const uint8_t old[OLD_WINDOW_L
     fit_window(block, window);
 }
 
-void convert_short_window(const uint8_t old[OLD_WINDOW_SHORT], uint8_t window[WINDOW_SIZE])
-{
+void convert_short_window(const uint8_t old[OLD_WINDOW_SHORT], uint8_t window[WINDOW_SIZE]) {
     std::memset(window, 0, WINDOW_SIZE);
     std::memcpy(window + 4, old + 2, 22);
     put2(window + 26, WINDOW_MARK);
@@ -181,23 +173,20 @@ void convert_short_window(const uint8_t old[OLD_WINDOW_SHORT], uint8_t window[WI
 }
 
 // A window list; the sub-record byte has opened its first window.
-bool convert_windows(IcfConversion& conv, const SheetBlock& block, uint8_t opener)
-{
+bool convert_windows(IcfConversion& conv, const SheetBlock& block, uint8_t opener) {
     const size_t oldSize = opener == SUB_WINDOWS_792 ? OLD_WINDOW_LONG : OLD_WINDOW_SHORT;
     uint8_t old[OLD_WINDOW_LONG];
     uint8_t window[WINDOW_SIZE];
     uint8_t tag = opener;
     while (tag == opener) {
-        if (!icf_read(conv, old, oldSize))
-            return false;
+        if (!icf_read(conv, old, oldSize)) return false;
         if (opener == SUB_WINDOWS_792)
             convert_long_window(block, old, window);
         else
             convert_short_window(old, window);
         icf_write_byte(conv, TAG_WINDOW);
         icf_write(conv, window, sizeof window);
-        if (!icf_read_byte(conv, tag))
-            return false;
+        if (!icf_read_byte(conv, tag)) return false;
     }
     if (tag != SUB_END) {
         icf_fail_load(conv);
@@ -208,16 +197,13 @@ bool convert_windows(IcfConversion& conv, const SheetBlock& block, uint8_t opene
 }
 
 // The texts and the value that follow a cell record.
-bool write_cell(IcfConversion& conv, const uint8_t cell[CELL_SIZE])
-{
+bool write_cell(IcfConversion& conv, const uint8_t cell[CELL_SIZE]) {
     icf_write_byte(conv, TAG_CELL);
     icf_write(conv, cell, CELL_SIZE);
-    return icf_copy_counted_text(conv) && icf_copy_counted_text(conv) &&
-           icf_convert_value(conv, cell[16]);
+    return icf_copy_counted_text(conv) && icf_copy_counted_text(conv) && icf_convert_value(conv, cell[16]);
 }
 
-bool convert_cells_a(IcfConversion& conv)
-{
+bool convert_cells_a(IcfConversion& conv) {
     uint8_t old[OLD_CELL_A];
     uint8_t cell[CELL_SIZE];
     uint16_t groupRow = 0;
@@ -225,8 +211,7 @@ bool convert_cells_a(IcfConversion& conv)
     icf_write_word(conv, groupRow);
     uint8_t tag = TAG_CELL;
     while (tag == TAG_CELL) {
-        if (!icf_read(conv, old, sizeof old))
-            return false;
+        if (!icf_read(conv, old, sizeof old)) return false;
         std::memset(cell, 0, sizeof cell);
         cell[16] = old[14] & 0x0F;
         cell[17] = old[15];
@@ -239,8 +224,7 @@ bool convert_cells_a(IcfConversion& conv)
             icf_write_byte(conv, TAG_ROW_GROUP);
             icf_write_word(conv, groupRow);
         }
-        if (!write_cell(conv, cell) || !icf_read_byte(conv, tag))
-            return false;
+        if (!write_cell(conv, cell) || !icf_read_byte(conv, tag)) return false;
     }
     if (tag != SUB_END) {
         icf_fail_load(conv, true);
@@ -250,32 +234,27 @@ bool convert_cells_a(IcfConversion& conv)
     return icf_ok(conv);
 }
 
-bool convert_cells_b(IcfConversion& conv)
-{
+bool convert_cells_b(IcfConversion& conv) {
     uint8_t old[OLD_CELL_B];
     uint8_t cell[CELL_SIZE];
     uint8_t tag = TAG_ROW_GROUP;
     while (tag == TAG_ROW_GROUP) {
         uint16_t row;
-        if (!icf_read_word(conv, row))
-            return false;
+        if (!icf_read_word(conv, row)) return false;
         icf_write_byte(conv, TAG_ROW_GROUP);
         icf_write_word(conv, row & 0xFF);
-        if (!icf_read_byte(conv, tag))
-            return false;
+        if (!icf_read_byte(conv, tag)) return false;
         if (tag != TAG_CELL) {
             icf_fail_load(conv);
             return false;
         }
         while (tag == TAG_CELL) {
-            if (!icf_read(conv, old, sizeof old))
-                return false;
+            if (!icf_read(conv, old, sizeof old)) return false;
             std::memset(cell, 0, sizeof cell);
             cell[16] = old[8] & 0x0F;
             std::memcpy(cell + 17, old + 9, 3);
             std::memcpy(cell + 20, old + 12, 4);
-            if (!write_cell(conv, cell) || !icf_read_byte(conv, tag))
-                return false;
+            if (!write_cell(conv, cell) || !icf_read_byte(conv, tag)) return false;
         }
     }
     // Any other byte ends the cells.
@@ -283,11 +262,9 @@ bool convert_cells_b(IcfConversion& conv)
     return icf_ok(conv);
 }
 
-bool read_sheet_settings(IcfConversion& conv)
-{
+bool read_sheet_settings(IcfConversion& conv) {
     uint8_t b[8];
-    if (!icf_read(conv, b, sizeof b))
-        return false;
+    if (!icf_read(conv, b, sizeof b)) return false;
     sheetState.s1 = b[0];
     sheetState.s2 = b[1];
     sheetState.w1 = get2(b + 2);
@@ -297,11 +274,9 @@ bool read_sheet_settings(IcfConversion& conv)
     return true;
 }
 
-bool convert_sheet_size(IcfConversion& conv)
-{
+bool convert_sheet_size(IcfConversion& conv) {
     uint16_t rows, columns;
-    if (!icf_read_word(conv, rows) || !icf_read_word(conv, columns))
-        return false;
+    if (!icf_read_word(conv, rows) || !icf_read_word(conv, columns)) return false;
     sheetState.rows = rows;
     sheetState.columns = columns;
     icf_write_byte(conv, SUB_SIZE);
@@ -312,20 +287,16 @@ bool convert_sheet_size(IcfConversion& conv)
 
 // Column widths: one byte per column of the sheet size; widths beyond it
 // are read and dropped, columns beyond the widths read are 0.
-bool convert_widths(IcfConversion& conv, SheetBlock& block)
-{
+bool convert_widths(IcfConversion& conv, SheetBlock& block) {
     uint16_t count;
-    if (!icf_read_word(conv, count))
-        return false;
+    if (!icf_read_word(conv, count)) return false;
     block.widths.assign(sheetState.columns, 0);
     block.widthsKnown = true;
     const size_t size = conv.byteWidths ? 1 : 2;
     for (size_t i = 0; i < count; ++i) {
         uint8_t width[2];
-        if (!icf_read(conv, width, size))
-            return false;
-        if (i < block.widths.size())
-            block.widths[i] = width[0];
+        if (!icf_read(conv, width, size)) return false;
+        if (i < block.widths.size()) block.widths[i] = width[0];
     }
     icf_write_byte(conv, SUB_WIDTHS);
     icf_write_word(conv, sheetState.columns);
@@ -333,8 +304,7 @@ bool convert_widths(IcfConversion& conv, SheetBlock& block)
     return icf_ok(conv);
 }
 
-bool convert_sub_record(IcfConversion& conv, SheetBlock& block, uint8_t tag)
-{
+bool convert_sub_record(IcfConversion& conv, SheetBlock& block, uint8_t tag) {
     switch (tag) {
     case SUB_SETTINGS: return read_sheet_settings(conv);
     case SUB_SIZE: return convert_sheet_size(conv);
@@ -348,23 +318,17 @@ bool convert_sub_record(IcfConversion& conv, SheetBlock& block, uint8_t tag)
     }
 }
 
-}  // namespace
+} // namespace
 
-void convicf_reset()
-{
-    sheetState = SheetState();
-}
+void convicf_reset() { sheetState = SheetState(); }
 
-bool icf_convert_sheet(IcfConversion& conv, int tag)
-{
+bool icf_convert_sheet(IcfConversion& conv, int tag) {
     conv.byteWidths = tag == TAG_SHEET;
     icf_write_byte(conv, TAG_SHEET);
     uint8_t flag;
-    if (!icf_read_byte(conv, flag))
-        return false;
+    if (!icf_read_byte(conv, flag)) return false;
     icf_write_byte(conv, flag);
-    if (flag == 0)
-        return icf_ok(conv);
+    if (flag == 0) return icf_ok(conv);
     SheetBlock block;
     uint8_t sub;
     while (icf_read_byte(conv, sub)) {
@@ -372,8 +336,7 @@ bool icf_convert_sheet(IcfConversion& conv, int tag)
             icf_write_byte(conv, SUB_END);
             return icf_ok(conv);
         }
-        if (!convert_sub_record(conv, block, sub))
-            return false;
+        if (!convert_sub_record(conv, block, sub)) return false;
     }
     return false;
 }

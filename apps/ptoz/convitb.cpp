@@ -41,17 +41,15 @@ struct OldFile {
     }
 };
 
-void cannotOpen(const char* name) {
-    std::fprintf(stderr, "convitb: cannot open input file %s\n", name);
-}
+void cannotOpen(const char* name) { std::fprintf(stderr, "convitb: cannot open input file %s\n", name); }
 
 // The new scrambleKey: the low byte of the date and time parts and the
 // character codes of the converted file's name.
 uint8_t newScrambleKey() {
     DosDate date = dos_get_date();
     DosTime time = dos_get_time();
-    unsigned sum = static_cast<unsigned>(time.second + time.minute + time.hour + date.day +
-                                         (date.month - 1) + (date.year - 1900));
+    unsigned sum =
+        static_cast<unsigned>(time.second + time.minute + time.hour + date.day + (date.month - 1) + (date.year - 1900));
     for (const char* p = PTOZ_TEMPORARY; *p != '\0'; ++p) sum += static_cast<uint8_t>(*p);
     return static_cast<uint8_t>(sum);
 }
@@ -73,8 +71,7 @@ NewTable newDefinition(const OldTable& old, const char* source) {
     t.exclusiveOnly = old.exclusiveOnly;
     t.securityValue = (old.kindByte & 0x80) ? old.security : 0;
     std::memcpy(t.updateDate, old.updateDate, sizeof t.updateDate);
-    for (size_t i = 0; i < sizeof t.createDate && old.createDate[i] != '\0'; ++i)
-        t.createDate[i] = old.createDate[i];
+    for (size_t i = 0; i < sizeof t.createDate && old.createDate[i] != '\0'; ++i) t.createDate[i] = old.createDate[i];
     t.tableName = tableNameOf(source);
     for (const OldField& f : old.fields) {
         NewField n;
@@ -108,8 +105,7 @@ std::vector<CopyStep> copyPlan(const OldTable& old) {
         if (f.isVirtual()) continue;
         if (f.isNumber()) {
             plan.push_back({f.offset, at, OLD_NUMBER_SIZE, true});
-        } else if (!plan.empty() && !plan.back().number &&
-                   plan.back().from + plan.back().length == f.offset &&
+        } else if (!plan.empty() && !plan.back().number && plan.back().from + plan.back().length == f.offset &&
                    plan.back().to + plan.back().length == at) {
             plan.back().length += f.width;
         } else if (f.width > 0) {
@@ -182,7 +178,7 @@ bool copyRecords(int handle, const OldTable& old, TableHandle table) {
 // Creates the converted table, re-opens it and copies the records; closes
 // it.  On failure the temporary file is deleted.
 bool writeConverted(int handle, const OldTable& old, const char* source) {
-    dos_delete(PTOZ_TEMPORARY);  // created afresh, as a truncation would
+    dos_delete(PTOZ_TEMPORARY); // created afresh, as a truncation would
     if (table_create_new(PTOZ_TEMPORARY, newDefinition(old, source)) != 0) {
         std::fprintf(stderr, "convitb: cannot create output file %s\n", PTOZ_TEMPORARY);
         dos_delete(PTOZ_TEMPORARY);
@@ -244,8 +240,7 @@ int convertTable(const char* name, int kind) {
     // The kind is checked again: the same file may have been converted by
     // an earlier entry of the run, and converting it twice would replace
     // the backup of its older form.
-    if (read_old_table(file.handle, &old) != 0 || (old.kindByte & 0x7F) != kind ||
-        !fitsNewFormat(old)) {
+    if (read_old_table(file.handle, &old) != 0 || (old.kindByte & 0x7F) != kind || !fitsNewFormat(old)) {
         cannotOpen(source);
         return -1;
     }
@@ -257,7 +252,7 @@ int convertTable(const char* name, int kind) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int convitb(const char* name, int kind) {
     try {

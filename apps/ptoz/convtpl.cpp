@@ -20,19 +20,16 @@ enum : uint8_t { FILE_TEMPLATE_CURRENT = 22, TAG_END = 0, TAG_VARIABLE = 1 };
 
 enum { LAYOUT_SIZE = 1449 };
 
-bool copy_layout(IcfConversion& conv)
-{
-    uint8_t layout[LAYOUT_SIZE + 1];  // the block and the last byte
-    if (!icf_read(conv, layout, sizeof layout))
-        return false;
+bool copy_layout(IcfConversion& conv) {
+    uint8_t layout[LAYOUT_SIZE + 1]; // the block and the last byte
+    if (!icf_read(conv, layout, sizeof layout)) return false;
     icf_write(conv, layout, sizeof layout);
     return icf_ok(conv);
 }
 
-}  // namespace
+} // namespace
 
-bool convtpl(IcfConversion& conv)
-{
+bool convtpl(IcfConversion& conv) {
     icf_write_byte(conv, FILE_TEMPLATE_CURRENT);
     uint8_t tag;
     while (icf_read_byte(conv, tag) && tag != TAG_END) {
@@ -41,13 +38,11 @@ bool convtpl(IcfConversion& conv)
             return false;
         }
         if (!icf_convert_variable(conv, true)) {
-            if (conv.wrongKind)
-                print_message(MESSAGE_ERROR_IN_LOAD);
+            if (conv.wrongKind) print_message(MESSAGE_ERROR_IN_LOAD);
             return false;
         }
     }
-    if (!icf_ok(conv))
-        return false;
+    if (!icf_ok(conv)) return false;
     icf_write_byte(conv, TAG_END);
     return copy_layout(conv);
 }

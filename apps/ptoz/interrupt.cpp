@@ -33,7 +33,7 @@ extern "C" void onInterrupt(int) {
     interruptNow();
 }
 
-}  // namespace
+} // namespace
 
 void ptoz_close_tracked_files() {
     PtozState& state = ptoz_state();

@@ -56,9 +56,7 @@ std::string directoryPart(const char* argument) {
 // found: the name builder cuts names to 79 characters, directories to 66
 // and the rest to 8.3, and a host name cut so would stand for another file
 // ("customers.itb" for "customer.itb").
-bool keptWhole(const std::string& name) {
-    return name.size() <= ENTRY_NAME_MAX && file_name_kept_whole(name.c_str());
-}
+bool keptWhole(const std::string& name) { return name.size() <= ENTRY_NAME_MAX && file_name_kept_whole(name.c_str()); }
 
 // Looks at the first byte of a file found and lists it when convertible.
 void examine(const std::string& name, std::vector<Entry>* list) {
@@ -136,7 +134,7 @@ int run(int argc, char** argv) {
     return ptoz_error_count() != 0 ? 1 : 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     try {

@@ -27,7 +27,7 @@ const char* messageText(int number) {
     }
 }
 
-}  // namespace
+} // namespace
 
 const char* const PTOZ_TEMPORARY = "ztmp_tmp.$$$";
 

@@ -26,7 +26,7 @@ int copyThroughTemporary(const char* source, const char* destination) {
     char temp[FILE_NAME_MAX + 1];
     temporary_name(prefix, "fcpy");
     build_file_name(temp, MODE_NEW_BASE_NO_EXTENSION, destination, prefix);
-    bool copied = write_file_copy(in, temp) == 0;  // removes its own leftovers
+    bool copied = write_file_copy(in, temp) == 0; // removes its own leftovers
     dos_close(in);
     if (!copied) return -1;
     if (dos_rename(temp, destination) == 0) return 0;
@@ -34,7 +34,7 @@ int copyThroughTemporary(const char* source, const char* destination) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 int ptoz_move_file(const char* source, const char* destination) {
     if (dos_same_file(source, destination)) return 0;
@@ -50,27 +50,33 @@ int replace_source(const char* source) {
     if (dos_same_file(source, backup)) {
         // A source whose extension already is "bak" would be its own backup,
         // and the second move would overwrite the only copy of it.
-        std::fprintf(stderr, "ptoz: %s cannot be backed up under its own name; "
-                             "the converted file is %s\n", source, PTOZ_TEMPORARY);
+        std::fprintf(stderr,
+                     "ptoz: %s cannot be backed up under its own name; "
+                     "the converted file is %s\n",
+                     source, PTOZ_TEMPORARY);
         ptoz_count_error();
         return -1;
     }
     ptoz_begin_replacement();
     int result = 0;
     if (ptoz_move_file(source, backup) != 0) {
-        std::fprintf(stderr, "ptoz: cannot rename %s to %s; %s is unchanged and "
-                             "the converted file is %s\n", source, backup, source, PTOZ_TEMPORARY);
+        std::fprintf(stderr,
+                     "ptoz: cannot rename %s to %s; %s is unchanged and "
+                     "the converted file is %s\n",
+                     source, backup, source, PTOZ_TEMPORARY);
         ptoz_count_error();
         result = -1;
     } else if (ptoz_move_file(PTOZ_TEMPORARY, source) != 0) {
         if (ptoz_move_file(backup, source) == 0)
-            std::fprintf(stderr, "ptoz: cannot rename %s to %s; %s is unchanged and "
-                                 "the converted file is %s\n", PTOZ_TEMPORARY, source, source,
-                         PTOZ_TEMPORARY);
+            std::fprintf(stderr,
+                         "ptoz: cannot rename %s to %s; %s is unchanged and "
+                         "the converted file is %s\n",
+                         PTOZ_TEMPORARY, source, source, PTOZ_TEMPORARY);
         else
-            std::fprintf(stderr, "ptoz: cannot rename %s to %s; the original is %s and "
-                                 "the converted file is %s\n", PTOZ_TEMPORARY, source, backup,
-                         PTOZ_TEMPORARY);
+            std::fprintf(stderr,
+                         "ptoz: cannot rename %s to %s; the original is %s and "
+                         "the converted file is %s\n",
+                         PTOZ_TEMPORARY, source, backup, PTOZ_TEMPORARY);
         ptoz_count_error();
         result = -1;
     }

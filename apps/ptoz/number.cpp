@@ -15,11 +15,11 @@ namespace {
 
 enum : uint8_t {
     CODE_END = 0x00,
-    CODE_BYTE = 0xF5,     // 1 operand byte
-    CODE_WORD = 0xF9,     // 2 operand bytes
-    CODE_NUMBER = 0xF8,   // an 8-byte number
-    CODE_TEXT = 0xE9,     // a zero-terminated text
-    CODE_NAMES = 0xF7,    // count, text, and a second text when count != 0
+    CODE_BYTE = 0xF5,   // 1 operand byte
+    CODE_WORD = 0xF9,   // 2 operand bytes
+    CODE_NUMBER = 0xF8, // an 8-byte number
+    CODE_TEXT = 0xE9,   // a zero-terminated text
+    CODE_NAMES = 0xF7,  // count, text, and a second text when count != 0
 };
 
 enum { DIGIT_BYTES = 7, ZERO_EXPONENT = 0x80, EXPONENT_BIAS = 192 };
@@ -56,9 +56,7 @@ uint64_t digitWord(const uint8_t b[8]) {
 }
 
 // Position (1 to 7) of the last non-zero digit byte, 0 when all are zero.
-int lastDigitByte(uint64_t word) {
-    return word == 0 ? 0 : (63 - std::countl_zero(word)) / 8 + 1;
-}
+int lastDigitByte(uint64_t word) { return word == 0 ? 0 : (63 - std::countl_zero(word)) / 8 + 1; }
 
 uint8_t pairAt(uint64_t word, int k) { return static_cast<uint8_t>(word >> (8 * (k - 1))); }
 
@@ -73,8 +71,7 @@ uint8_t nineComplement(uint8_t pair) {
 uint64_t complementPairs(uint64_t word, int last) {
     uint8_t high = pairAt(word, last) >> 4;
     uint8_t low = pairAt(word, last) & 0x0F;
-    uint64_t result = low != 0 ? ((9 - high) & 0x0F) << 4 | ((10 - low) & 0x0F)
-                               : ((10 - high) & 0x0F) << 4;
+    uint64_t result = low != 0 ? ((9 - high) & 0x0F) << 4 | ((10 - low) & 0x0F) : ((10 - high) & 0x0F) << 4;
     for (int k = last - 1; k >= 1; --k) result = result << 8 | nineComplement(pairAt(word, k));
     return result;
 }
@@ -122,9 +119,7 @@ long walkExpression(uint8_t* code, size_t length, bool* terminated) {
         uint8_t c = code[i++];
         size_t operand = 0;
         switch (c) {
-        case CODE_END:
-            *terminated = true;
-            return static_cast<long>(i);
+        case CODE_END: *terminated = true; return static_cast<long>(i);
         case CODE_BYTE: operand = 1; break;
         case CODE_WORD: operand = 2; break;
         case CODE_NUMBER:
@@ -157,7 +152,7 @@ long walkExpression(uint8_t* code, size_t length, bool* terminated) {
     return static_cast<long>(i);
 }
 
-}  // namespace
+} // namespace
 
 void convert_number(const uint8_t in[8], uint8_t out[8]) {
     uint8_t exponentByte = in[0];

@@ -13,13 +13,31 @@
 namespace {
 
 enum : size_t {
-    OH_KIND = 0, OH_KEY = 1, OH_DESCRIPTOR_LENGTH = 4, OH_HEADER_BLOCKS = 6,
-    OH_RECORD_COUNT = 10, OH_READ_CODES = 12, OH_WRITE_CODES = 14, OH_RECORD_LENGTH = 18,
-    OH_UPDATE_DATE = 22, OH_CREATE_DATE = 32, OH_TABLE_NAME = 42, OH_DESCRIPTIONS = 70,
-    OH_FIELD_COUNT = 79, OH_EXCLUSIVE_ONLY = 88,
-    OD_NAME = 0, OD_TYPE = 9, OD_OFFSET = 10, OD_WIDTH = 12, OD_READ_CODES = 14,
-    OD_WRITE_CODES = 16, OD_PICTURE = 18,
-    NAME_FIELD = 9, NAME_MAX = 8, DESCRIPTION_MAX = 35, SECURITY_BYTES = 2,
+    OH_KIND = 0,
+    OH_KEY = 1,
+    OH_DESCRIPTOR_LENGTH = 4,
+    OH_HEADER_BLOCKS = 6,
+    OH_RECORD_COUNT = 10,
+    OH_READ_CODES = 12,
+    OH_WRITE_CODES = 14,
+    OH_RECORD_LENGTH = 18,
+    OH_UPDATE_DATE = 22,
+    OH_CREATE_DATE = 32,
+    OH_TABLE_NAME = 42,
+    OH_DESCRIPTIONS = 70,
+    OH_FIELD_COUNT = 79,
+    OH_EXCLUSIVE_ONLY = 88,
+    OD_NAME = 0,
+    OD_TYPE = 9,
+    OD_OFFSET = 10,
+    OD_WIDTH = 12,
+    OD_READ_CODES = 14,
+    OD_WRITE_CODES = 16,
+    OD_PICTURE = 18,
+    NAME_FIELD = 9,
+    NAME_MAX = 8,
+    DESCRIPTION_MAX = 35,
+    SECURITY_BYTES = 2,
     READ_AHEAD = 65536,
 };
 
@@ -37,8 +55,7 @@ bool areaText(const std::vector<uint8_t>& area, size_t offset, std::string* text
     const uint8_t* start = area.data() + offset;
     const void* end = std::memchr(start, 0, area.size() - offset);
     if (end == nullptr) return false;
-    text->assign(reinterpret_cast<const char*>(start),
-                 static_cast<const uint8_t*>(end) - start);
+    text->assign(reinterpret_cast<const char*>(start), static_cast<const uint8_t*>(end) - start);
     return true;
 }
 
@@ -61,8 +78,7 @@ void decodeHeader(const uint8_t* h, OldTable* t) {
 
 // One descriptor with the texts it points to; false when anything lies
 // outside the record or the area.
-bool decodeField(const OldTable& t, const std::vector<uint8_t>& area, size_t index,
-                 OldField* f) {
+bool decodeField(const OldTable& t, const std::vector<uint8_t>& area, size_t index, OldField* f) {
     const uint8_t* d = area.data() + index * OLD_DESCRIPTOR_SIZE;
     f->name = boundedText(d + OD_NAME, NAME_MAX);
     f->typeByte = d[OD_TYPE];
@@ -73,8 +89,7 @@ bool decodeField(const OldTable& t, const std::vector<uint8_t>& area, size_t ind
     uint16_t picture = get2(d + OD_PICTURE);
     if (picture != 0 && !areaText(area, picture, &f->picture)) return false;
     if (t.descriptionOffset != 0)
-        f->description = boundedText(area.data() + t.descriptionOffset +
-                                         index * OLD_DESCRIPTION_SLOT, DESCRIPTION_MAX);
+        f->description = boundedText(area.data() + t.descriptionOffset + index * OLD_DESCRIPTION_SLOT, DESCRIPTION_MAX);
     if (f->isVirtual()) {
         if (f->offset >= area.size()) return false;
         // A copy of its own: two fields may share one expression code.
@@ -90,18 +105,15 @@ bool decodeField(const OldTable& t, const std::vector<uint8_t>& area, size_t ind
     return true;
 }
 
-}  // namespace
+} // namespace
 
-int decode_old_table(const uint8_t header[OLD_HEADER_SIZE], std::vector<uint8_t> area,
-                     OldTable* t) {
+int decode_old_table(const uint8_t header[OLD_HEADER_SIZE], std::vector<uint8_t> area, OldTable* t) {
     decodeHeader(header, t);
     if ((t->kindByte & 0x7F) != 1 && (t->kindByte & 0x7F) != 3) return -1;
     size_t descriptors = static_cast<size_t>(t->fieldCount) * OLD_DESCRIPTOR_SIZE;
-    if (area.size() != t->descriptorLength || area.size() < descriptors + SECURITY_BYTES)
-        return -1;
+    if (area.size() != t->descriptorLength || area.size() < descriptors + SECURITY_BYTES) return -1;
     if (t->descriptionOffset != 0 &&
-        t->descriptionOffset + static_cast<size_t>(t->fieldCount) * OLD_DESCRIPTION_SLOT >
-            area.size())
+        t->descriptionOffset + static_cast<size_t>(t->fieldCount) * OLD_DESCRIPTION_SLOT > area.size())
         return -1;
     if (t->recordLength == 0 && t->recordCount != 0) return -1;
 
@@ -127,10 +139,8 @@ int read_old_table(int handle, OldTable* table) {
 }
 
 OldRecordReader::OldRecordReader(int handle, const OldTable& table)
-    : handle_(handle),
-      dataOffset_(static_cast<uint32_t>(OLD_BLOCK) * table.headerBlocks),
-      recordLength_(table.recordLength),
-      key_(table.key),
+    : handle_(handle), dataOffset_(static_cast<uint32_t>(OLD_BLOCK) * table.headerBlocks),
+      recordLength_(table.recordLength), key_(table.key),
       perBlock_(std::max<uint32_t>(1, READ_AHEAD / std::max<uint32_t>(1, table.recordLength))) {}
 
 const uint8_t* OldRecordReader::record(uint32_t n) {
@@ -140,9 +150,7 @@ const uint8_t* OldRecordReader::record(uint32_t n) {
         block_.resize(static_cast<size_t>(perBlock_) * recordLength_);
         blockFirst_ = n;
         blockCount_ = 0;
-        if (dos_seek(handle_, static_cast<long>(position), DOS_SEEK_SET) !=
-            static_cast<long>(position))
-            return nullptr;
+        if (dos_seek(handle_, static_cast<long>(position), DOS_SEEK_SET) != static_cast<long>(position)) return nullptr;
         long got = dos_read(handle_, block_.data(), block_.size());
         if (got < 0) return nullptr;
         blockCount_ = recordLength_ == 0 ? perBlock_ : static_cast<uint32_t>(got) / recordLength_;

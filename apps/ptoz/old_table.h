@@ -55,15 +55,15 @@ enum : size_t {
 };
 
 struct OldField {
-    std::string name;                 // at most 8 characters
+    std::string name; // at most 8 characters
     uint8_t typeByte = 0;
-    uint16_t offset = 0;              // stored fields: in the older record
+    uint16_t offset = 0; // stored fields: in the older record
     uint16_t width = 0;
     uint16_t readCodes = 0;
     uint16_t writeCodes = 0;
-    std::string picture;              // empty: none
-    std::vector<uint8_t> expression;  // virtual fields: converted, no final zero
-    std::string description;          // at most 35 characters
+    std::string picture;             // empty: none
+    std::vector<uint8_t> expression; // virtual fields: converted, no final zero
+    std::string description;         // at most 35 characters
     bool isVirtual() const { return (typeByte & 0x80) != 0; }
     bool isNumber() const { return (typeByte & 0x0F) == 1; }
 };
@@ -83,8 +83,8 @@ struct OldTable {
     uint16_t descriptionOffset = 0;
     uint8_t fieldCount = 0;
     uint8_t exclusiveOnly = 0;
-    uint16_t security = 0;            // the area's last two bytes as stored
-    uint8_t key = 0;                  // effective key of area and records
+    uint16_t security = 0; // the area's last two bytes as stored
+    uint8_t key = 0;       // effective key of area and records
     std::vector<OldField> fields;
 };
 
@@ -96,8 +96,7 @@ int read_old_table(int handle, OldTable* table);
 
 // Checks an older table built in memory from header and area bytes, as
 // read_old_table does after reading them; `area` is still scrambled.
-int decode_old_table(const uint8_t header[OLD_HEADER_SIZE], std::vector<uint8_t> area,
-                     OldTable* table);
+int decode_old_table(const uint8_t header[OLD_HEADER_SIZE], std::vector<uint8_t> area, OldTable* table);
 
 // Reads the records of an older table in order, a block of them at a time,
 // so memory does not grow with the number of records.
@@ -116,8 +115,8 @@ private:
     uint8_t key_;
     uint32_t perBlock_;
     std::vector<uint8_t> block_;
-    uint32_t blockFirst_ = 0;      // record number of the block's first record
-    uint32_t blockCount_ = 0;      // records held
+    uint32_t blockFirst_ = 0; // record number of the block's first record
+    uint32_t blockCount_ = 0; // records held
 };
 
 #endif

@@ -25,8 +25,7 @@ enum : int {
 // at the end of either name.
 bool sameName(const char* a, const char* b) {
     while (*a != '\0' && *b != '\0' &&
-           std::tolower(static_cast<unsigned char>(*a)) ==
-               std::tolower(static_cast<unsigned char>(*b))) {
+           std::tolower(static_cast<unsigned char>(*a)) == std::tolower(static_cast<unsigned char>(*b))) {
         ++a;
         ++b;
     }
@@ -53,20 +52,23 @@ bool exists(const char* name) {
 void movePasswordFiles(const char* source, const char* current, const char* backup) {
     const bool earlier = exists(current);
     if (earlier && ptoz_move_file(current, backup) != 0) {
-        std::fprintf(stderr, "ptoz: cannot rename %s to %s; the converted password file "
-                             "is %s\n", current, backup, source);
+        std::fprintf(stderr,
+                     "ptoz: cannot rename %s to %s; the converted password file "
+                     "is %s\n",
+                     current, backup, source);
         ptoz_count_error();
         return;
     }
     if (ptoz_move_file(source, current) != 0) {
-        std::fprintf(stderr, "ptoz: cannot rename %s to %s; the converted password file "
-                             "is %s%s%s\n", source, current, source,
-                     earlier ? " and the earlier one is " : "", earlier ? backup : "");
+        std::fprintf(stderr,
+                     "ptoz: cannot rename %s to %s; the converted password file "
+                     "is %s%s%s\n",
+                     source, current, source, earlier ? " and the earlier one is " : "", earlier ? backup : "");
         ptoz_count_error();
     }
 }
 
-}  // namespace
+} // namespace
 
 void rename_password_file(const char* source) {
     char base[FILE_NAME_MAX + 1];

@@ -23,11 +23,11 @@ enum { SETTINGS_ENTRY_COUNT = 125, SETTINGS_BLOCK_SIZE = 796 };
 enum : uint8_t { SETTING_LOGICAL = 1, SETTING_NUMBER = 2, SETTING_TEXT = 3 };
 
 struct SettingsEntry {
-    char name[5];        // four characters and a NUL
-    uint8_t kind;        // SETTING_LOGICAL, SETTING_NUMBER or SETTING_TEXT
-    uint8_t length;      // bytes of the value
-    uint16_t number;     // logical (0 or 1) or number default
-    const char* text;    // text default, `length` bytes (zero bytes allowed)
+    char name[5];     // four characters and a NUL
+    uint8_t kind;     // SETTING_LOGICAL, SETTING_NUMBER or SETTING_TEXT
+    uint8_t length;   // bytes of the value
+    uint16_t number;  // logical (0 or 1) or number default
+    const char* text; // text default, `length` bytes (zero bytes allowed)
 };
 
 extern const SettingsEntry settingsTable[SETTINGS_ENTRY_COUNT];

@@ -3,9 +3,9 @@
 //
 // EXE header words used (little-endian, 28 bytes read and written whole):
 //   offset 10, 2 bytes: minimum extra paragraphs beyond the load image
+#include "platform/dos_file.h"
 #include "util/bytes.h"
 #include "util/file_name.h"
-#include "platform/dos_file.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -19,9 +19,7 @@ enum {
     MODE_DEFAULT_EXTENSION = 0x0C,
 };
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
 int digitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -41,8 +39,7 @@ int32_t parseSize(const char* text) {
         ++text;
     }
     uint16_t value = 0;
-    for (int d; (d = digitValue(*text)) >= 0; ++text)
-        value = static_cast<uint16_t>(value * 16 + d);
+    for (int d; (d = digitValue(*text)) >= 0; ++text) value = static_cast<uint16_t>(value * 16 + d);
     if (negative) value = static_cast<uint16_t>(-value);
     return static_cast<int16_t>(value);
 }
@@ -57,22 +54,20 @@ int patchHeader(const char* name, int32_t size) {
     int handle = dos_open(name, DOS_READWRITE);
     if (handle < 0) return trouble(name, handle);
     uint8_t header[EXE_HEADER_SIZE];
-    if (dos_seek(handle, 0, DOS_SEEK_SET) != 0 ||
-        dos_read(handle, header, sizeof header) != EXE_HEADER_SIZE)
+    if (dos_seek(handle, 0, DOS_SEEK_SET) != 0 || dos_read(handle, header, sizeof header) != EXE_HEADER_SIZE)
         return trouble(name, handle);
     int16_t oldValue = static_cast<int16_t>(get2(header + MIN_ALLOC_OFFSET));
     std::printf("old size in paragraphs %x\n", static_cast<unsigned>(static_cast<uint16_t>(oldValue)));
     uint16_t newValue = static_cast<uint16_t>(oldValue + size / 16);
     std::printf("new size in paragraphs %x\n", static_cast<unsigned>(newValue));
     put2(header + MIN_ALLOC_OFFSET, newValue);
-    if (dos_seek(handle, 0, DOS_SEEK_SET) != 0 ||
-        dos_write(handle, header, sizeof header) != EXE_HEADER_SIZE)
+    if (dos_seek(handle, 0, DOS_SEEK_SET) != 0 || dos_write(handle, header, sizeof header) != EXE_HEADER_SIZE)
         return trouble(name, handle);
     if (dos_close(handle) != 0) return trouble(name, -1);
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {

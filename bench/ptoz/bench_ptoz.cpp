@@ -60,9 +60,8 @@ OldFixtureTable benchTable() {
     t.tableName = "BENCH";
     t.scrambleKey = 0x47;
     t.fields = {
-        old_field("#MARK", 2, 1), old_field("NAME", 4, 40), old_field("CITY", 4, 27),
-        old_field("AMOUNT", 1, 8), old_field("PRICE", 1, 8), old_field("QTY", 1, 8),
-        old_field("CODE", 3, 8),
+        old_field("#MARK", 2, 1), old_field("NAME", 4, 40), old_field("CITY", 4, 27), old_field("AMOUNT", 1, 8),
+        old_field("PRICE", 1, 8), old_field("QTY", 1, 8),   old_field("CODE", 3, 8),
     };
     return t;
 }
@@ -83,9 +82,9 @@ void writeTable(const fs::path& path, uint32_t count) {
 }
 
 struct Timing {
-    double convert = 0;   // best conversion
-    double copy = 0;      // best cp of the same file
-    long maxRssKb = 0;    // largest peak memory of the conversions
+    double convert = 0; // best conversion
+    double copy = 0;    // best cp of the same file
+    long maxRssKb = 0;  // largest peak memory of the conversions
 };
 
 // Rounds of one conversion of a fresh copy of `master` and one cp of it,
@@ -114,7 +113,7 @@ Timing measure(const fs::path& dir, const fs::path& master, bool withCopy) {
     return t;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     // bench_ptoz --write PATH: only write the large older table (for profiling).
@@ -138,8 +137,8 @@ int main(int argc, char** argv) {
     std::printf("ptoz conversion: %.2f ms (best of %d)\n", largeRun.convert * 1e3, ROUNDS);
     std::printf("cp of the same file: %.2f ms (best of %d)\n", largeRun.copy * 1e3, ROUNDS);
     std::printf("ratio ptoz / cp: %.2f (target at most 3)\n", largeRun.convert / largeRun.copy);
-    std::printf("ptoz max RSS: %ld KB with %d records, %ld KB with %d records\n",
-                smallRun.maxRssKb, SMALL_RECORDS, largeRun.maxRssKb, RECORDS);
+    std::printf("ptoz max RSS: %ld KB with %d records, %ld KB with %d records\n", smallRun.maxRssKb, SMALL_RECORDS,
+                largeRun.maxRssKb, RECORDS);
     std::error_code ec;
     fs::remove_all(dir, ec);
     return 0;

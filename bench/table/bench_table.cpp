@@ -153,7 +153,7 @@ void report(const char* phase, double ms, double plainMs) {
                 ratio <= kTarget ? "(within 3x)" : "(ABOVE 3x)");
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     namespace fs = std::filesystem;

@@ -21,254 +21,252 @@
 
 namespace {
 
-constexpr int kEscWaitMs = 25;      // time for the rest of a sequence after an Esc
+constexpr int kEscWaitMs = 25; // time for the rest of a sequence after an Esc
 constexpr size_t kReadChunk = 4096;
 
 struct InputItem {
-  bool isMouse = false;
-  int count = 0;
-  uint8_t bytes[2] = {0, 0};
-  MouseReport mouse = {0, 0, 0, false};
+    bool isMouse = false;
+    int count = 0;
+    uint8_t bytes[2] = {0, 0};
+    MouseReport mouse = {0, 0, 0, false};
 };
 
 struct ConsoleState {
-  std::string raw;              // bytes not turned into items yet
-  bool rawIsTerminal = true;    // raw holds terminal bytes (else DOS bytes)
-  bool rawComplete = false;     // no more bytes will join raw's tail (burst end)
-  int64_t waitSince = -1;       // when raw's tail began waiting for more
-  std::deque<InputItem> items;
-  uint8_t key[2] = {0, 0};      // the key being read
-  int keyLength = 0;
-  int keyTaken = 0;
-  bool keyEndPending = false;   // answer -1 once after the last byte of a key
-  bool ended = false;           // the source has no more bytes
+    std::string raw;           // bytes not turned into items yet
+    bool rawIsTerminal = true; // raw holds terminal bytes (else DOS bytes)
+    bool rawComplete = false;  // no more bytes will join raw's tail (burst end)
+    int64_t waitSince = -1;    // when raw's tail began waiting for more
+    std::deque<InputItem> items;
+    uint8_t key[2] = {0, 0}; // the key being read
+    int keyLength = 0;
+    int keyTaken = 0;
+    bool keyEndPending = false; // answer -1 once after the last byte of a key
+    bool ended = false;         // the source has no more bytes
 };
 
 ConsoleState s;
 
 void push_key(const uint8_t* bytes, int count) {
-  InputItem item;
-  item.count = count;
-  for (int i = 0; i < count; ++i) item.bytes[i] = bytes[i];
-  s.items.push_back(item);
+    InputItem item;
+    item.count = count;
+    for (int i = 0; i < count; ++i) item.bytes[i] = bytes[i];
+    s.items.push_back(item);
 }
 
 // DOS bytes: each is a key, except 0 and the byte after it.
 void split_dos_bytes(bool complete) {
-  size_t i = 0;
-  while (i < s.raw.size()) {
-    uint8_t b[2] = {static_cast<uint8_t>(s.raw[i]), 0};
-    if (b[0] == 0) {
-      if (i + 1 == s.raw.size()) {
-        if (!complete) break;
-        push_key(b, 1);
-        ++i;
-        continue;
-      }
-      b[1] = static_cast<uint8_t>(s.raw[i + 1]);
-      push_key(b, 2);
-      i += 2;
-    } else {
-      push_key(b, 1);
-      ++i;
+    size_t i = 0;
+    while (i < s.raw.size()) {
+        uint8_t b[2] = {static_cast<uint8_t>(s.raw[i]), 0};
+        if (b[0] == 0) {
+            if (i + 1 == s.raw.size()) {
+                if (!complete) break;
+                push_key(b, 1);
+                ++i;
+                continue;
+            }
+            b[1] = static_cast<uint8_t>(s.raw[i + 1]);
+            push_key(b, 2);
+            i += 2;
+        } else {
+            push_key(b, 1);
+            ++i;
+        }
     }
-  }
-  s.raw.erase(0, i);
+    s.raw.erase(0, i);
 }
 
 // The first byte of raw on its own (no sequence starts there).
 size_t take_lone_byte() {
-  uint8_t b = static_cast<uint8_t>(s.raw[0]);
-  if (b < 0x80) push_key(&b, 1);   // Esc (27) and other bytes; above 127: dropped
-  return 1;
+    uint8_t b = static_cast<uint8_t>(s.raw[0]);
+    if (b < 0x80) push_key(&b, 1); // Esc (27) and other bytes; above 127: dropped
+    return 1;
 }
 
 void parse_terminal_bytes(bool complete) {
-  KeyParseOptions options = term_parse_options();
-  options.complete = complete;
-  while (!s.raw.empty()) {
-    ParsedKey key;
-    KeyParseResult r = key_parse(reinterpret_cast<const uint8_t*>(s.raw.data()), s.raw.size(), options, &key);
-    size_t used;
-    if (r == KEY_PARSE_NEED_MORE && !complete) {
-      if (s.waitSince < 0) s.waitSince = term_now_ms();
-      return;
+    KeyParseOptions options = term_parse_options();
+    options.complete = complete;
+    while (!s.raw.empty()) {
+        ParsedKey key;
+        KeyParseResult r = key_parse(reinterpret_cast<const uint8_t*>(s.raw.data()), s.raw.size(), options, &key);
+        size_t used;
+        if (r == KEY_PARSE_NEED_MORE && !complete) {
+            if (s.waitSince < 0) s.waitSince = term_now_ms();
+            return;
+        }
+        if (r == KEY_PARSE_KEY) {
+            if (key.isMouse) {
+                InputItem item;
+                item.isMouse = true;
+                item.mouse = key.mouse;
+                s.items.push_back(item);
+            } else if (key.count > 0) {
+                push_key(key.bytes, key.count);
+            }
+            used = static_cast<size_t>(key.length);
+        } else {
+            used = take_lone_byte();
+        }
+        s.raw.erase(0, used);
+        s.waitSince = -1;
     }
-    if (r == KEY_PARSE_KEY) {
-      if (key.isMouse) {
-        InputItem item;
-        item.isMouse = true;
-        item.mouse = key.mouse;
-        s.items.push_back(item);
-      } else if (key.count > 0) {
-        push_key(key.bytes, key.count);
-      }
-      used = static_cast<size_t>(key.length);
-    } else {
-      used = take_lone_byte();
-    }
-    s.raw.erase(0, used);
     s.waitSince = -1;
-  }
-  s.waitSince = -1;
 }
 
-bool wait_expired() {
-  return s.waitSince >= 0 && term_now_ms() - s.waitSince >= kEscWaitMs;
-}
+bool wait_expired() { return s.waitSince >= 0 && term_now_ms() - s.waitSince >= kEscWaitMs; }
 
 void parse_raw() {
-  bool complete = s.rawComplete || s.ended || wait_expired();
-  if (s.rawIsTerminal) parse_terminal_bytes(complete);
-  else split_dos_bytes(complete);
+    bool complete = s.rawComplete || s.ended || wait_expired();
+    if (s.rawIsTerminal)
+        parse_terminal_bytes(complete);
+    else
+        split_dos_bytes(complete);
 }
 
 // Reads what the host descriptor has now, without waiting.
 void read_host_input() {
-  int fd = term_input_fd();
-  struct pollfd pfd = {fd, POLLIN, 0};
-  if (poll(&pfd, 1, 0) <= 0) return;
-  if ((pfd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return;
-  char buf[kReadChunk];
-  ssize_t n = read(fd, buf, sizeof buf);
-  if (n > 0) {
-    s.raw.append(buf, static_cast<size_t>(n));
-  } else if (n == 0) {
-    // A terminal read returns 0 also when nothing is there (raw mode has no
-    // minimum): only a hang-up ends it.
-    if (!term_input_is_device() || (pfd.revents & POLLHUP)) s.ended = true;
-  } else if (errno != EINTR && errno != EAGAIN) {
-    s.ended = true;
-  }
+    int fd = term_input_fd();
+    struct pollfd pfd = {fd, POLLIN, 0};
+    if (poll(&pfd, 1, 0) <= 0) return;
+    if ((pfd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return;
+    char buf[kReadChunk];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+        s.raw.append(buf, static_cast<size_t>(n));
+    } else if (n == 0) {
+        // A terminal read returns 0 also when nothing is there (raw mode has no
+        // minimum): only a hang-up ends it.
+        if (!term_input_is_device() || (pfd.revents & POLLHUP)) s.ended = true;
+    } else if (errno != EINTR && errno != EAGAIN) {
+        s.ended = true;
+    }
 }
 
 // Brings input in when no whole key is waiting.
 void fill_items() {
-  if (!s.items.empty()) return;
-  TermBackend backend = term_backend();
-  if (backend == TermBackend::VIRTUAL) {
-    if (s.raw.empty()) {
-      std::string burst;
-      bool terminal = true;
-      if (vterm_take_burst(&burst, &terminal)) {
-        s.raw = burst;
-        s.rawIsTerminal = terminal;
-        s.rawComplete = true;
-      }
+    if (!s.items.empty()) return;
+    TermBackend backend = term_backend();
+    if (backend == TermBackend::VIRTUAL) {
+        if (s.raw.empty()) {
+            std::string burst;
+            bool terminal = true;
+            if (vterm_take_burst(&burst, &terminal)) {
+                s.raw = burst;
+                s.rawIsTerminal = terminal;
+                s.rawComplete = true;
+            }
+        }
+    } else if (!s.ended) {
+        s.rawIsTerminal = term_input_is_device();
+        read_host_input();
     }
-  } else if (!s.ended) {
-    s.rawIsTerminal = term_input_is_device();
-    read_host_input();
-  }
-  if (!s.raw.empty()) parse_raw();
+    if (!s.raw.empty()) parse_raw();
 }
 
 // Hands mouse reports at the head to the driver; true when one was taken.
 bool deliver_head_mouse() {
-  while (!s.items.empty() && s.items.front().isMouse) {
-    MouseReport report = s.items.front().mouse;
-    s.items.pop_front();
-    if (mouse_deliver(report)) return true;
-  }
-  return false;
+    while (!s.items.empty() && s.items.front().isMouse) {
+        MouseReport report = s.items.front().mouse;
+        s.items.pop_front();
+        if (mouse_deliver(report)) return true;
+    }
+    return false;
 }
 
-bool nothing_left() {
-  return s.ended && s.raw.empty() && s.items.empty() && s.keyTaken >= s.keyLength;
-}
+bool nothing_left() { return s.ended && s.raw.empty() && s.items.empty() && s.keyTaken >= s.keyLength; }
 
 // Blocks in poll(2) until input, a signal note, or the time is up.
 void wait_host(int timeoutMs) {
-  struct pollfd pfd[2] = {{term_input_fd(), POLLIN, 0}, {term_signal_fd(), POLLIN, 0}};
-  int n = poll(pfd, 2, timeoutMs);
-  if (n > 0 && (pfd[1].revents & POLLIN)) video_handle_signal_notes();
+    struct pollfd pfd[2] = {{term_input_fd(), POLLIN, 0}, {term_signal_fd(), POLLIN, 0}};
+    int n = poll(pfd, 2, timeoutMs);
+    if (n > 0 && (pfd[1].revents & POLLIN)) video_handle_signal_notes();
 }
 
-}  // namespace
+} // namespace
 
 void console_state_reset() { s = ConsoleState(); }
 
 bool con_stdin_is_device() { return term_input_is_device(); }
 
 int con_poll_byte() {
-  term_backend();
-  if (s.keyTaken < s.keyLength) {
-    uint8_t b = s.key[s.keyTaken++];
+    term_backend();
+    if (s.keyTaken < s.keyLength) {
+        uint8_t b = s.key[s.keyTaken++];
+        if (s.keyTaken == s.keyLength) s.keyEndPending = true;
+        return b;
+    }
+    if (s.keyEndPending) {
+        s.keyEndPending = false;
+        return -1;
+    }
+    fill_items();
+    if (deliver_head_mouse()) return -1;
+    if (s.items.empty()) return -1;
+    InputItem item = s.items.front();
+    s.items.pop_front();
+    s.key[0] = item.bytes[0];
+    s.key[1] = item.bytes[1];
+    s.keyLength = item.count;
+    s.keyTaken = 1;
     if (s.keyTaken == s.keyLength) s.keyEndPending = true;
-    return b;
-  }
-  if (s.keyEndPending) {
-    s.keyEndPending = false;
-    return -1;
-  }
-  fill_items();
-  if (deliver_head_mouse()) return -1;
-  if (s.items.empty()) return -1;
-  InputItem item = s.items.front();
-  s.items.pop_front();
-  s.key[0] = item.bytes[0];
-  s.key[1] = item.bytes[1];
-  s.keyLength = item.count;
-  s.keyTaken = 1;
-  if (s.keyTaken == s.keyLength) s.keyEndPending = true;
-  return s.key[0];
+    return s.key[0];
 }
 
 int con_wait_input(int timeout_ms) {
-  TermBackend backend = term_backend();
-  if (backend == TermBackend::HOST) term_take_modes();
-  vid_present();
-  int64_t deadline = timeout_ms >= 0 ? term_now_ms() + timeout_ms : -1;
-  for (;;) {
-    fill_items();
-    if (s.keyTaken < s.keyLength) return 1;
-    if (deliver_head_mouse()) return 1;
-    if (!s.items.empty()) return 1;
-    if (nothing_left()) return -1;
-    if (backend == TermBackend::VIRTUAL) {
-      if (s.raw.empty() && !vterm_run_idle_hook()) {  // the hook feeds more, or the input ends
-        s.ended = true;
-        return -1;
-      }
-      continue;
+    TermBackend backend = term_backend();
+    if (backend == TermBackend::HOST) term_take_modes();
+    vid_present();
+    int64_t deadline = timeout_ms >= 0 ? term_now_ms() + timeout_ms : -1;
+    for (;;) {
+        fill_items();
+        if (s.keyTaken < s.keyLength) return 1;
+        if (deliver_head_mouse()) return 1;
+        if (!s.items.empty()) return 1;
+        if (nothing_left()) return -1;
+        if (backend == TermBackend::VIRTUAL) {
+            if (s.raw.empty() && !vterm_run_idle_hook()) { // the hook feeds more, or the input ends
+                s.ended = true;
+                return -1;
+            }
+            continue;
+        }
+        int64_t now = term_now_ms();
+        if (deadline >= 0 && now >= deadline) return 0;
+        int wait = deadline >= 0 ? static_cast<int>(deadline - now) : -1;
+        if (s.waitSince >= 0) {
+            int rest = static_cast<int>(s.waitSince + kEscWaitMs - now);
+            if (rest < 0) rest = 0;
+            if (wait < 0 || rest < wait) wait = rest;
+        }
+        wait_host(wait);
     }
-    int64_t now = term_now_ms();
-    if (deadline >= 0 && now >= deadline) return 0;
-    int wait = deadline >= 0 ? static_cast<int>(deadline - now) : -1;
-    if (s.waitSince >= 0) {
-      int rest = static_cast<int>(s.waitSince + kEscWaitMs - now);
-      if (rest < 0) rest = 0;
-      if (wait < 0 || rest < wait) wait = rest;
-    }
-    wait_host(wait);
-  }
 }
 
 bool con_input_ended() {
-  term_backend();
-  return nothing_left();
+    term_backend();
+    return nothing_left();
 }
 
 void con_flush_input() {
-  if (!term_input_is_device()) return;
-  if (term_backend() == TermBackend::HOST) {
-    read_host_input();
-    while (!s.ended && !s.raw.empty()) {
-      s.raw.clear();
-      read_host_input();
+    if (!term_input_is_device()) return;
+    if (term_backend() == TermBackend::HOST) {
+        read_host_input();
+        while (!s.ended && !s.raw.empty()) {
+            s.raw.clear();
+            read_host_input();
+        }
     }
-  }
-  s.raw.clear();
-  s.items.clear();
-  s.keyTaken = s.keyLength = 0;
-  s.keyEndPending = false;
-  s.waitSince = -1;
+    s.raw.clear();
+    s.items.clear();
+    s.keyTaken = s.keyLength = 0;
+    s.keyEndPending = false;
+    s.waitSince = -1;
 }
 
 void con_put_byte(uint8_t byte) {
-  if (term_backend() == TermBackend::VIRTUAL) {
-    vterm_note_console_byte(byte);
-    return;
-  }
-  term_write(std::string(1, static_cast<char>(byte)));
+    if (term_backend() == TermBackend::VIRTUAL) {
+        vterm_note_console_byte(byte);
+        return;
+    }
+    term_write(std::string(1, static_cast<char>(byte)));
 }

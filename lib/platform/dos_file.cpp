@@ -19,9 +19,7 @@ int realRename(const char* from, const char* to) { return ::rename(from, to); }
 int realFsync(int fd) { return ::fsync(fd); }
 int realOpen(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
 
-DosOps realOps() {
-    return DosOps{realRead, realWrite, realClose, realUnlink, realRename, realFsync, realOpen};
-}
+DosOps realOps() { return DosOps{realRead, realWrite, realClose, realUnlink, realRename, realFsync, realOpen}; }
 
 int openHost(const char* name, int flags) {
     if (name == nullptr) return dos_fail(EINVAL);
@@ -41,7 +39,7 @@ int openHost(const char* name, int flags) {
     return fd;
 }
 
-}  // namespace
+} // namespace
 
 DosFileState& dos_state() {
     static DosFileState state{realOps(), 0};

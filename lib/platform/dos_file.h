@@ -22,26 +22,26 @@ enum : int { DOS_READ = 0, DOS_WRITE = 1, DOS_READWRITE = 2 };
 // Seek origins of dos_seek (DOS function 42h).
 enum : int { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
 
-int dos_open(const char* name, int mode);   // existing file (not a directory) -> handle or -1
-int dos_create(const char* name);           // create or truncate, read-write
-int dos_create_new(const char* name);       // fails (EEXIST) when the name exists in any case
+int dos_open(const char* name, int mode); // existing file (not a directory) -> handle or -1
+int dos_create(const char* name);         // create or truncate, read-write
+int dos_create_new(const char* name);     // fails (EEXIST) when the name exists in any case
 // Transfers go on over short counts and interruptions: a read returns fewer
 // than `count` bytes only at the end of the file (or when an error follows
 // bytes already read; the next read reports it), a write all of them or -1.
-long dos_read(int handle, void* buf, size_t count);         // bytes read, 0 at end, -1
-long dos_write(int handle, const void* buf, size_t count);  // `count`, or -1
-long dos_seek(int handle, long offset, int origin);         // new position or -1
+long dos_read(int handle, void* buf, size_t count);        // bytes read, 0 at end, -1
+long dos_write(int handle, const void* buf, size_t count); // `count`, or -1
+long dos_seek(int handle, long offset, int origin);        // new position or -1
 int dos_close(int handle);
 int dos_delete(const char* name);
 // Renames within one file system.  Unlike DOS, an existing `to` is
 // replaced (atomically); across file systems the call fails (EXDEV), and
 // move_file copies instead.
 int dos_rename(const char* from, const char* to);
-int dos_commit(int handle);                 // flush to the disk (DOS 68h): 0 or -1
+int dos_commit(int handle); // flush to the disk (DOS 68h): 0 or -1
 // Give the file behind `to` the permission bits of the file behind `from`
 // (the file attributes a copy keeps), writable by its owner: 0 or -1.
 int dos_copy_permissions(int from, int to);
-int dos_last_errno();                       // host errno of the last failure
+int dos_last_errno(); // host errno of the last failure
 // 1 when both names stand for one existing file (the same inode, whatever
 // the spelling), else 0.
 int dos_same_file(const char* a, const char* b);
@@ -62,8 +62,7 @@ std::string dos_host_path(const char* name);
 // matches any run of characters, "?" one character (or none at the end of
 // a part).  A pattern without a "." matches names without an extension,
 // except "*" alone, which matches every name (as "*.*" does).
-enum : int { DOS_ATTR_HIDDEN = 0x02, DOS_ATTR_SYSTEM = 0x04, DOS_ATTR_DIRECTORY = 0x10,
-             DOS_ATTR_ALL = 0x16 };
+enum : int { DOS_ATTR_HIDDEN = 0x02, DOS_ATTR_SYSTEM = 0x04, DOS_ATTR_DIRECTORY = 0x10, DOS_ATTR_ALL = 0x16 };
 // DOS wildcard match of one name (no directory) against one pattern, as
 // find-first does it.
 bool dos_match_name(const char* pattern, const char* name);
@@ -77,8 +76,8 @@ struct DosFind {
     size_t next = 0;
     std::string dir;
 };
-int dos_find_first(const char* pattern, int attributes, DosFind* find);  // 0 or -1
-int dos_find_next(DosFind* find);                                        // 0 or -1
+int dos_find_first(const char* pattern, int attributes, DosFind* find); // 0 or -1
+int dos_find_next(DosFind* find);                                       // 0 or -1
 
 // Current directory as the host names it ("/home/u/work"); "" on failure.
 std::string dos_current_directory();
@@ -89,8 +88,17 @@ std::string dos_program_directory();
 // Environment variable or nullptr.
 const char* dos_getenv(const char* name);
 
-struct DosDate { int year; int month; int day; };         // local time
-struct DosTime { int hour; int minute; int second; int hundredths; };
+struct DosDate {
+    int year;
+    int month;
+    int day;
+}; // local time
+struct DosTime {
+    int hour;
+    int minute;
+    int second;
+    int hundredths;
+};
 DosDate dos_get_date();
 DosTime dos_get_time();
 

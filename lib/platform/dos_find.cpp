@@ -64,7 +64,7 @@ int stepFind(DosFind* find) {
     return dos_fail(ENOENT);
 }
 
-}  // namespace
+} // namespace
 
 bool dos_match_name(const char* pattern, const char* name) {
     if (pattern == nullptr || name == nullptr) return false;
@@ -89,7 +89,7 @@ bool wanted(const std::string& dir, const char* name, int attributes) {
     return S_ISDIR(st.st_mode) ? attributes != 0 : S_ISREG(st.st_mode);
 }
 
-}  // namespace
+} // namespace
 
 int dos_find_first(const char* pattern, int attributes, DosFind* find) {
     if (pattern == nullptr || find == nullptr) return dos_fail(EINVAL);

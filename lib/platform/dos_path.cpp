@@ -67,7 +67,7 @@ std::string resolveComponent(const std::string& path, const std::string& compone
     return component;
 }
 
-}  // namespace
+} // namespace
 
 // Walks the name component by component; empty components (doubled
 // separators) are dropped, a trailing separator is kept.

@@ -18,9 +18,13 @@
 
 // Condition mask bits of the handler call (function 0Ch).
 enum : uint16_t {
-  MOUSE_MOVED = 1, MOUSE_LEFT_PRESSED = 2, MOUSE_LEFT_RELEASED = 4,
-  MOUSE_RIGHT_PRESSED = 8, MOUSE_RIGHT_RELEASED = 16,
-  MOUSE_MIDDLE_PRESSED = 32, MOUSE_MIDDLE_RELEASED = 64,
+    MOUSE_MOVED = 1,
+    MOUSE_LEFT_PRESSED = 2,
+    MOUSE_LEFT_RELEASED = 4,
+    MOUSE_RIGHT_PRESSED = 8,
+    MOUSE_RIGHT_RELEASED = 16,
+    MOUSE_MIDDLE_PRESSED = 32,
+    MOUSE_MIDDLE_RELEASED = 64,
 };
 // Button state bits.
 enum : uint16_t { MOUSE_BUTTON_LEFT = 1, MOUSE_BUTTON_RIGHT = 2, MOUSE_BUTTON_MIDDLE = 4 };
@@ -28,9 +32,9 @@ enum : uint16_t { MOUSE_BUTTON_LEFT = 1, MOUSE_BUTTON_RIGHT = 2, MOUSE_BUTTON_MI
 // Event handler the driver calls with condition mask, buttons, x and y.
 using MouseHandler = void (*)(uint16_t condition, uint16_t buttons, int x, int y);
 
-bool mouse_vector_present();                  // interrupt vector 33h non-null
-int mouse_reset();                            // function 0: -1 when absent; removes the handler
-void mouse_set_pointer(int x, int y);         // function 4
+bool mouse_vector_present();          // interrupt vector 33h non-null
+int mouse_reset();                    // function 0: -1 when absent; removes the handler
+void mouse_set_pointer(int x, int y); // function 4
 // Function 0Ch: the handler is called for events whose condition has a bit
 // of the mask; mask 0 or a null handler switches reporting off.
 void mouse_set_handler(uint16_t mask, MouseHandler handler);

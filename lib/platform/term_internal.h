@@ -15,8 +15,7 @@ enum class TermBackend { NONE, HOST, VIRTUAL };
 constexpr char kMouseReportsOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 // The screen given back: mouse reports off, attributes reset, the terminal's
 // own cursor shape, cursor shown, main screen back.
-constexpr char kScreenGivenBack[] =
-    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+constexpr char kScreenGivenBack[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
 
 // The open backend; opens the host terminal on descriptors 0 and 1 when none
 // is open yet.
@@ -31,11 +30,11 @@ const char* term_program_name();
 // Properties of the open backend.
 bool term_input_is_device();
 bool term_utf8();
-bool term_mono();            // no colours: NO_COLOR, a colourless TERM, or the virtual option
-bool term_mouse_allowed();   // a mouse driver is there
+bool term_mono();          // no colours: NO_COLOR, a colourless TERM, or the virtual option
+bool term_mouse_allowed(); // a mouse driver is there
 KeyParseOptions term_parse_options();
-int term_input_fd();         // host only
-int term_signal_fd();        // host only: readable when a signal was noted
+int term_input_fd();  // host only
+int term_signal_fd(); // host only: readable when a signal was noted
 // Sends bytes to the terminal (the virtual stream for the virtual backend).
 void term_write(const std::string& bytes);
 // Terminal modes: raw mode again after term_release_modes (host terminal only).
@@ -58,16 +57,16 @@ void mouse_state_reset();
 
 // Video hooks.
 bool video_screen_taken();
-void video_release();          // vid_restore without terminal modes
-void video_repaint_all(bool reenter);   // after a resize or a stop
-void video_handle_signal_notes();       // acts on the notes of the self-pipe
-const uint8_t* video_shown_cells();     // the encoder's front buffer
+void video_release();                 // vid_restore without terminal modes
+void video_repaint_all(bool reenter); // after a resize or a stop
+void video_handle_signal_notes();     // acts on the notes of the self-pipe
+const uint8_t* video_shown_cells();   // the encoder's front buffer
 void video_cursor_state(int* row, int* col, bool* visible, int* start, int* end);
 int video_mode();
 
 // Mouse hooks.
-bool mouse_deliver(const MouseReport& report);   // true when the handler was called
-void mouse_append_modes(std::string* out);       // enabling sequence, if reporting
+bool mouse_deliver(const MouseReport& report); // true when the handler was called
+void mouse_append_modes(std::string* out);     // enabling sequence, if reporting
 bool mouse_reporting();
 
 // Virtual backend hooks.

@@ -28,9 +28,9 @@ void vid_present();
 // colours, shows attributes as a monochrome adapter does: 70h reverse,
 // intensity bold, 01h underlined, 00h invisible, everything else normal.
 int vid_set_mode(int mode);
-void vid_select_page(int page);                               // function 5
+void vid_select_page(int page);                                // function 5
 void vid_get_cursor(int* row, int* col, int* start, int* end); // function 3
-void vid_set_cursor_pos(int row, int col);                    // function 2, 0-based
+void vid_set_cursor_pos(int row, int col);                     // function 2, 0-based
 // Function 1.  Scan lines of an 8-line cell, or of a 14-line cell when the
 // end line is 10 or more (monochrome adapter): a start line beyond the cell
 // (or bit 5 set) hides the cursor; a cursor of at most a quarter of the cell

@@ -14,148 +14,150 @@ int ansi_colour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 enum : int { MONO_BOLD = 1, MONO_UNDERLINE = 2, MONO_REVERSE = 4, MONO_HIDDEN = 8 };
 
 int mono_style(uint8_t attr) {
-  int fg = attr & 7, bg = (attr >> 4) & 7;
-  bool bright = (attr & 8) != 0;
-  if (fg == 0 && bg == 7) return MONO_REVERSE | (bright ? MONO_BOLD : 0);
-  if (fg == 0 && bg == 0) return MONO_HIDDEN;
-  return (fg == 1 ? MONO_UNDERLINE : 0) | (bright ? MONO_BOLD : 0);
+    int fg = attr & 7, bg = (attr >> 4) & 7;
+    bool bright = (attr & 8) != 0;
+    if (fg == 0 && bg == 7) return MONO_REVERSE | (bright ? MONO_BOLD : 0);
+    if (fg == 0 && bg == 0) return MONO_HIDDEN;
+    return (fg == 1 ? MONO_UNDERLINE : 0) | (bright ? MONO_BOLD : 0);
 }
 
 // What an attribute looks like; equal looks need no new sequence.
 int attr_look(bool mono, uint8_t attr) {
-  if (mono) return 0x100 | mono_style(attr);
-  return attr & 0x7F;   // blink ignored
+    if (mono) return 0x100 | mono_style(attr);
+    return attr & 0x7F; // blink ignored
 }
 
 void append_number(std::string* out, int n) {
-  if (n >= 100) out->push_back(static_cast<char>('0' + n / 100));
-  if (n >= 10) out->push_back(static_cast<char>('0' + (n / 10) % 10));
-  out->push_back(static_cast<char>('0' + n % 10));
+    if (n >= 100) out->push_back(static_cast<char>('0' + n / 100));
+    if (n >= 10) out->push_back(static_cast<char>('0' + (n / 10) % 10));
+    out->push_back(static_cast<char>('0' + n % 10));
 }
 
 bool same_cell(const uint8_t* a, const uint8_t* b) {
-  uint8_t ca = a[0] == 0 ? 0x20 : a[0];
-  uint8_t cb = b[0] == 0 ? 0x20 : b[0];
-  return ca == cb && a[1] == b[1];
+    uint8_t ca = a[0] == 0 ? 0x20 : a[0];
+    uint8_t cb = b[0] == 0 ? 0x20 : b[0];
+    return ca == cb && a[1] == b[1];
 }
 
 const char* glyph(const VidEncoder& e, uint8_t code, char* ascii) {
-  if (e.utf8) return cp437_utf8(code);
-  ascii[0] = cp437_ascii(code);
-  ascii[1] = '\0';
-  return ascii;
+    if (e.utf8) return cp437_utf8(code);
+    ascii[0] = cp437_ascii(code);
+    ascii[1] = '\0';
+    return ascii;
 }
 
 size_t move_length(int cell) {
-  int row = cell / VID_COLS + 1, col = cell % VID_COLS + 1;
-  size_t n = 3;   // ESC [ H
-  if (row > 1 || col > 1) n += row >= 10 ? 2 : 1;
-  if (col > 1) n += col >= 10 ? 3 : 2;
-  return n;
+    int row = cell / VID_COLS + 1, col = cell % VID_COLS + 1;
+    size_t n = 3; // ESC [ H
+    if (row > 1 || col > 1) n += row >= 10 ? 2 : 1;
+    if (col > 1) n += col >= 10 ? 3 : 2;
+    return n;
 }
 
 // A short stretch of unchanged cells between the cursor and the next changed
 // cell on the same line is cheaper to send again than to jump over, when it
 // needs no other attribute.  Returns the bytes, or an empty string.
 std::string gap_fill(const VidEncoder& e, int cell) {
-  std::string fill;
-  if (e.cursorCell < 0 || e.cursorCell >= cell || e.cursorCell / VID_COLS != cell / VID_COLS || e.lastAttr < 0)
+    std::string fill;
+    if (e.cursorCell < 0 || e.cursorCell >= cell || e.cursorCell / VID_COLS != cell / VID_COLS || e.lastAttr < 0)
+        return fill;
+    size_t limit = move_length(cell);
+    int look = attr_look(e.mono, static_cast<uint8_t>(e.lastAttr));
+    char ascii[2];
+    for (int c = e.cursorCell; c < cell; ++c) {
+        const uint8_t* f = e.front + 2 * c;
+        if (attr_look(e.mono, f[1]) != look) return std::string();
+        fill += glyph(e, f[0], ascii);
+        if (fill.size() >= limit) return std::string();
+    }
     return fill;
-  size_t limit = move_length(cell);
-  int look = attr_look(e.mono, static_cast<uint8_t>(e.lastAttr));
-  char ascii[2];
-  for (int c = e.cursorCell; c < cell; ++c) {
-    const uint8_t* f = e.front + 2 * c;
-    if (attr_look(e.mono, f[1]) != look) return std::string();
-    fill += glyph(e, f[0], ascii);
-    if (fill.size() >= limit) return std::string();
-  }
-  return fill;
 }
 
-}  // namespace
+} // namespace
 
 void vid_encoder_reset(VidEncoder* e) {
-  e->frontKnown = false;
-  e->cursorCell = -1;
-  e->lastAttr = -1;
+    e->frontKnown = false;
+    e->cursorCell = -1;
+    e->lastAttr = -1;
 }
 
 void vid_encoder_cleared(VidEncoder* e) {
-  for (int i = 0; i < VID_CELLS; ++i) {
-    e->front[2 * i] = 0x20;
-    e->front[2 * i + 1] = 0x07;
-  }
-  e->frontKnown = true;
-  e->cursorCell = -1;
-  e->lastAttr = 0x07;
+    for (int i = 0; i < VID_CELLS; ++i) {
+        e->front[2 * i] = 0x20;
+        e->front[2 * i + 1] = 0x07;
+    }
+    e->frontKnown = true;
+    e->cursorCell = -1;
+    e->lastAttr = 0x07;
 }
 
 void vid_encode_attr(const VidEncoder& e, uint8_t attr, std::string* out) {
-  out->append("\x1b[");
-  if (e.mono) {
-    int style = mono_style(attr);
-    out->push_back('0');
-    if (style & MONO_BOLD) out->append(";1");
-    if (style & MONO_UNDERLINE) out->append(";4");
-    if (style & MONO_REVERSE) out->append(";7");
-    if (style & MONO_HIDDEN) out->append(";8");
+    out->append("\x1b[");
+    if (e.mono) {
+        int style = mono_style(attr);
+        out->push_back('0');
+        if (style & MONO_BOLD) out->append(";1");
+        if (style & MONO_UNDERLINE) out->append(";4");
+        if (style & MONO_REVERSE) out->append(";7");
+        if (style & MONO_HIDDEN) out->append(";8");
+        out->push_back('m');
+        return;
+    }
+    int fg = (attr & 8 ? 90 : 30) + ansi_colour(attr & 7);
+    int bg = 40 + ansi_colour((attr >> 4) & 7);
+    if (e.lastAttr < 0) {
+        out->append("0;");
+        append_number(out, fg);
+        out->push_back(';');
+        append_number(out, bg);
+    } else {
+        uint8_t last = static_cast<uint8_t>(e.lastAttr);
+        bool fgChanged = (last & 0x0F) != (attr & 0x0F);
+        bool bgChanged = (last & 0x70) != (attr & 0x70);
+        if (fgChanged) append_number(out, fg);
+        if (fgChanged && bgChanged) out->push_back(';');
+        if (bgChanged) append_number(out, bg);
+    }
     out->push_back('m');
-    return;
-  }
-  int fg = (attr & 8 ? 90 : 30) + ansi_colour(attr & 7);
-  int bg = 40 + ansi_colour((attr >> 4) & 7);
-  if (e.lastAttr < 0) {
-    out->append("0;");
-    append_number(out, fg);
-    out->push_back(';');
-    append_number(out, bg);
-  } else {
-    uint8_t last = static_cast<uint8_t>(e.lastAttr);
-    bool fgChanged = (last & 0x0F) != (attr & 0x0F);
-    bool bgChanged = (last & 0x70) != (attr & 0x70);
-    if (fgChanged) append_number(out, fg);
-    if (fgChanged && bgChanged) out->push_back(';');
-    if (bgChanged) append_number(out, bg);
-  }
-  out->push_back('m');
 }
 
 void vid_encode_move(VidEncoder* e, int cell, std::string* out) {
-  int row = cell / VID_COLS, col = cell % VID_COLS;
-  out->append("\x1b[");
-  if (row != 0 || col != 0) {
-    append_number(out, row + 1);
-    if (col != 0) {
-      out->push_back(';');
-      append_number(out, col + 1);
+    int row = cell / VID_COLS, col = cell % VID_COLS;
+    out->append("\x1b[");
+    if (row != 0 || col != 0) {
+        append_number(out, row + 1);
+        if (col != 0) {
+            out->push_back(';');
+            append_number(out, col + 1);
+        }
     }
-  }
-  out->push_back('H');
-  e->cursorCell = cell;
+    out->push_back('H');
+    e->cursorCell = cell;
 }
 
 void vid_encode_cells(VidEncoder* e, const uint8_t* memory, std::string* out) {
-  for (int cell = 0; cell < VID_CELLS; ++cell) {
-    const uint8_t* m = memory + 2 * cell;
-    uint8_t* f = e->front + 2 * cell;
-    if (e->frontKnown && same_cell(m, f)) continue;
-    if (e->cursorCell != cell) {
-      std::string fill = gap_fill(*e, cell);
-      if (fill.empty()) vid_encode_move(e, cell, out);
-      else out->append(fill);
+    for (int cell = 0; cell < VID_CELLS; ++cell) {
+        const uint8_t* m = memory + 2 * cell;
+        uint8_t* f = e->front + 2 * cell;
+        if (e->frontKnown && same_cell(m, f)) continue;
+        if (e->cursorCell != cell) {
+            std::string fill = gap_fill(*e, cell);
+            if (fill.empty())
+                vid_encode_move(e, cell, out);
+            else
+                out->append(fill);
+        }
+        if (e->lastAttr < 0 || attr_look(e->mono, static_cast<uint8_t>(e->lastAttr)) != attr_look(e->mono, m[1])) {
+            vid_encode_attr(*e, m[1], out);
+        }
+        e->lastAttr = m[1];
+        char ascii[2];
+        out->append(glyph(*e, m[0], ascii));
+        f[0] = m[0];
+        f[1] = m[1];
+        // After the last column the terminal's cursor waits at the margin: its
+        // place is not the next cell, so the next write moves explicitly.
+        e->cursorCell = (cell + 1) % VID_COLS == 0 ? -1 : cell + 1;
     }
-    if (e->lastAttr < 0 || attr_look(e->mono, static_cast<uint8_t>(e->lastAttr)) != attr_look(e->mono, m[1])) {
-      vid_encode_attr(*e, m[1], out);
-    }
-    e->lastAttr = m[1];
-    char ascii[2];
-    out->append(glyph(*e, m[0], ascii));
-    f[0] = m[0];
-    f[1] = m[1];
-    // After the last column the terminal's cursor waits at the margin: its
-    // place is not the next cell, so the next write moves explicitly.
-    e->cursorCell = (cell + 1) % VID_COLS == 0 ? -1 : cell + 1;
-  }
-  e->frontKnown = true;
+    e->frontKnown = true;
 }

@@ -18,12 +18,12 @@
 #include "video.h"
 
 struct VidEncoder {
-  uint8_t front[VID_CELLS * 2];   // what the terminal shows, video memory layout
-  bool frontKnown = false;        // false: every cell is sent
-  int cursorCell = -1;            // where the terminal cursor is, -1 unknown
-  int lastAttr = -1;              // attribute in force, -1 unknown
-  bool mono = false;              // monochrome adapter style
-  bool utf8 = true;               // glyphs as UTF-8, else ASCII
+    uint8_t front[VID_CELLS * 2]; // what the terminal shows, video memory layout
+    bool frontKnown = false;      // false: every cell is sent
+    int cursorCell = -1;          // where the terminal cursor is, -1 unknown
+    int lastAttr = -1;            // attribute in force, -1 unknown
+    bool mono = false;            // monochrome adapter style
+    bool utf8 = true;             // glyphs as UTF-8, else ASCII
 };
 
 // Forgets what the terminal shows (after a clear or resize: all is sent).

@@ -33,13 +33,13 @@
 #include <string_view>
 
 struct VtermOptions {
-  bool inputIsDevice = true;   // standard input is a terminal
-  bool mono = false;           // the equipment list reports a monochrome adapter
-  bool mousePresent = true;    // a mouse driver is installed
-  bool utf8 = true;            // the locale is UTF-8 (glyph encoding, input)
-  uint8_t eraseByte = 127;     // the terminal's erase character (VERASE)
-  int cols = 80;               // terminal size
-  int rows = 25;
+    bool inputIsDevice = true; // standard input is a terminal
+    bool mono = false;         // the equipment list reports a monochrome adapter
+    bool mousePresent = true;  // a mouse driver is installed
+    bool utf8 = true;          // the locale is UTF-8 (glyph encoding, input)
+    uint8_t eraseByte = 127;   // the terminal's erase character (VERASE)
+    int cols = 80;             // terminal size
+    int rows = 25;
 };
 
 // Selects the virtual backend with fresh state (video memory blank with
@@ -70,13 +70,13 @@ bool vterm_row_contains(int row, std::string_view text);
 // The shown cursor: position (0-based), visible, and the shape last set.
 void vterm_cursor(int* row, int* col, bool* visible, int* start, int* end);
 
-int vterm_beeps();                        // bells written (con_put_byte 7)
-std::string vterm_console_output();       // every byte of con_put_byte
-std::string vterm_terminal_output();      // the terminal byte stream so far
+int vterm_beeps();                   // bells written (con_put_byte 7)
+std::string vterm_console_output();  // every byte of con_put_byte
+std::string vterm_terminal_output(); // the terminal byte stream so far
 void vterm_clear_terminal_output();
-int vterm_video_mode();                   // last mode set, -1 none
-int vterm_presents();                     // vid_present calls that wrote bytes
-bool vterm_mouse_reporting();             // terminal mouse reports switched on
-void vterm_resize(int cols, int rows);    // repainted at the next wait
+int vterm_video_mode();                // last mode set, -1 none
+int vterm_presents();                  // vid_present calls that wrote bytes
+bool vterm_mouse_reporting();          // terminal mouse reports switched on
+void vterm_resize(int cols, int rows); // repainted at the next wait
 
 #endif

@@ -17,8 +17,7 @@ FieldOptions gOptions;
 
 enum : int { STACK_TEXT = 255, SHAPE_INSERT = 6, SHAPE_REPLACE = 2, MOUSE_MASK = KBD_MOUSE_MOVED };
 
-bool in_key_list(const KeyCode* list, KeyCode k)
-{
+bool in_key_list(const KeyCode* list, KeyCode k) {
     if (!list) return false;
     for (; *list != 0; ++list)
         if (*list == k) return true;
@@ -28,11 +27,8 @@ bool in_key_list(const KeyCode* list, KeyCode k)
 // One call of fld_edit.
 class FieldEditor {
 public:
-    FieldEditor(FieldText text, const void* value, int type, FieldHelp help, int row, int col,
-                int width)
-        : f_(text), value_(value), type_(type), help_(help), row_(row), col_(col), width_(width)
-    {
-    }
+    FieldEditor(FieldText text, const void* value, int type, FieldHelp help, int row, int col, int width)
+        : f_(text), value_(value), type_(type), help_(help), row_(row), col_(col), width_(width) {}
 
     KeyCode run();
 
@@ -44,16 +40,12 @@ private:
     int first_placeholder() const { return next_placeholder(-1); }
     // The position after the last filled placeholder: the first empty
     // placeholder after the entered text, or the end of the picture.
-    int text_end() const
-    {
+    int text_end() const {
         for (int i = f_.n - 1; i >= 0; --i)
             if (placeholder(i) && f_.text[i] != 0) return next_placeholder(i);
         return first_placeholder();
     }
-    bool word_at(int i) const
-    {
-        return placeholder(i) && f_.text[i] != 0 && fld_is_word_char(f_.text[i]);
-    }
+    bool word_at(int i) const { return placeholder(i) && f_.text[i] != 0 && fld_is_word_char(f_.text[i]); }
     int screen_col(int i) const { return col_ + (i - start_); }
 
     // ---- steps
@@ -86,19 +78,18 @@ private:
     int width_;
 
     int cursor_ = 0;
-    int start_ = 0;           // window start
-    int point_ = 0;           // decimal point position, or n
+    int start_ = 0; // window start
+    int point_ = 0; // decimal point position, or n
     bool insert_ = true;
     bool modified_ = false;
     bool firstKey_ = true;
-    bool final_ = false;      // the final drawing: empty positions blank
-    bool atMouse_ = false;    // show the hardware cursor at the mouse cell
+    bool final_ = false;   // the final drawing: empty positions blank
+    bool atMouse_ = false; // show the hardware cursor at the mouse cell
     int mouseRow_ = 0;
     int mouseCol_ = 0;
 };
 
-void FieldEditor::restart()
-{
+void FieldEditor::restart() {
     modified_ = false;
     firstKey_ = true;
     field_lay_value(f_, value_, type_);
@@ -108,14 +99,12 @@ void FieldEditor::restart()
     draw(false);
 }
 
-void FieldEditor::empty_all()
-{
+void FieldEditor::empty_all() {
     for (int i = 0; i < f_.n; ++i)
         if (placeholder(i)) f_.text[i] = 0;
 }
 
-void FieldEditor::choose_window()
-{
+void FieldEditor::choose_window() {
     if (f_.n - cursor_ < width_) {
         start_ = f_.n + 1 - width_;
         if (start_ < 0) start_ = 0;
@@ -124,25 +113,24 @@ void FieldEditor::choose_window()
     }
 }
 
-void FieldEditor::follow_cursor()
-{
-    if (cursor_ < start_) start_ = cursor_;
-    else if (cursor_ >= start_ + width_) start_ = cursor_ - width_ + 1;
+void FieldEditor::follow_cursor() {
+    if (cursor_ < start_)
+        start_ = cursor_;
+    else if (cursor_ >= start_ + width_)
+        start_ = cursor_ - width_ + 1;
 }
 
 // While editing, drawing stops as soon as a key is waiting; the next
 // drawing after that key starts again from the left, and cells that
 // already show the right glyph cost nothing at the flush.
-void FieldEditor::draw(bool final)
-{
+void FieldEditor::draw(bool final) {
     for (int i = 0; i < width_; ++i) {
         if (!final && key_poll() != 0) return;
         show_position(start_ + i);
     }
 }
 
-void FieldEditor::show_position(int i)
-{
+void FieldEditor::show_position(int i) {
     if (i < start_ || i >= start_ + width_) return;
     uint8_t c = ' ';
     if (i < f_.n) {
@@ -154,8 +142,7 @@ void FieldEditor::show_position(int i)
     scr_put_char_keep(c);
 }
 
-void FieldEditor::place_cursor()
-{
+void FieldEditor::place_cursor() {
     if (atMouse_) {
         scr_goto(mouseRow_, mouseCol_);
         atMouse_ = false;
@@ -165,8 +152,7 @@ void FieldEditor::place_cursor()
     kbd_mouse_on(MOUSE_MASK);
 }
 
-KeyCode FieldEditor::finish(KeyCode key)
-{
+KeyCode FieldEditor::finish(KeyCode key) {
     field_finish_text(f_, type_, point_);
     start_ = 0;
     final_ = true;
@@ -178,8 +164,7 @@ KeyCode FieldEditor::finish(KeyCode key)
 // Moves the characters from `from` to the end of the text one placeholder
 // right (the last one of a full field falls off).  False, and nothing
 // changed, when a character is not taken by its new position.
-bool FieldEditor::shift_right(int from)
-{
+bool FieldEditor::shift_right(int from) {
     int end = text_end();
     int last = end < f_.n ? end : previous_placeholder(f_.n);
     if (from >= f_.n || from > last) return true;
@@ -200,8 +185,7 @@ bool FieldEditor::shift_right(int from)
 // Deletes the character at `at`: the following ones up to the end of the
 // text move one placeholder left, the last one becomes empty.  False, and
 // nothing changed, when a character is not taken by its new position.
-bool FieldEditor::shift_left(int at)
-{
+bool FieldEditor::shift_left(int at) {
     int end = text_end();
     for (int to = at, src = next_placeholder(at); src < end; to = src, src = next_placeholder(src)) {
         uint8_t c = f_.text[src];
@@ -218,8 +202,7 @@ bool FieldEditor::shift_left(int at)
 
 // Over the rest of the word and the separators to the start of the next
 // word, never past the end of the text.
-KeyCode FieldEditor::word_right()
-{
+KeyCode FieldEditor::word_right() {
     if (cursor_ >= f_.n) {
         if (gOptions.autoExit) return FNEXT;
         beep();
@@ -229,14 +212,15 @@ KeyCode FieldEditor::word_right()
     int p = cursor_;
     while (p < end && word_at(p)) ++p;
     while (p < end && !word_at(p)) ++p;
-    if (p == cursor_) beep();
-    else cursor_ = p;
+    if (p == cursor_)
+        beep();
+    else
+        cursor_ = p;
     return 0;
 }
 
 // Back over separators and the word before them to its start.
-void FieldEditor::word_left()
-{
+void FieldEditor::word_left() {
     if (previous_placeholder(cursor_) < 0) {
         beep();
         return;
@@ -248,8 +232,7 @@ void FieldEditor::word_left()
     cursor_ = p;
 }
 
-void FieldEditor::mouse_move()
-{
+void FieldEditor::mouse_move() {
     MouseEvent ev = kbd_mouse_event();
     int mc = ev.column;
     if (mc < screen_col(cursor_)) {
@@ -272,8 +255,7 @@ void FieldEditor::mouse_move()
     }
 }
 
-KeyCode FieldEditor::character(KeyCode k)
-{
+KeyCode FieldEditor::character(KeyCode k) {
     if (k == FLD_POINT && fld_is_numeric_type(type_) && point_ < f_.n) {
         field_align_point(f_, point_);
         modified_ = true;
@@ -298,8 +280,7 @@ KeyCode FieldEditor::character(KeyCode k)
 
 // FRIGHT moves over the character under the cursor, FDELETE removes it;
 // past the last position both end the edit when auto-exit is on.
-KeyCode FieldEditor::right_or_delete(KeyCode k)
-{
+KeyCode FieldEditor::right_or_delete(KeyCode k) {
     if (cursor_ >= f_.n) {
         if (gOptions.autoExit) return k;
         beep();
@@ -318,16 +299,16 @@ KeyCode FieldEditor::right_or_delete(KeyCode k)
     return 0;
 }
 
-void FieldEditor::left()
-{
+void FieldEditor::left() {
     int p = previous_placeholder(cursor_);
-    if (p < 0) beep();
-    else cursor_ = p;
+    if (p < 0)
+        beep();
+    else
+        cursor_ = p;
 }
 
 // FZAP removes the character before the cursor.
-void FieldEditor::zap()
-{
+void FieldEditor::zap() {
     int p = previous_placeholder(cursor_);
     if (p < 0 || !shift_left(p)) {
         beep();
@@ -338,36 +319,21 @@ void FieldEditor::zap()
 }
 
 // Handles one key; returns the key that ends the edit, or 0.
-KeyCode FieldEditor::handle(KeyCode k)
-{
+KeyCode FieldEditor::handle(KeyCode k) {
     switch (k) {
-    case FNEXT:
-        return word_right();
-    case FPRIOR:
-        word_left();
-        return 0;
+    case FNEXT: return word_right();
+    case FPRIOR: word_left(); return 0;
     case FRIGHT:
-    case FDELETE:
-        return right_or_delete(k);
-    case FLEFT:
-        left();
-        return 0;
-    case FZAP:
-        zap();
-        return 0;
+    case FDELETE: return right_or_delete(k);
+    case FLEFT: left(); return 0;
+    case FZAP: zap(); return 0;
     case FINSERT:
         insert_ = !insert_;
         scr_cursor_shape(insert_ ? SHAPE_INSERT : SHAPE_REPLACE);
         return 0;
-    case FRESTART:
-        restart();
-        return 0;
-    case FSTART:
-        cursor_ = first_placeholder();
-        return 0;
-    case FEND:
-        cursor_ = text_end();
-        return 0;
+    case FRESTART: restart(); return 0;
+    case FSTART: cursor_ = first_placeholder(); return 0;
+    case FEND: cursor_ = text_end(); return 0;
     case FABORT:
     case KEY_NONE:
         if (modified_) field_lay_value(f_, value_, type_);
@@ -378,20 +344,23 @@ KeyCode FieldEditor::handle(KeyCode k)
         // last seen, the top left corner when there is no mouse at all.)
         if (help_) help_();
         return 0;
-    case FMOUSE:
-        mouse_move();
-        return 0;
-    case FUP: case FDOWN: case FSUP: case FSDOWN: case FSLEFT: case FSRIGHT:
-    case FJOIN: case FSPLIT: case FILINE: case FDLINE: case FCTRLY:
-        beep();
-        return 0;
-    default:
-        return character(k);
+    case FMOUSE: mouse_move(); return 0;
+    case FUP:
+    case FDOWN:
+    case FSUP:
+    case FSDOWN:
+    case FSLEFT:
+    case FSRIGHT:
+    case FJOIN:
+    case FSPLIT:
+    case FILINE:
+    case FDLINE:
+    case FCTRLY: beep(); return 0;
+    default: return character(k);
     }
 }
 
-KeyCode FieldEditor::run()
-{
+KeyCode FieldEditor::run() {
     restart();
     for (;;) {
         place_cursor();
@@ -417,14 +386,12 @@ KeyCode FieldEditor::run()
     }
 }
 
-}  // namespace
+} // namespace
 
 FieldOptions& field_options() { return gOptions; }
 void field_options_reset() { gOptions = FieldOptions(); }
 
-KeyCode fld_edit(char* result, int width, const void* value, int type, const char* picture,
-                 FieldHelp help)
-{
+KeyCode fld_edit(char* result, int width, const void* value, int type, const char* picture, FieldHelp help) {
     if (!result || width <= 0) return -1;
     if (type != FLD_TEXT && type != FLD_TEXT_ALT && !fld_is_numeric_type(type)) return -1;
 
@@ -473,29 +440,25 @@ KeyCode fld_edit(char* result, int width, const void* value, int type, const cha
     return key;
 }
 
-int fld_set_fill(int ch)
-{
+int fld_set_fill(int ch) {
     int previous = gOptions.fill;
     if (ch >= 0) gOptions.fill = static_cast<uint8_t>(ch);
     return previous;
 }
 
-int fld_set_auto_exit(int flag)
-{
+int fld_set_auto_exit(int flag) {
     int previous = gOptions.autoExit;
     if (flag >= 0) gOptions.autoExit = flag != 0;
     return previous;
 }
 
-const KeyCode* fld_set_accept_keys(const KeyCode* list)
-{
+const KeyCode* fld_set_accept_keys(const KeyCode* list) {
     const KeyCode* previous = gOptions.accept;
     if (list) gOptions.accept = list;
     return previous;
 }
 
-const KeyCode* fld_set_cancel_keys(const KeyCode* list)
-{
+const KeyCode* fld_set_cancel_keys(const KeyCode* list) {
     const KeyCode* previous = gOptions.cancel;
     if (list) gOptions.cancel = list;
     return previous;

@@ -33,25 +33,25 @@
 
 // Placeholder bytes of a picture.
 enum : unsigned char {
-    PIC_ALPHA = 0xE1,     // a: letters and the space
-    PIC_ALNUM = 0xE3,     // c: letters, digits and the space
-    PIC_DIGIT = 0xE4,     // d: digits and + - .
-    PIC_FLOAT = 0xE6,     // f: digits and + - ., floating literals
-    PIC_LOWER = 0xEC,     // l: any byte, lower case
-    PIC_NUMBER = 0xEE,    // n: digits only
-    PIC_ANY = 0xF2,       // r: any byte
-    PIC_SIGNED = 0xF3,    // s: digits and + - ., blanked literals
-    PIC_UPPER = 0xF5,     // u: any byte, upper case
+    PIC_ALPHA = 0xE1,  // a: letters and the space
+    PIC_ALNUM = 0xE3,  // c: letters, digits and the space
+    PIC_DIGIT = 0xE4,  // d: digits and + - .
+    PIC_FLOAT = 0xE6,  // f: digits and + - ., floating literals
+    PIC_LOWER = 0xEC,  // l: any byte, lower case
+    PIC_NUMBER = 0xEE, // n: digits only
+    PIC_ANY = 0xF2,    // r: any byte
+    PIC_SIGNED = 0xF3, // s: digits and + - ., blanked literals
+    PIC_UPPER = 0xF5,  // u: any byte, upper case
 };
 
 // Type of the value handed to fld_edit.
 enum : int {
-    FLD_TEXT = 0,         // NUL-terminated string (1 behaves the same)
+    FLD_TEXT = 0, // NUL-terminated string (1 behaves the same)
     FLD_TEXT_ALT = 1,
-    FLD_INT = 2,          // int16_t
-    FLD_REAL = 4,         // double (5 behaves the same)
+    FLD_INT = 2,  // int16_t
+    FLD_REAL = 4, // double (5 behaves the same)
     FLD_REAL_ALT = 5,
-    FLD_UNSIGNED = 8,     // uint16_t
+    FLD_UNSIGNED = 8, // uint16_t
 };
 
 // Help routine called for FHELP.
@@ -71,8 +71,7 @@ using FieldHelp = void (*)();
 // (no result buffer, width <= 0 or no room on the row, unknown type, empty
 // picture) or the working copy cannot be allocated; nothing is drawn then.
 // Cursor shape, echo flag, mouse mask and attribute are as before on return.
-KeyCode fld_edit(char* result, int width, const void* value, int type,
-                 const char* picture, FieldHelp help);
+KeyCode fld_edit(char* result, int width, const void* value, int type, const char* picture, FieldHelp help);
 
 // Character shown in empty positions while editing ('_' at first); a
 // negative argument only queries.  Returns the previous one.

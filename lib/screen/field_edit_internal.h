@@ -20,7 +20,7 @@ struct FieldOptions {
 FieldOptions& field_options();
 void field_options_reset();
 
-enum : uint8_t { FLD_POINT = '.' };      // decimal point character
+enum : uint8_t { FLD_POINT = '.' }; // decimal point character
 
 bool pic_is_placeholder(uint8_t pic);
 // Whether a position of the picture takes the byte (a literal only itself).

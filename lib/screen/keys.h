@@ -32,10 +32,19 @@ enum : KeyCode {
     KEY_NONE = -1,
     FMOUSE = 256,
     // F1-F10 (scan 59-68); key n is FF1 + n - 1.
-    FF1 = 257, FF2, FF3, FF4, FF5, FF6, FF7, FF8, FF9, FF10,
-    FSHIFT_F1 = 269,  // Shift-F1 to Shift-F10: FSHIFT_F1 + n - 1 (scan 84-93)
-    FCTRL_F1 = 281,   // Ctrl-F1 to Ctrl-F10 (scan 94-103)
-    FALT_F1 = 293,    // Alt-F1 to Alt-F10 (scan 104-113)
+    FF1 = 257,
+    FF2,
+    FF3,
+    FF4,
+    FF5,
+    FF6,
+    FF7,
+    FF8,
+    FF9,
+    FF10,
+    FSHIFT_F1 = 269, // Shift-F1 to Shift-F10: FSHIFT_F1 + n - 1 (scan 84-93)
+    FCTRL_F1 = 281,  // Ctrl-F1 to Ctrl-F10 (scan 94-103)
+    FALT_F1 = 293,   // Alt-F1 to Alt-F10 (scan 104-113)
     FDELETE = 308,
     FDLINE = 309,
     FDOWN = 310,
@@ -131,10 +140,10 @@ void kbd_mouse_restore();
 
 // The last mouse event reported as FMOUSE.
 struct MouseEvent {
-    uint16_t condition;  // condition mask bits
-    uint16_t buttons;    // button state (bit 0 left, bit 1 right)
-    int column;          // 1-80
-    int row;             // 1-25
+    uint16_t condition; // condition mask bits
+    uint16_t buttons;   // button state (bit 0 left, bit 1 right)
+    int column;         // 1-80
+    int row;            // 1-25
 };
 MouseEvent kbd_mouse_event();
 

@@ -12,10 +12,9 @@ namespace {
 
 enum : int { MENU_SHAPE = 1, MENU_MOUSE_MASK = KBD_MOUSE_MOVED | KBD_MOUSE_LEFT_RELEASED, MENU_ABORT = -FABORT };
 enum : int { DIR_UP = -1, DIR_DOWN = 1 };
-enum : int { CONTINUE = 0x7FFF };  // choose(): the menu goes on
+enum : int { CONTINUE = 0x7FFF }; // choose(): the menu goes on
 
-bool same_hot_key(uint8_t a, int b)
-{
+bool same_hot_key(uint8_t a, int b) {
     auto lower = [](int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
     return a != ' ' && lower(a) == lower(b);
 }
@@ -49,7 +48,7 @@ private:
 
     const MenuDesc& m_;
     uint8_t* sel_;
-    Attr attr_;                // the caller's attribute: colours of every item
+    Attr attr_; // the caller's attribute: colours of every item
     int rows_ = 255;
     int columns_ = 1;
     int cur_ = 0;
@@ -63,40 +62,38 @@ private:
     int mouseRow_ = 0;
     int mouseCol_ = 0;
     uint8_t hot_[256] = {};
-    uint8_t shown_[256] = {};  // cells each place covered so far
-    int drawnSlots_ = 0;       // places drawn by the last turn
+    uint8_t shown_[256] = {}; // cells each place covered so far
+    int drawnSlots_ = 0;      // places drawn by the last turn
 };
 
-const char* MenuRun::text_of(int index, ScreenPos pos) const
-{
+const char* MenuRun::text_of(int index, ScreenPos pos) const {
     const char* t = m_.itemText(item_number(index), pos, m_.count);
     return t ? t : "";
 }
 
-void MenuRun::measure()
-{
+void MenuRun::measure() {
     bool extraPlace = m_.extra == 1 || (sel_ && sel_[0] != 0);
     last_ = m_.count - 1 + (extraPlace ? 1 : 0);
     visible_ = m_.visible;
     if (visible_ == 0 || visible_ > last_ + 1) visible_ = last_ + 1;
 }
 
-void MenuRun::keep_visible()
-{
+void MenuRun::keep_visible() {
     int maxTop = last_ - visible_ + 1;
     if (top_ > maxTop) top_ = maxTop;
     if (top_ < 0) top_ = 0;
     if (cur_ >= top_ && cur_ <= top_ + visible_ - 1) return;
-    if (cur_ < visible_) top_ = 0;
-    else top_ = dir_ == DIR_DOWN ? cur_ : cur_ - visible_ + 1;
+    if (cur_ < visible_)
+        top_ = 0;
+    else
+        top_ = dir_ == DIR_DOWN ? cur_ : cur_ - visible_ + 1;
     if (top_ > maxTop) top_ = maxTop;
     if (top_ < 0) top_ = 0;
 }
 
 // Places without a selectable item are skipped by repeating the last
 // movement; a menu where no movement finds one gives up.
-bool MenuRun::settle()
-{
+bool MenuRun::settle() {
     int limit = 4 * (last_ + 2) + 8;
     for (int tries = 0; tries <= limit; ++tries) {
         measure();
@@ -109,8 +106,7 @@ bool MenuRun::settle()
     return false;
 }
 
-void MenuRun::build_hot_keys()
-{
+void MenuRun::build_hot_keys() {
     for (int i = 0; i < m_.count; ++i) {
         ScreenPos pos = i < visible_ ? static_cast<ScreenPos>(std::abs(place(i))) : 0;
         hot_[i] = ' ';
@@ -124,27 +120,23 @@ void MenuRun::build_hot_keys()
     }
 }
 
-bool MenuRun::selected(int item) const
-{
+bool MenuRun::selected(int item) const {
     return sel_ && item > 0 && std::strchr(reinterpret_cast<const char*>(sel_), item) != nullptr;
 }
 
-void MenuRun::select_add(int item)
-{
+void MenuRun::select_add(int item) {
     if (selected(item)) return;
     size_t n = std::strlen(reinterpret_cast<const char*>(sel_));
     sel_[n] = static_cast<uint8_t>(item);
     sel_[n + 1] = 0;
 }
 
-void MenuRun::select_remove(int item)
-{
+void MenuRun::select_remove(int item) {
     uint8_t* p = reinterpret_cast<uint8_t*>(std::strchr(reinterpret_cast<char*>(sel_), item));
     if (p) std::memmove(p, p + 1, std::strlen(reinterpret_cast<char*>(p + 1)) + 1);
 }
 
-void MenuRun::draw_place(int slot)
-{
+void MenuRun::draw_place(int slot) {
     int index = top_ + slot;
     int pos = place(slot);
     if (pos == 0) return;
@@ -155,7 +147,7 @@ void MenuRun::draw_place(int slot)
     scr_goto_pos(at);
     int col = scr_pos_col(at);
     int room = SCR_COLS - col + 1;
-    if (scr_pos_row(at) == SCR_ROWS) --room;  // never the last cell: no scroll
+    if (scr_pos_row(at) == SCR_ROWS) --room; // never the last cell: no scroll
     int written = 0;
     if (written < room) {
         scr_put_char(selected(item_number(index)) ? '*' : ' ');
@@ -171,8 +163,7 @@ void MenuRun::draw_place(int slot)
     scr_set_attr(attr_);
 }
 
-void MenuRun::blank_place(int slot)
-{
+void MenuRun::blank_place(int slot) {
     int pos = place(slot);
     if (pos == 0) return;
     scr_set_attr(attr_);
@@ -182,8 +173,7 @@ void MenuRun::blank_place(int slot)
 
 // Places past the last item that an earlier turn drew (the extra place,
 // once the selection is empty again) are blanked.
-void MenuRun::draw()
-{
+void MenuRun::draw() {
     int slot = 0;
     for (; slot < visible_ && top_ + slot <= last_; ++slot) draw_place(slot);
     for (int gone = slot; gone < drawnSlots_; ++gone) blank_place(gone);
@@ -191,8 +181,7 @@ void MenuRun::draw()
 }
 
 // The movement keys; FSUP and FSDOWN move the top too.
-void MenuRun::move(KeyCode k)
-{
+void MenuRun::move(KeyCode k) {
     int page = rows_ * columns_;
     lastMove_ = k;
     switch (k) {
@@ -210,16 +199,23 @@ void MenuRun::move(KeyCode k)
     case FLEFT:
         // From the first column to the last column of the row above; an
         // index past the last item comes back column by column.
-        if (cur_ == 0) cur_ = last_;
-        else if (cur_ <= last_ && (cur_ % page) / rows_ == 0) cur_ += page - rows_ - 1;
-        else cur_ -= rows_;
+        if (cur_ == 0)
+            cur_ = last_;
+        else if (cur_ <= last_ && (cur_ % page) / rows_ == 0)
+            cur_ += page - rows_ - 1;
+        else
+            cur_ -= rows_;
         dir_ = DIR_UP;
         break;
     case FRIGHT:
-        if (cur_ >= last_) cur_ = 0;
-        else if (cur_ % page == page - 1) cur_ += 1;
-        else if ((cur_ % page) / rows_ == columns_ - 1) cur_ += rows_ - (page - 1);
-        else cur_ += rows_;
+        if (cur_ >= last_)
+            cur_ = 0;
+        else if (cur_ % page == page - 1)
+            cur_ += 1;
+        else if ((cur_ % page) / rows_ == columns_ - 1)
+            cur_ += rows_ - (page - 1);
+        else
+            cur_ += rows_;
         dir_ = DIR_DOWN;
         break;
     case FSUP:
@@ -242,8 +238,7 @@ void MenuRun::move(KeyCode k)
         cur_ = last_;
         dir_ = DIR_UP;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -251,8 +246,7 @@ void MenuRun::move(KeyCode k)
 // (or the top row), in it the last place not right of the mouse (or the
 // row's first place).  Above the first or below the last place it scrolls
 // by one item when items are hidden there.
-void MenuRun::mouse()
-{
+void MenuRun::mouse() {
     MouseEvent ev = kbd_mouse_event();
     if (ev.row >= 1 && ev.row <= SCR_ROWS && ev.column >= 1 && ev.column <= SCR_COLS) {
         atMouse_ = true;
@@ -300,16 +294,14 @@ void MenuRun::mouse()
 // Whether item `index` answers to the hot key k.  An item shown on a place
 // that cannot be selected (position 0 or less) answers to none, as it can
 // be neither moved to nor clicked.
-bool MenuRun::hot_key_of(int index, int k) const
-{
+bool MenuRun::hot_key_of(int index, int k) const {
     if (on_screen(index) && place(index - top_) <= 0) return false;
     return same_hot_key(hot_[index], k);
 }
 
 // Hot key k: the next item after the current one with that first letter
 // or digit, either case.  Returns a choose() result, or CONTINUE.
-int MenuRun::hot_key(KeyCode k)
-{
+int MenuRun::hot_key(KeyCode k) {
     if (k <= 0 || k > 255 || m_.count == 0) {
         scr_beep();
         return CONTINUE;
@@ -334,8 +326,7 @@ int MenuRun::hot_key(KeyCode k)
     return CONTINUE;
 }
 
-int MenuRun::choose()
-{
+int MenuRun::choose() {
     if (!sel_) return cur_ + 1;
     if (cur_ >= m_.count) return sel_[0];
     int item = cur_ + 1;
@@ -353,16 +344,14 @@ int MenuRun::choose()
     return CONTINUE;
 }
 
-bool in_key_list(const KeyCode* list, KeyCode k)
-{
+bool in_key_list(const KeyCode* list, KeyCode k) {
     if (!list) return false;
     for (; *list != 0; ++list)
         if (*list == k) return true;
     return false;
 }
 
-int MenuRun::run()
-{
+int MenuRun::run() {
     rows_ = m_.rows ? m_.rows : 255;
     columns_ = m_.columns ? m_.columns : 1;
     if (sel_) sel_[0] = 0;
@@ -378,8 +367,10 @@ int MenuRun::run()
     for (;;) {
         if (!settle()) return MENU_ABORT;
         draw();
-        if (atMouse_) scr_goto(mouseRow_, mouseCol_);
-        else scr_goto_pos(static_cast<ScreenPos>(place(cur_ - top_)));
+        if (atMouse_)
+            scr_goto(mouseRow_, mouseCol_);
+        else
+            scr_goto_pos(static_cast<ScreenPos>(place(cur_ - top_)));
         atMouse_ = false;
         kbd_mouse_on(MENU_MOUSE_MASK);
 
@@ -391,19 +382,23 @@ int MenuRun::run()
             continue;
         }
         switch (k) {
-        case FUP: case FPRIOR: case FDOWN: case FNEXT: case ' ':
-        case FLEFT: case FRIGHT: case FSUP: case FSDOWN: case FSTART: case FEND:
-            move(k);
-            break;
+        case FUP:
+        case FPRIOR:
+        case FDOWN:
+        case FNEXT:
+        case ' ':
+        case FLEFT:
+        case FRIGHT:
+        case FSUP:
+        case FSDOWN:
+        case FSTART:
+        case FEND: move(k); break;
         case FRESTART:
             if (sel_) sel_[0] = 0;
             move(FSTART);
             break;
-        case FABORT:
-            return MENU_ABORT;
-        case FMOUSE:
-            mouse();
-            break;
+        case FABORT: return MENU_ABORT;
+        case FMOUSE: mouse(); break;
         case FENTER: {
             int r = choose();
             if (r != CONTINUE) return r;
@@ -418,10 +413,9 @@ int MenuRun::run()
     }
 }
 
-}  // namespace
+} // namespace
 
-int menu_select(const MenuDesc* menu, char* selection)
-{
+int menu_select(const MenuDesc* menu, char* selection) {
     if (!menu || !menu->itemText || !menu->positions) return MENU_ABORT;
     if (menu->count == 0 && menu->extra != 1) return MENU_ABORT;
 

@@ -44,16 +44,16 @@ using MenuAccept = int (*)();
 using MenuKeyRoutine = void (*)(KeyCode key, int item);
 
 struct MenuDesc {
-    uint8_t rows;              // items per column of the grid
-    uint8_t columns;           // columns on one page
-    uint8_t visible;           // item places on the screen; 0 (or more than
-                               // the items): all items
-    uint8_t count;             // number of items
-    uint8_t initial;           // item highlighted first (1-based), 0: the first
-    uint8_t extra;             // 1: one more place after the last item
-    uint8_t resetItem;         // selection-string mode: selects all but allItem
-    uint8_t allItem;           // selection-string mode: never selected, chosen
-                               // when the accept routine agrees
+    uint8_t rows;      // items per column of the grid
+    uint8_t columns;   // columns on one page
+    uint8_t visible;   // item places on the screen; 0 (or more than
+                       // the items): all items
+    uint8_t count;     // number of items
+    uint8_t initial;   // item highlighted first (1-based), 0: the first
+    uint8_t extra;     // 1: one more place after the last item
+    uint8_t resetItem; // selection-string mode: selects all but allItem
+    uint8_t allItem;   // selection-string mode: never selected, chosen
+                       // when the accept routine agrees
     MenuItemText itemText;
     // One position per visible place: > 0 drawn there with intensity on,
     // < 0 drawn at the absolute value with intensity off (not selectable),

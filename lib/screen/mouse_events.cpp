@@ -20,7 +20,7 @@ int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v
 
 bool driver_present() { return mouse_vector_present() && mouse_reset() != -1; }
 
-}  // namespace
+} // namespace
 
 KbdMouseState& kbd_mouse_state() { return g_mouse; }
 
@@ -28,11 +28,9 @@ void kbd_mouse_state_reset() { g_mouse = KbdMouseState(); }
 
 // Stores the event unless a button event is still waiting to be taken; a
 // newer movement replaces an older one.
-void mouse_event_handler(uint16_t condition, uint16_t buttons, int x, int y)
-{
+void mouse_event_handler(uint16_t condition, uint16_t buttons, int x, int y) {
     KbdMouseState& ms = g_mouse;
-    if (!only_movement(ms.rawCondition))
-        return;
+    if (!only_movement(ms.rawCondition)) return;
     ms.rawCondition = condition;
     ms.rawButtons = buttons;
     ms.rawX = x;
@@ -40,11 +38,9 @@ void mouse_event_handler(uint16_t condition, uint16_t buttons, int x, int y)
     ms.pending = true;
 }
 
-bool mouse_take_event()
-{
+bool mouse_take_event() {
     KbdMouseState& ms = g_mouse;
-    if (!ms.pending)
-        return false;
+    if (!ms.pending) return false;
     uint16_t condition = ms.rawCondition;
     uint16_t buttons = ms.rawButtons;
     int x = ms.rawX, y = ms.rawY;
@@ -53,23 +49,19 @@ bool mouse_take_event()
 
     int column = clamp(x / CELL_PIXELS + 1, 1, SCR_COLS);
     int row = clamp(y / CELL_PIXELS + 1, 1, SCR_ROWS);
-    if (only_movement(condition) && column == ms.last.column && row == ms.last.row)
-        return false;
+    if (only_movement(condition) && column == ms.last.column && row == ms.last.row) return false;
     ms.last = MouseEvent{condition, buttons, column, row};
     return true;
 }
 
-void mouse_suspend()
-{
+void mouse_suspend() {
     KbdMouseState& ms = g_mouse;
-    if (ms.installed)
-        mouse_reset();
+    if (ms.installed) mouse_reset();
     ms.pending = false;
     ms.rawCondition = 0;
 }
 
-void mouse_open()
-{
+void mouse_open() {
     KbdMouseState& ms = g_mouse;
     ms.present = driver_present();
     ms.installed = false;
@@ -77,12 +69,10 @@ void mouse_open()
     ms.pending = false;
 }
 
-uint16_t kbd_mouse_on(uint16_t mask)
-{
+uint16_t kbd_mouse_on(uint16_t mask) {
     KbdMouseState& ms = g_mouse;
     uint16_t previous = ms.mask;
-    if (!ms.present)
-        return previous;
+    if (!ms.present) return previous;
     const ScreenState& st = screen_state();
     ms.last.column = st.pos % SCR_COLS + 1;
     ms.last.row = st.pos / SCR_COLS + 1;
@@ -98,15 +88,13 @@ uint16_t kbd_mouse_on(uint16_t mask)
     return previous;
 }
 
-void kbd_mouse_off()
-{
+void kbd_mouse_off() {
     mouse_suspend();
     g_mouse.installed = false;
     g_mouse.mask = 0;
 }
 
-void kbd_mouse_restore()
-{
+void kbd_mouse_restore() {
     KbdMouseState& ms = g_mouse;
     ms.present = driver_present();
     if (ms.present && ms.installed) {

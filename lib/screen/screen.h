@@ -21,10 +21,7 @@ enum : int { SCR_ROWS = 25, SCR_COLS = 80, SCR_CELLS = SCR_ROWS * SCR_COLS };
 // to mean the current output position.
 using ScreenPos = uint16_t;
 
-constexpr ScreenPos scr_pos(int row, int col)
-{
-    return static_cast<ScreenPos>(((row & 0xFF) << 8) | (col & 0xFF));
-}
+constexpr ScreenPos scr_pos(int row, int col) { return static_cast<ScreenPos>(((row & 0xFF) << 8) | (col & 0xFF)); }
 constexpr int scr_pos_row(ScreenPos pos) { return pos >> 8; }
 constexpr int scr_pos_col(ScreenPos pos) { return pos & 0xFF; }
 
@@ -45,12 +42,12 @@ enum : Attr {
     ATTR_BLINK = 0x0080,
     ATTR_FG_GIVEN = 0x0100,
     ATTR_BG_GIVEN = 0x1000,
-    ATTR_BOX_DOUBLE = 0x2000,    // border attribute of scr_box
-    ATTR_TITLE_CENTRE = 0x2000,  // title attribute of scr_box
-    ATTR_COLOUR_PART = 0x1177,   // both colours and both given-bits
-    ATTR_KEEP_PART = 0xEE88,     // intensity, blink, bits without meaning
-    ATTR_ALLOWED = 0x11FF,       // what scr_set_attr lets through
-    ATTR_DEFAULT = 0x1107,       // light grey on black
+    ATTR_BOX_DOUBLE = 0x2000,   // border attribute of scr_box
+    ATTR_TITLE_CENTRE = 0x2000, // title attribute of scr_box
+    ATTR_COLOUR_PART = 0x1177,  // both colours and both given-bits
+    ATTR_KEEP_PART = 0xEE88,    // intensity, blink, bits without meaning
+    ATTR_ALLOWED = 0x11FF,      // what scr_set_attr lets through
+    ATTR_DEFAULT = 0x1107,      // light grey on black
 };
 
 // Terminal kinds, chosen by scr_open from the environment variable ZAVOTERM
@@ -60,11 +57,11 @@ enum : Attr {
 // TERM_COLOUR_WAIT.
 enum TermKind : int {
     TERM_AUTO = 0,
-    TERM_MONO = 1,              // "M":    B000h, monochrome style, mono cursors
-    TERM_COLOUR = 2,            // "CC":   B800h, colour style
-    TERM_COLOUR_WAIT = 3,       // "CCFF": B800h, colour style, retrace wait
-    TERM_COLOUR_MONO = 4,       // "CM":   B800h, monochrome style
-    TERM_COLOUR_MONO_WAIT = 5,  // "CMFF": B800h, monochrome style, retrace wait
+    TERM_MONO = 1,             // "M":    B000h, monochrome style, mono cursors
+    TERM_COLOUR = 2,           // "CC":   B800h, colour style
+    TERM_COLOUR_WAIT = 3,      // "CCFF": B800h, colour style, retrace wait
+    TERM_COLOUR_MONO = 4,      // "CM":   B800h, monochrome style
+    TERM_COLOUR_MONO_WAIT = 5, // "CMFF": B800h, monochrome style, retrace wait
 };
 
 // ---- Start-up, flush and the hardware cursor -----------------------------
@@ -142,7 +139,7 @@ int scr_col();
 // scrolls on row 25); every other byte is stored as its glyph.  Writing the
 // last cell leaves a scroll pending until the next write or position query.
 void scr_put_cell(int ch, Attr a);
-void scr_put_char(int ch);                 // with the current attribute
+void scr_put_char(int ch); // with the current attribute
 void scr_put_text(const char* text);
 // Keep the colours already in the cell; only intensity and blink come from
 // the current attribute.
@@ -167,8 +164,7 @@ int scr_clear_area(ScreenPos from, ScreenPos to);
 // attribute; ATTR_TITLE_CENTRE centres it.  title may be null.  The output
 // position ends on the first inner cell.  -1 (nothing drawn) when the box
 // has no height or width or leaves the screen.
-int scr_box(ScreenPos corner1, ScreenPos corner2, int border, int fill,
-            int titleAttr, const char* title);
+int scr_box(ScreenPos corner1, ScreenPos corner2, int border, int fill, int titleAttr, const char* title);
 
 // Saved rectangle, a heap block (std::malloc) the caller frees (std::free or
 // scr_free_area):

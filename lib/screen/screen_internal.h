@@ -23,32 +23,32 @@ extern const CursorShape kMonoCursors[7];
 
 struct ScreenState {
     TermKind kind = TERM_AUTO;
-    uint16_t segment = 0xB800;            // video memory
+    uint16_t segment = 0xB800; // video memory
     bool retraceWait = false;
-    bool colourFg = true;                 // colour attribute style when both set
+    bool colourFg = true; // colour attribute style when both set
     bool colourBg = true;
     const CursorShape* cursors = kColourCursors;
     Attr allowed = ATTR_ALLOWED;
 
-    std::unique_ptr<uint8_t[]> shadow;    // SCR_CELLS x (char, attr); null when closed
-    int pos = 0;                          // output position, cell index
+    std::unique_ptr<uint8_t[]> shadow; // SCR_CELLS x (char, attr); null when closed
+    int pos = 0;                       // output position, cell index
     Attr attr = ATTR_DEFAULT;
     uint8_t clearAttr = 0x07;
 
-    int low = SCR_CELLS;                  // changed range [low, high); empty if low >= high
+    int low = SCR_CELLS; // changed range [low, high); empty if low >= high
     int high = 0;
     bool dirty = false;
     bool clearPending = false;
     bool scrollPending = false;
 
     int cursorIndex = 1;
-    int startShapeStart = 6;              // shape the BIOS reported before scr_open
+    int startShapeStart = 6; // shape the BIOS reported before scr_open
     int startShapeEnd = 7;
     bool beep = true;
 };
 
 ScreenState& screen_state();
-void screen_state_reset();                // closed, every value as at program start
+void screen_state_reset(); // closed, every value as at program start
 
 // ZAVOTERM value -> kind (first four characters, upper-cased); 0 for none.
 TermKind term_kind_from_name(const char* value);
@@ -73,13 +73,13 @@ struct KeyNode {
 };
 
 struct KeyTreeState {
-    int16_t table[256];                   // >= 0 KeyCode, < 0 link to a list
+    int16_t table[256]; // >= 0 KeyCode, < 0 link to a list
     std::vector<KeyNode> nodes;
 };
 
 KeyTreeState& key_tree_state();
-void key_tree_reset();                    // default single-byte table, empty tree
-void key_tree_load_defaults();            // the PC's extended keys
+void key_tree_reset();         // default single-byte table, empty tree
+void key_tree_load_defaults(); // the PC's extended keys
 constexpr int key_link_target(int16_t code) { return -code - 1; }
 constexpr int16_t key_link_to(int node) { return static_cast<int16_t>(-(node + 1)); }
 
@@ -88,22 +88,22 @@ constexpr int16_t key_link_to(int node) { return static_cast<int16_t>(-(node + 1
 enum : int { KBD_QUEUE_SIZE = 64 };
 
 struct KeyboardState {
-    uint8_t queue[KBD_QUEUE_SIZE] = {};   // look-ahead ring, at most 63 bytes
+    uint8_t queue[KBD_QUEUE_SIZE] = {}; // look-ahead ring, at most 63 bytes
     int head = 0;
     int tail = 0;
-    KeyCode pushed = 0;                   // key_poll's pushed-back key, 0 = none
+    KeyCode pushed = 0; // key_poll's pushed-back key, 0 = none
     bool echo = true;
     bool stdinIsDevice = false;
-    bool afterCR = false;                 // redirected read: last byte was CR
+    bool afterCR = false; // redirected read: last byte was CR
     BreakHandler breakHandler = nullptr;
 };
 
 KeyboardState& keyboard_state();
 void keyboard_state_reset();
 
-bool key_queue_put(uint8_t byte);         // at the tail; false (dropped) when full
-bool key_queue_unget(uint8_t byte);       // at the head; false (dropped) when full
-int key_queue_take();                     // -1 when empty
+bool key_queue_put(uint8_t byte);   // at the tail; false (dropped) when full
+bool key_queue_unget(uint8_t byte); // at the head; false (dropped) when full
+int key_queue_take();               // -1 when empty
 int key_queue_count();
 
 // ---- Mouse (mouse_events.cpp) --------------------------------------------------
@@ -114,11 +114,11 @@ struct KbdMouseState {
     uint16_t mask = 0;
     uint16_t previousMask = 0;
     bool pending = false;
-    uint16_t rawCondition = 0;            // as the handler stored them
+    uint16_t rawCondition = 0; // as the handler stored them
     uint16_t rawButtons = 0;
     int rawX = 0;
     int rawY = 0;
-    MouseEvent last = {0, 0, 1, 1};       // last reported event
+    MouseEvent last = {0, 0, 1, 1}; // last reported event
 };
 
 KbdMouseState& kbd_mouse_state();

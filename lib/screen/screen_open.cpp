@@ -25,19 +25,20 @@ struct KindEntry {
 };
 
 const KindEntry kKinds[] = {
-    {TERM_MONO, "M"},         {TERM_COLOUR, "CC"},           {TERM_COLOUR_WAIT, "CCFF"},
-    {TERM_COLOUR_MONO, "CM"}, {TERM_COLOUR_MONO_WAIT, "CMFF"}, {TERM_AUTO, ""},
+    {TERM_MONO, "M"},
+    {TERM_COLOUR, "CC"},
+    {TERM_COLOUR_WAIT, "CCFF"},
+    {TERM_COLOUR_MONO, "CM"},
+    {TERM_COLOUR_MONO_WAIT, "CMFF"},
+    {TERM_AUTO, ""},
 };
 
 const uint16_t kEquipmentMonoBits = 0x0030;
 
-void choose_terminal(ScreenState& st)
-{
+void choose_terminal(ScreenState& st) {
     st.kind = term_kind_from_name(std::getenv("ZAVOTERM"));
     TermKind kind = st.kind;
-    if (kind == TERM_AUTO &&
-        (vid_equipment_list() & kEquipmentMonoBits) == kEquipmentMonoBits)
-        kind = TERM_MONO;
+    if (kind == TERM_AUTO && (vid_equipment_list() & kEquipmentMonoBits) == kEquipmentMonoBits) kind = TERM_MONO;
 
     if (kind == TERM_MONO) {
         st.segment = 0xB000;
@@ -48,89 +49,68 @@ void choose_terminal(ScreenState& st)
     }
     st.segment = 0xB800;
     st.cursors = kColourCursors;
-    st.retraceWait = kind == TERM_AUTO || kind == TERM_COLOUR_WAIT ||
-                     kind == TERM_COLOUR_MONO_WAIT;
+    st.retraceWait = kind == TERM_AUTO || kind == TERM_COLOUR_WAIT || kind == TERM_COLOUR_MONO_WAIT;
     bool colourStyle = kind == TERM_AUTO || kind == TERM_COLOUR || kind == TERM_COLOUR_WAIT;
     st.colourFg = st.colourBg = colourStyle;
 }
 
 int video_mode(const ScreenState& st) { return st.colourFg ? 3 : 2; }
 
-void set_shape(const ScreenState& st, int index)
-{
-    if (index < 0 || index > 6)
-        return;
+void set_shape(const ScreenState& st, int index) {
+    if (index < 0 || index > 6) return;
     vid_set_cursor_shape(st.cursors[index].start, st.cursors[index].end);
 }
 
 // Copies cells [first, end) to the same offsets of video memory.  The host
 // has no retrace to wait for, so the per-cell wait of the "FF" kinds is one
 // block move as well.
-void copy_to_video(const ScreenState& st, int first, int end)
-{
+void copy_to_video(const ScreenState& st, int first, int end) {
     uint8_t* video = vid_memory(st.segment);
     std::memcpy(video + first * 2, st.shadow.get() + first * 2, size_t(end - first) * 2);
 }
 
-void empty_changed_range(ScreenState& st)
-{
+void empty_changed_range(ScreenState& st) {
     st.low = SCR_CELLS;
     st.high = 0;
     st.dirty = false;
 }
 
-void blank_real_screen(const ScreenState& st)
-{
-    vid_scroll_up(0, 0, 0, SCR_ROWS - 1, SCR_COLS - 1, st.clearAttr);
-}
+void blank_real_screen(const ScreenState& st) { vid_scroll_up(0, 0, 0, SCR_ROWS - 1, SCR_COLS - 1, st.clearAttr); }
 
-void place_hardware_cursor(const ScreenState& st)
-{
-    vid_set_cursor_pos(st.pos / SCR_COLS, st.pos % SCR_COLS);
-}
+void place_hardware_cursor(const ScreenState& st) { vid_set_cursor_pos(st.pos / SCR_COLS, st.pos % SCR_COLS); }
 
-}  // namespace
+} // namespace
 
 ScreenState& screen_state() { return g_screen; }
 
 void screen_state_reset() { g_screen = ScreenState(); }
 
-TermKind term_kind_from_name(const char* value)
-{
-    if (value == nullptr)
-        return TERM_AUTO;
+TermKind term_kind_from_name(const char* value) {
+    if (value == nullptr) return TERM_AUTO;
     char name[5] = {};
     for (int i = 0; i < 4 && value[i] != '\0'; ++i)
         name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(value[i])));
     for (const KindEntry* k = kKinds; k->kind != TERM_AUTO; ++k)
-        if (std::strcmp(name, k->name) == 0)
-            return static_cast<TermKind>(k->kind);
+        if (std::strcmp(name, k->name) == 0) return static_cast<TermKind>(k->kind);
     return TERM_AUTO;
 }
 
-int cursor_index_from_start(unsigned startLine, const CursorShape* table)
-{
-    if (startLine >= table[5].start)
-        return 5;
-    if (startLine >= table[3].start)
-        return 3;
+int cursor_index_from_start(unsigned startLine, const CursorShape* table) {
+    if (startLine >= table[5].start) return 5;
+    if (startLine >= table[3].start) return 3;
     return 1;
 }
 
-void screen_mark_changed(int first, int last)
-{
+void screen_mark_changed(int first, int last) {
     ScreenState& st = g_screen;
-    if (first < st.low)
-        st.low = first;
-    if (last + 1 > st.high)
-        st.high = last + 1;
+    if (first < st.low) st.low = first;
+    if (last + 1 > st.high) st.high = last + 1;
     st.dirty = true;
 }
 
 TermKind scr_term_kind() { return g_screen.kind; }
 
-int scr_open()
-{
+int scr_open() {
     key_tree_reset();
     ScreenState& st = g_screen;
     st.shadow.reset();
@@ -147,15 +127,13 @@ int scr_open()
     kbd_open();
 
     // A terminal that cannot show 80 x 25 cells cannot hold the screen.
-    if (vid_set_mode(video_mode(st)) != 0)
-        return -1;
+    if (vid_set_mode(video_mode(st)) != 0) return -1;
     vid_select_page(0);
     kbd_mouse_restore();
     set_shape(st, st.cursorIndex);
 
     st.shadow.reset(new (std::nothrow) uint8_t[SCR_CELLS * 2]);
-    if (!st.shadow)
-        return -1;
+    if (!st.shadow) return -1;
 
     st.pos = 0;
     st.attr = ATTR_DEFAULT;
@@ -168,8 +146,7 @@ int scr_open()
     return 0;
 }
 
-void scr_close()
-{
+void scr_close() {
     ScreenState& st = g_screen;
     if (st.shadow) {
         st.attr = ATTR_DEFAULT;
@@ -183,26 +160,21 @@ void scr_close()
     vid_present();
 }
 
-void scr_flush()
-{
+void scr_flush() {
     ScreenState& st = g_screen;
-    if (!st.shadow)
-        return;
+    if (!st.shadow) return;
     if (st.clearPending) {
         blank_real_screen(st);
         st.clearPending = false;
     }
-    if (st.dirty && st.low < st.high)
-        copy_to_video(st, st.low, st.high);
+    if (st.dirty && st.low < st.high) copy_to_video(st, st.low, st.high);
     empty_changed_range(st);
     vid_present();
 }
 
-void scr_refresh(int mode)
-{
+void scr_refresh(int mode) {
     ScreenState& st = g_screen;
-    if (!st.shadow)
-        return;
+    if (!st.shadow) return;
     if (mode == -1) {
         blank_real_screen(st);
         st.clearPending = false;
@@ -220,11 +192,9 @@ void scr_refresh(int mode)
     vid_present();
 }
 
-void scr_show_cursor()
-{
+void scr_show_cursor() {
     ScreenState& st = g_screen;
-    if (!st.shadow)
-        return;
+    if (!st.shadow) return;
     if (st.scrollPending) {
         scr_scroll_up();
         return;
@@ -233,29 +203,25 @@ void scr_show_cursor()
     vid_present();
 }
 
-int scr_cursor_shape(int index)
-{
+int scr_cursor_shape(int index) {
     ScreenState& st = g_screen;
     int previous = st.cursorIndex;
     scr_show_cursor();
-    if (index < 0 || index > 6)
-        return previous;  // no such shape: keep the current one
+    if (index < 0 || index > 6) return previous; // no such shape: keep the current one
     st.cursorIndex = index;
     set_shape(st, index);
     vid_present();
     return previous;
 }
 
-void scr_suspend()
-{
+void scr_suspend() {
     ScreenState& st = g_screen;
     mouse_suspend();
     vid_set_cursor_shape(st.startShapeStart, st.startShapeEnd);
     vid_restore();
 }
 
-void scr_resume()
-{
+void scr_resume() {
     ScreenState& st = g_screen;
     vid_set_mode(video_mode(st));
     vid_select_page(0);
@@ -263,22 +229,17 @@ void scr_resume()
     set_shape(st, st.cursorIndex);
 }
 
-void scr_beep()
-{
+void scr_beep() {
     scr_flush();
     con_put_byte(0x07);
 }
 
-int scr_set_beep(int flag)
-{
+int scr_set_beep(int flag) {
     int previous = g_screen.beep ? 1 : 0;
-    if (flag >= 0)
-        g_screen.beep = flag != 0;
+    if (flag >= 0) g_screen.beep = flag != 0;
     return previous;
 }
 
-void scr_error_beep()
-{
-    if (g_screen.beep)
-        scr_beep();
+void scr_error_beep() {
+    if (g_screen.beep) scr_beep();
 }

@@ -21,32 +21,25 @@ uint8_t* cell(int index) { return screen_state().shadow.get() + index * 2; }
 
 // Advances past the cell just written; past the last cell the position
 // rests on row 25, column 1 with a scroll pending.
-void advance(ScreenState& st)
-{
+void advance(ScreenState& st) {
     if (++st.pos >= SCR_CELLS) {
         st.pos = (SCR_ROWS - 1) * SCR_COLS;
         st.scrollPending = true;
     }
 }
 
-void perform_pending_scroll()
-{
-    if (screen_state().scrollPending)
-        scr_scroll_up();
+void perform_pending_scroll() {
+    if (screen_state().scrollPending) scr_scroll_up();
 }
 
-void put_text(const char* text, void (*put)(int))
-{
-    if (text == nullptr)
-        return;
-    for (const char* p = text; *p != '\0'; ++p)
-        put(static_cast<unsigned char>(*p));
+void put_text(const char* text, void (*put)(int)) {
+    if (text == nullptr) return;
+    for (const char* p = text; *p != '\0'; ++p) put(static_cast<unsigned char>(*p));
 }
 
-}  // namespace
+} // namespace
 
-Attr attr_map_mono(Attr a)
-{
+Attr attr_map_mono(Attr a) {
     int fg = kRank[a & 0x07];
     int bg = kRank[(a >> 4) & 0x07];
     Attr fgPart = fg > bg ? kFgLightGrey : kFgBlack;
@@ -54,23 +47,18 @@ Attr attr_map_mono(Attr a)
     return static_cast<Attr>((a & ATTR_KEEP_PART) | fgPart | bgPart);
 }
 
-Attr scr_set_attr(int a)
-{
+Attr scr_set_attr(int a) {
     ScreenState& st = screen_state();
     Attr previous = st.attr;
-    if (a == -1)
-        return previous;
+    if (a == -1) return previous;
     Attr next = static_cast<Attr>(a & st.allowed);
-    if ((next & ATTR_COLOUR_PART) == 0)
-        next |= previous & ATTR_COLOUR_PART;
-    if (!st.colourFg)
-        next = attr_map_mono(next);
+    if ((next & ATTR_COLOUR_PART) == 0) next |= previous & ATTR_COLOUR_PART;
+    if (!st.colourFg) next = attr_map_mono(next);
     st.attr = next;
     return previous;
 }
 
-Attr scr_reverse()
-{
+Attr scr_reverse() {
     ScreenState& st = screen_state();
     Attr a = st.attr;
     Attr keep = a & ATTR_KEEP_PART;
@@ -86,19 +74,16 @@ Attr scr_reverse()
     return st.attr;
 }
 
-void scr_goto(int row, int col)
-{
+void scr_goto(int row, int col) {
     ScreenState& st = screen_state();
     st.scrollPending = false;
     unsigned index = static_cast<unsigned>((row - 1) * SCR_COLS + (col - 1));
-    if (index < static_cast<unsigned>(SCR_CELLS))
-        st.pos = static_cast<int>(index);
+    if (index < static_cast<unsigned>(SCR_CELLS)) st.pos = static_cast<int>(index);
 }
 
 void scr_goto_pos(ScreenPos pos) { scr_goto(scr_pos_row(pos), scr_pos_col(pos)); }
 
-ScreenPos scr_where()
-{
+ScreenPos scr_where() {
     perform_pending_scroll();
     const ScreenState& st = screen_state();
     return scr_pos(st.pos / SCR_COLS + 1, st.pos % SCR_COLS + 1);
@@ -108,11 +93,9 @@ int scr_row() { return scr_pos_row(scr_where()); }
 
 int scr_col() { return scr_pos_col(scr_where()); }
 
-void scr_put_cell(int ch, Attr a)
-{
+void scr_put_cell(int ch, Attr a) {
     ScreenState& st = screen_state();
-    if (!st.shadow)
-        return;
+    if (!st.shadow) return;
     perform_pending_scroll();
     uint8_t c = static_cast<uint8_t>(ch);
     if (c == '\n') {
@@ -136,24 +119,19 @@ void scr_put_char(int ch) { scr_put_cell(ch, screen_state().attr); }
 
 void scr_put_text(const char* text) { put_text(text, scr_put_char); }
 
-void scr_put_char_keep(int ch)
-{
+void scr_put_char_keep(int ch) {
     ScreenState& st = screen_state();
-    if (!st.shadow)
-        return;
+    if (!st.shadow) return;
     Attr a = st.attr;
-    if (!st.scrollPending)
-        a = static_cast<Attr>((st.attr & ATTR_KEEP_PART) | (cell(st.pos)[1] & 0x77));
+    if (!st.scrollPending) a = static_cast<Attr>((st.attr & ATTR_KEEP_PART) | (cell(st.pos)[1] & 0x77));
     scr_put_cell(ch, a);
 }
 
 void scr_put_text_keep(const char* text) { put_text(text, scr_put_char_keep); }
 
-void scr_clear()
-{
+void scr_clear() {
     ScreenState& st = screen_state();
-    if (!st.shadow)
-        return;
+    if (!st.shadow) return;
     uint8_t blank = static_cast<uint8_t>(st.attr);
     for (int i = 0; i < SCR_CELLS; ++i) {
         cell(i)[0] = 0;
@@ -168,23 +146,16 @@ void scr_clear()
     st.dirty = false;
 }
 
-int scr_clear_area(ScreenPos from, ScreenPos to)
-{
-    if (!screen_state().shadow)
-        return -1;
-    if (from == 0)
-        from = scr_where();
-    if (to == 0)
-        to = scr_pos(SCR_ROWS, SCR_COLS);
+int scr_clear_area(ScreenPos from, ScreenPos to) {
+    if (!screen_state().shadow) return -1;
+    if (from == 0) from = scr_where();
+    if (to == 0) to = scr_pos(SCR_ROWS, SCR_COLS);
     int top = scr_pos_row(from), left = scr_pos_col(from);
     int bottom = scr_pos_row(to), right = scr_pos_col(to);
-    if (top < 1 || top > bottom || bottom > SCR_ROWS || left < 1 || left > right ||
-        right > SCR_COLS)
-        return -1;
+    if (top < 1 || top > bottom || bottom > SCR_ROWS || left < 1 || left > right || right > SCR_COLS) return -1;
     for (int row = top; row <= bottom; ++row) {
         scr_goto(row, left);
-        for (int col = left; col <= right; ++col)
-            scr_put_char(' ');
+        for (int col = left; col <= right; ++col) scr_put_char(' ');
     }
     scr_goto(top, left);
     return 0;

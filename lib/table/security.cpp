@@ -42,7 +42,7 @@ const uint64_t* carry_table() {
     return table.word;
 }
 
-}  // namespace
+} // namespace
 
 uint8_t secured_key(uint8_t scrambleKey, uint16_t security) {
     unsigned key = (scrambleKey + (security & 0xFFu) + (security >> 8)) & 0xFFu;
@@ -60,8 +60,7 @@ uint8_t effective_key(uint8_t scrambleKey, uint8_t kindByte, uint16_t security) 
 // a prefix scan inside the word, then the rotations of the stored byte
 // before it.
 void scramble(uint8_t* data, size_t length, uint8_t key) {
-    constexpr unsigned r1 = SCRAMBLE_ROTATION % 8, r2 = (2 * SCRAMBLE_ROTATION) % 8,
-                       r4 = (4 * SCRAMBLE_ROTATION) % 8;
+    constexpr unsigned r1 = SCRAMBLE_ROTATION % 8, r2 = (2 * SCRAMBLE_ROTATION) % 8, r4 = (4 * SCRAMBLE_ROTATION) % 8;
     const uint64_t* carry = carry_table();
     uint8_t previous = rotate_right(key);
     size_t i = 0;
@@ -123,7 +122,7 @@ void unscramble_first_16(uint8_t* out, const uint8_t* stored, uint8_t key) {
 }
 #endif
 
-}  // namespace
+} // namespace
 
 // Unscrambling needs only stored bytes: plain byte i is NOT c[i] XOR
 // rot(c[i-1]), with rot(c[-1]) the key.  Going from the end, the byte
@@ -142,7 +141,7 @@ void unscramble_copy(uint8_t* out, const uint8_t* stored, size_t length, uint8_t
     for (; kLittleEndian && i > 8; i -= 8) {
         uint64_t c, before;
         std::memcpy(&c, stored + i - 8, 8);
-        std::memcpy(&before, stored + i - 9, 8);  // byte k: the stored byte k - 1
+        std::memcpy(&before, stored + i - 9, 8); // byte k: the stored byte k - 1
         uint64_t plain = ~c ^ rotate_bytes(before, SCRAMBLE_ROTATION % 8);
         std::memcpy(out + i - 8, &plain, 8);
     }

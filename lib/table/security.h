@@ -8,9 +8,9 @@
 #include <cstdint>
 
 enum : unsigned {
-    SECURITY_LOWER_BOUND = 0x20,  // an effective key below this ...
-    SECURITY_ADDEND = 0x61,       // ... is raised by this
-    SCRAMBLE_ROTATION = 3,        // bits, 8-bit rotate left
+    SECURITY_LOWER_BOUND = 0x20, // an effective key below this ...
+    SECURITY_ADDEND = 0x61,      // ... is raised by this
+    SCRAMBLE_ROTATION = 3,       // bits, 8-bit rotate left
 };
 
 // Effective key from a table's scrambleKey, its kind byte and its two

@@ -15,9 +15,9 @@
 
 // Table kinds (bits 0-5 of the kind byte) and kind-byte flags.
 enum : int {
-    TABLE_KIND_GENERAL = 17,     // data table, extension "itb"
-    TABLE_KIND_PASSWORD = 19,    // the password file "zpass.igu"
-    TABLE_KIND_DICTIONARY = 23,  // dictionary, extension "dic"
+    TABLE_KIND_GENERAL = 17,    // data table, extension "itb"
+    TABLE_KIND_PASSWORD = 19,   // the password file "zpass.igu"
+    TABLE_KIND_DICTIONARY = 23, // dictionary, extension "dic"
     TABLE_KIND_MASK = 0x3F,
     TABLE_HAS_DESCRIPTIONS = 0x40,
     TABLE_CUSTOM_SECURITY = 0x80,
@@ -40,8 +40,12 @@ enum : int {
 
 // Field types (bits 0-3 of typeByte) and the virtual bit.
 enum : int {
-    FIELD_NUMBER = 1, FIELD_LOGICAL = 2, FIELD_NUMBER2 = 3, FIELD_STRING = 4,
-    FIELD_TYPE_MASK = 0x0F, FIELD_VIRTUAL = 0x80,
+    FIELD_NUMBER = 1,
+    FIELD_LOGICAL = 2,
+    FIELD_NUMBER2 = 3,
+    FIELD_STRING = 4,
+    FIELD_TYPE_MASK = 0x0F,
+    FIELD_VIRTUAL = 0x80,
 };
 
 // Open flags of table_open: the operating system's.
@@ -50,33 +54,33 @@ enum : int { TABLE_READONLY = 0, TABLE_READWRITE = 2 };
 // table_goto modes.
 enum : int { GOTO_RECORD = 0, GOTO_FORWARD = 1, GOTO_FROM_END = 2, GOTO_BACK = 3 };
 
-struct Table;                 // the table control block, owned by the engine
+struct Table; // the table control block, owned by the engine
 using TableHandle = Table*;
 
 // A field descriptor as the engine holds it after open (offsets resolved).
 struct TableField {
-    char name[9];             // NUL-terminated
+    char name[9]; // NUL-terminated
     uint8_t typeByte;
-    uint32_t offset;          // stored field: offset within the record
+    uint32_t offset; // stored field: offset within the record
     uint16_t width;
     uint16_t readCodes;
     uint16_t writeCodes;
-    const char* picture;      // null when none
-    const uint8_t* expression;  // virtual field's expression code, else null
+    const char* picture;       // null when none
+    const uint8_t* expression; // virtual field's expression code, else null
 };
 
 struct TableInfo {
     const char* fileName;
-    int32_t recordCount;      // counting a pending new record
+    int32_t recordCount; // counting a pending new record
     uint16_t readableCodes;
     uint16_t writableCodes;
     uint16_t recordLength;
     uint16_t dataOffset;
-    uint16_t indexCount;      // always 0
+    uint16_t indexCount; // always 0
     uint8_t fieldCount;
     uint8_t exclusive;
     uint8_t exclusiveOnly;
-    uint8_t securityLevel;    // 1 plain key, 0 scrambled under customized security, 2 scrambled
+    uint8_t securityLevel; // 1 plain key, 0 scrambled under customized security, 2 scrambled
     char updateDate[10];
     char createDate[10];
     char tableName[8];
@@ -88,9 +92,9 @@ struct FieldInfo {
     uint16_t readableCodes;
     uint16_t writableCodes;
     uint16_t width;
-    uint8_t type;             // typeByte with bits 4-6 cleared
-    char name[8];             // NUL-padded, not terminated at 8 characters
-    char description[35];     // NUL-padded
+    uint8_t type;         // typeByte with bits 4-6 cleared
+    char name[8];         // NUL-padded, not terminated at 8 characters
+    char description[35]; // NUL-padded
 };
 
 // Opening, closing, information.  A file that is short (error 9) or whose
@@ -112,7 +116,7 @@ int table_discard(TableHandle table);
 // The three closing operations free the block and close the file also for
 // a handle of a kind that is not a table (their result is then -1).
 int table_info(TableHandle table, TableInfo* info);
-int table_fields(TableHandle table, FieldInfo* fields);   // fieldCount records
+int table_fields(TableHandle table, FieldInfo* fields); // fieldCount records
 const TableField* table_find_field(TableHandle table, const char* name);
 
 // Process-wide state.  A non-zero argument sets; 0 only reads.
@@ -122,8 +126,8 @@ uint16_t access_write_codes(uint16_t codes);
 // Sets both of the current user's codes as given, empty sets included (the
 // setters above take 0 as a query, so they cannot take a user's codes away).
 void access_set_codes(uint16_t readCodes, uint16_t writeCodes);
-uint16_t table_security_value();                     // the installation's value
-uint16_t table_set_security_value(uint16_t value);   // returns the previous value
+uint16_t table_security_value();                   // the installation's value
+uint16_t table_set_security_value(uint16_t value); // returns the previous value
 // Puts the process-wide state back to its initial values (error 0, codes
 // 'A', security value 0, no listed tables); for tests.
 void table_reset_engine_state();
@@ -132,12 +136,12 @@ void table_reset_engine_state();
 int table_goto(TableHandle table, int32_t n, int mode);
 int table_release(TableHandle table);
 int table_read(TableHandle table, void* record);
-int table_append(TableHandle table, const void* record);   // record may be null
+int table_append(TableHandle table, const void* record); // record may be null
 // Appends a new record holding `bytes` (recordLength of them, in record
 // layout) without the table's access test: for a program writing a table it
 // has just made itself (the converter copying a read-only table).
 int table_append_copy(TableHandle table, const uint8_t* bytes);
-int table_get_field(TableHandle table, const char* name, void* dest);   // virtual field: -1, error 77
+int table_get_field(TableHandle table, const char* name, void* dest); // virtual field: -1, error 77
 int table_put_field(TableHandle table, const char* name, const void* source);
 int table_flush(TableHandle table);
 int table_create_like(TableHandle table, const char* path);
@@ -147,7 +151,7 @@ int table_create_like(TableHandle table, const char* path);
 // could not be put in place (error 10), the table's file and the open
 // table are as before; -3: the file could not be opened again, the handle
 // is freed.
-int table_pack(TableHandle table);                          // 0, -1, -2, -3
+int table_pack(TableHandle table); // 0, -1, -2, -3
 
 // The current record's bytes (recordLength of them, unscrambled), for callers
 // that work on the record directly (marking a record deleted, copying
@@ -164,7 +168,7 @@ uint8_t table_kind_byte(TableHandle table);
 int table_set_kind_byte(TableHandle table, uint8_t kindByte);
 uint8_t table_scramble_key(TableHandle table);
 int table_set_effective_key(TableHandle table, uint8_t key);
-int table_write_header(TableHandle table);   // sets headerDirty, then the release write
+int table_write_header(TableHandle table); // sets headerDirty, then the release write
 
 // Making a new, empty table from a list of field definitions, laid out as the
 // converter writes it: descriptors, then for each field its picture and its
@@ -172,14 +176,14 @@ int table_write_header(TableHandle table);   // sets headerDirty, then the relea
 // security bytes; headerBlocks = ceil(headerLength / 128), blockSize 0,
 // recordCount 0, the table name in reserved header bytes 44-52.
 struct NewField {
-    std::string name;              // at most 8 characters
+    std::string name; // at most 8 characters
     uint8_t typeByte = 0;
     uint16_t width = 0;
     uint16_t readCodes = 0;
     uint16_t writeCodes = 0;
-    std::string picture;           // empty: none
-    std::vector<uint8_t> expression;  // virtual fields: the code without its final zero
-    std::string description;       // at most 35 characters
+    std::string picture;             // empty: none
+    std::vector<uint8_t> expression; // virtual fields: the code without its final zero
+    std::string description;         // at most 35 characters
 };
 struct NewTable {
     uint8_t kindByte = TABLE_KIND_GENERAL;
@@ -187,10 +191,10 @@ struct NewTable {
     uint16_t readCodes = 0;
     uint16_t writeCodes = 0;
     uint8_t exclusiveOnly = 0;
-    uint16_t securityValue = 0;    // stored when kindByte bit 7 is set
+    uint16_t securityValue = 0; // stored when kindByte bit 7 is set
     char updateDate[10] = {};
     char createDate[10] = {};
-    std::string tableName;         // upper-case base name, at most 8 characters
+    std::string tableName; // upper-case base name, at most 8 characters
     std::vector<NewField> fields;
 };
 // Errors: 46 the file cannot be created, 10 it cannot be written (it is

@@ -1,7 +1,7 @@
 // New, empty tables laid out as the converter writes them, and the
 // converter's undated close.
-#include "table/table_internal.h"
 #include "table/security.h"
+#include "table/table_internal.h"
 
 #include "platform/dos_file.h"
 
@@ -19,8 +19,8 @@ bool is_virtual(const NewField& f) { return (f.typeByte & FIELD_VIRTUAL) != 0; }
 
 // Descriptors, then each field's picture and expression code, then one
 // description slot per field, then the two security bytes (plain).
-std::vector<uint8_t> new_descriptor_area(const NewTable& def, uint32_t* descriptionOffset,
-                                         unsigned* recordLength, unsigned* totalWidth) {
+std::vector<uint8_t> new_descriptor_area(const NewTable& def, uint32_t* descriptionOffset, unsigned* recordLength,
+                                         unsigned* totalWidth) {
     const size_t count = def.fields.size();
     std::vector<uint8_t> area(count * FIELD_DESCRIPTOR_SIZE, 0);
     unsigned position = 0;
@@ -61,7 +61,7 @@ std::vector<uint8_t> new_descriptor_area(const NewTable& def, uint32_t* descript
     return area;
 }
 
-}  // namespace
+} // namespace
 
 int table_create_new(const char* path, const NewTable& def) {
     if (path == nullptr || *path == 0) return fail(TE_CANNOT_OPEN);
@@ -77,8 +77,7 @@ int table_create_new(const char* path, const NewTable& def) {
     const uint8_t key = effective_key(def.scrambleKey, def.kindByte, def.securityValue);
     if (key != 0) {
         scramble(area.data(), area.size(), key);
-        if (def.kindByte & TABLE_CUSTOM_SECURITY)
-            put2(area.data() + area.size() - SECURITY_BYTES, def.securityValue);
+        if (def.kindByte & TABLE_CUSTOM_SECURITY) put2(area.data() + area.size() - SECURITY_BYTES, def.securityValue);
     }
     const unsigned descriptorLength = static_cast<unsigned>(area.size());
     const unsigned headerLength = HEADER_SIZE + descriptorLength;
@@ -119,7 +118,7 @@ int table_create_new(const char* path, const NewTable& def) {
 int table_set_update_date(TableHandle t, const char date[10]) {
     if (!table_kind_ok(t)) return -1;
     std::memcpy(t->header + HDR_UPDATE_DATE, date, DATE_SIZE);
-    t->headerDirty = true;  // the date reaches the file at the close
+    t->headerDirty = true; // the date reaches the file at the close
     return 0;
 }
 

@@ -1,7 +1,7 @@
 // The descriptor area: checking it against the header, resolving its
 // offsets into references, and its stored form.
-#include "table/table_internal.h"
 #include "table/security.h"
+#include "table/table_internal.h"
 
 #include <cstring>
 
@@ -48,7 +48,7 @@ int resolve_field(Table* t, size_t i, unsigned* storedWidth) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int resolve_descriptors(Table* t) {
     const size_t count = t->header[HDR_FIELD_COUNT];
@@ -80,7 +80,6 @@ int resolve_descriptors(Table* t) {
 std::vector<uint8_t> stored_descriptors(const Table* t) {
     std::vector<uint8_t> area = t->descriptors;
     if (t->effectiveKey != 0) scramble(area.data(), area.size(), t->effectiveKey);
-    if (t->kindByte & TABLE_CUSTOM_SECURITY)
-        put2(area.data() + area.size() - SECURITY_BYTES, engine().securityValue);
+    if (t->kindByte & TABLE_CUSTOM_SECURITY) put2(area.data() + area.size() - SECURITY_BYTES, engine().securityValue);
     return area;
 }

@@ -93,5 +93,4 @@ enum : size_t {
     DEFAULT_BLOCK_SIZE = 128,
 };
 
-
 #endif

@@ -42,12 +42,11 @@ int prepare_header_write(Table* t, bool* flushed) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int header_refresh_shared(Table* t) {
     uint8_t scratch[HEADER_SIZE];
-    if (!seek_to(t->fileHandle, 0) ||
-        read_full(t->fileHandle, scratch, HEADER_SIZE) != static_cast<long>(HEADER_SIZE))
+    if (!seek_to(t->fileHandle, 0) || read_full(t->fileHandle, scratch, HEADER_SIZE) != static_cast<long>(HEADER_SIZE))
         return fail(TE_READ);
     std::memcpy(t->header + HDR_RECORD_COUNT, scratch + HDR_RECORD_COUNT, 4);
     std::memcpy(t->header + HDR_UPDATE_COUNT, scratch + HDR_UPDATE_COUNT, 2);

@@ -30,7 +30,7 @@ void copy_text(char* out, size_t room, const uint8_t* text, size_t limit) {
     for (size_t i = 0; i < room && i < limit && text[i] != 0; ++i) out[i] = static_cast<char>(text[i]);
 }
 
-}  // namespace
+} // namespace
 
 int table_info(TableHandle t, TableInfo* info) {
     if (!table_kind_ok(t)) return -1;
@@ -72,8 +72,7 @@ int table_fields(TableHandle t, FieldInfo* fields) {
         std::memcpy(out.name, f.name, sizeof out.name);
         std::memset(out.description, 0, sizeof out.description);
         if (t->descriptionAt[i] >= 0)
-            copy_text(out.description, DESCRIPTION_MAX, t->descriptors.data() + t->descriptionAt[i],
-                      DESCRIPTION_SLOT);
+            copy_text(out.description, DESCRIPTION_MAX, t->descriptors.data() + t->descriptionAt[i], DESCRIPTION_SLOT);
     }
     return 0;
 }
@@ -112,7 +111,7 @@ uint8_t table_scramble_key(TableHandle t) { return t != nullptr ? t->header[HDR_
 
 int table_set_effective_key(TableHandle t, uint8_t key) {
     if (!table_kind_ok(t)) return -1;
-    current_bytes(t);  // the current record was read with the old key
+    current_bytes(t); // the current record was read with the old key
     t->effectiveKey = key;
     return 0;
 }

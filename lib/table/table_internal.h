@@ -18,12 +18,12 @@
 // land in it and reach the file when the window moves on or the table is
 // released, flushed or closed.  Shared tables bypass it.
 struct RecordStore {
-    std::vector<uint8_t> data;   // capacity * recordLength bytes
-    int32_t capacity = 0;        // records; 0: no window (shared mode)
-    int32_t first = 0;           // record number of the first slot
-    int32_t count = 0;           // valid slots
-    int64_t dirtyFirst = 0;      // dirty records [dirtyFirst, dirtyEnd), wide
-    int64_t dirtyEnd = 0;        // enough to end after record 2^31 - 1
+    std::vector<uint8_t> data; // capacity * recordLength bytes
+    int32_t capacity = 0;      // records; 0: no window (shared mode)
+    int32_t first = 0;         // record number of the first slot
+    int32_t count = 0;         // valid slots
+    int64_t dirtyFirst = 0;    // dirty records [dirtyFirst, dirtyEnd), wide
+    int64_t dirtyEnd = 0;      // enough to end after record 2^31 - 1
 };
 
 // table_read's copy plan for one set of read codes: runs of bytes that go
@@ -37,8 +37,8 @@ struct ReadPlan {
     bool built = false;
     uint16_t codes = 0;
     std::vector<CopyRun> runs;
-    int fields = 0;          // fields copied
-    bool badType = false;    // a stored field of a type outside 1-4
+    int fields = 0;       // fields copied
+    bool badType = false; // a stored field of a type outside 1-4
 };
 // The same for table_append's structure: the fields the user may write
 // (all other record bytes are zero).
@@ -47,12 +47,12 @@ using WritePlan = ReadPlan;
 struct Table {
     uint8_t kindByte = 0;
     bool sharedMode = false;
-    uint8_t openMode = 0;                 // bit 1: exclusive
+    uint8_t openMode = 0; // bit 1: exclusive
     std::string fileName;
-    std::vector<uint8_t> recordBuffer;    // current record, unscrambled
-    std::vector<uint8_t> descriptors;     // area unscrambled, offsets as stored
-    std::vector<TableField> fields;       // descriptors with references resolved
-    std::vector<int32_t> descriptionAt;   // per field: slot offset in the area, -1 none
+    std::vector<uint8_t> recordBuffer;  // current record, unscrambled
+    std::vector<uint8_t> descriptors;   // area unscrambled, offsets as stored
+    std::vector<TableField> fields;     // descriptors with references resolved
+    std::vector<int32_t> descriptionAt; // per field: slot offset in the area, -1 none
     uint8_t* currentRecordData = nullptr;
     // The current record still lies only in the record window (exclusive
     // mode): it is copied into recordBuffer when something needs it there,
@@ -69,11 +69,11 @@ struct Table {
     bool headerDirty = false;
     char tableName[9] = {};
     uint8_t header[HEADER_SIZE] = {};
-    uint8_t headerAsRead[HEADER_SIZE] = {};  // for the undated close
+    uint8_t headerAsRead[HEADER_SIZE] = {}; // for the undated close
     uint8_t effectiveKey = 0;
     bool listed = false;
     RecordStore store;
-    int32_t recordsOnDisk = 0;            // records known to be in the file
+    int32_t recordsOnDisk = 0; // records known to be in the file
     ReadPlan readPlan;
     WritePlan writePlan;
 };
@@ -101,8 +101,7 @@ bool table_kind_check(const Table* table);
 inline bool table_kind_ok(const Table* table) {
     if (table != nullptr) {
         int kind = table->kindByte & TABLE_KIND_MASK;
-        if (kind == TABLE_KIND_GENERAL || kind == TABLE_KIND_PASSWORD || kind == TABLE_KIND_DICTIONARY)
-            return true;
+        if (kind == TABLE_KIND_GENERAL || kind == TABLE_KIND_PASSWORD || kind == TABLE_KIND_DICTIONARY) return true;
     }
     return table_kind_check(table);
 }
@@ -162,8 +161,8 @@ inline bool store_read_held(Table* t, int32_t n, uint8_t* plain) {
         std::memcpy(plain, stored, length);
     return true;
 }
-int store_write(Table* t, int32_t n);   // writes recordBuffer: 0 or -1 (error 10)
-int store_flush(Table* t);                                   // 0 or -1 (error 10)
+int store_write(Table* t, int32_t n); // writes recordBuffer: 0 or -1 (error 10)
+int store_flush(Table* t);            // 0 or -1 (error 10)
 void store_drop(Table* t);
 
 // Brings a current record that is still only in the window into
@@ -181,9 +180,7 @@ inline const uint8_t* store_slot(const Table* t, int32_t n) {
 // Records (table_record.cpp).  The record write does nothing unless the
 // current record changed.
 int record_write_changed(Table* t);
-inline int record_write(Table* t) {
-    return (t->recordModified || t->recordDirty) ? record_write_changed(t) : 0;
-}
+inline int record_write(Table* t) { return (t->recordModified || t->recordDirty) ? record_write_changed(t) : 0; }
 int record_load(Table* t, int32_t n);
 void drop_current(Table* t);
 // The release: the current record written and dropped, written-behind

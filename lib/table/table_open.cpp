@@ -1,6 +1,6 @@
 // Opening and closing tables.
-#include "table/table_internal.h"
 #include "table/security.h"
+#include "table/table_internal.h"
 
 #include "platform/dos_file.h"
 #include "util/file_name.h"
@@ -30,8 +30,7 @@ struct OpenFile {
 
 bool access_granted(const uint8_t* header) {
     const EngineState& e = engine();
-    return (e.readCodes & get2(header + HDR_READ_CODES)) != 0 ||
-           (e.writeCodes & get2(header + HDR_WRITE_CODES)) != 0;
+    return (e.readCodes & get2(header + HDR_READ_CODES)) != 0 || (e.writeCodes & get2(header + HDR_WRITE_CODES)) != 0;
 }
 
 void set_table_name(Table* t) {
@@ -69,8 +68,8 @@ int set_effective_key(Table* t, int kind, bool* takesSecurity, uint16_t* securit
 // The rest of the open, once the header is read and accepted: the block,
 // the descriptor area read, unscrambled and checked.  Returns the block, or
 // null with the error code set.
-Table* load_table(const std::string& path, int kind, int mode, uint8_t* header, int handle,
-                  bool* takesSecurity, uint16_t* security) {
+Table* load_table(const std::string& path, int kind, int mode, uint8_t* header, int handle, bool* takesSecurity,
+                  uint16_t* security) {
     const unsigned descriptorLength = get2(header + HDR_DESCRIPTOR_LENGTH);
     const unsigned recordLength = get2(header + HDR_RECORD_LENGTH);
     if (CONTROL_BLOCK_FIXED + descriptorLength + recordLength + path.size() + 1 >= CONTROL_BLOCK_LIMIT) {
@@ -84,7 +83,7 @@ Table* load_table(const std::string& path, int kind, int mode, uint8_t* header, 
     }
     try {
         t->descriptors.resize(descriptorLength);
-        t->recordBuffer.assign(recordLength + 1, 0);  // never empty
+        t->recordBuffer.assign(recordLength + 1, 0); // never empty
         t->fileName = path;
     } catch (const std::bad_alloc&) {
         fail(TE_NO_MEMORY);
@@ -97,8 +96,7 @@ Table* load_table(const std::string& path, int kind, int mode, uint8_t* header, 
         return nullptr;
     }
     std::memcpy(t->header, header, HEADER_SIZE);
-    for (const auto& range : kClearedRanges)
-        std::memset(t->header + range[0], 0, range[1] - range[0] + 1);
+    for (const auto& range : kClearedRanges) std::memset(t->header + range[0], 0, range[1] - range[0] + 1);
     t->kindByte = header[HDR_KIND];
     t->sharedMode = (mode == 0);
     t->openMode = static_cast<uint8_t>(mode);
@@ -129,7 +127,7 @@ void unlist(Table* t) {
     list.erase(std::remove(list.begin(), list.end(), t), list.end());
 }
 
-}  // namespace
+} // namespace
 
 TableHandle table_open(int kind, const char* name, int flags, int exclusive) {
     if (name == nullptr || *name == 0) {
@@ -162,7 +160,7 @@ TableHandle table_open(int kind, const char* name, int flags, int exclusive) {
         }
         if (header[HDR_EXCLUSIVE_ONLY] != 0 && mode == 0) {
             mode = 2;
-            continue;  // closes the file and opens it again, exclusively
+            continue; // closes the file and opens it again, exclusively
         }
         bool takesSecurity = false;
         uint16_t security = 0;
@@ -203,16 +201,10 @@ int close_with(Table* t, int (*finish)(Table*)) {
     return result;
 }
 
-int table_close(TableHandle table) {
-    return close_with(table, table_release);
-}
+int table_close(TableHandle table) { return close_with(table, table_release); }
 
-int table_close_listed(TableHandle table) {
-    return table_close(table);
-}
+int table_close_listed(TableHandle table) { return table_close(table); }
 
 // Records already written by a record write belong in the file; only the
 // current record's unwritten changes and the header are dropped.
-int table_discard(TableHandle table) {
-    return close_with(table, store_flush);
-}
+int table_discard(TableHandle table) { return close_with(table, store_flush); }

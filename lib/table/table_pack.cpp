@@ -74,7 +74,9 @@ bool put_copy_in_place(Table* t, Table* temp, const std::string& tempName) {
         dos_delete(tempName.c_str());
         return false;
     }
-    auto take = [&](size_t at, size_t width) { std::copy(temp->header + at, temp->header + at + width, t->header + at); };
+    auto take = [&](size_t at, size_t width) {
+        std::copy(temp->header + at, temp->header + at + width, t->header + at);
+    };
     take(HDR_RECORD_COUNT, 4);
     take(HDR_UPDATE_COUNT, 2);
     take(HDR_UPDATE_DATE, DATE_SIZE);
@@ -82,7 +84,7 @@ bool put_copy_in_place(Table* t, Table* temp, const std::string& tempName) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int table_create_like(TableHandle t, const char* path) {
     if (!table_kind_ok(t)) return -1;

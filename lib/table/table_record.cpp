@@ -16,7 +16,7 @@ void set_current(Table* t, int32_t n) {
     t->currentRecordData = t->recordBuffer.data();
 }
 
-}  // namespace
+} // namespace
 
 void load_held_record(Table* t) {
     t->loadPending = false;
@@ -85,7 +85,7 @@ int record_load(Table* t, int32_t n) {
             drop_current(t);
             return -1;
         }
-        if (n > record_count(t)) {  // the slot of a new record
+        if (n > record_count(t)) { // the slot of a new record
             std::memset(t->recordBuffer.data(), 0, length);
             return 0;
         }
@@ -227,7 +227,8 @@ int table_append(TableHandle t, const void* record) {
     if (!t->writePlan.built || t->writePlan.codes != codes) build_plan(t, t->writePlan, codes, true);
     if (record != nullptr) {
         const auto* in = static_cast<const uint8_t*>(record);
-        for (const CopyRun& run : t->writePlan.runs) std::memcpy(target + run.recordPos, in + run.structPos, run.length);
+        for (const CopyRun& run : t->writePlan.runs)
+            std::memcpy(target + run.recordPos, in + run.structPos, run.length);
     }
     t->recordModified = true;
     return t->writePlan.badType ? fail(TE_UNRECOGNIZED_TYPE) : 0;
@@ -258,9 +259,7 @@ int table_put_field(TableHandle t, const char* name, const void* source) {
     const auto* in = static_cast<const uint8_t*>(source);
     switch (f->typeByte & FIELD_TYPE_MASK) {
     case FIELD_NUMBER:
-    case FIELD_NUMBER2:
-        std::memcpy(target, in, f->width);
-        break;
+    case FIELD_NUMBER2: std::memcpy(target, in, f->width); break;
     case FIELD_LOGICAL:
         if (f->width > 0) target[0] = (in[0] | in[1]) != 0 ? 1 : 0;
         break;
@@ -271,8 +270,7 @@ int table_put_field(TableHandle t, const char* name, const void* source) {
         std::memset(target + n, 0, f->width - n);
         break;
     }
-    default:
-        return fail(TE_UNRECOGNIZED_TYPE);
+    default: return fail(TE_UNRECOGNIZED_TYPE);
     }
     t->recordModified = true;
     return 0;

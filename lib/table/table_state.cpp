@@ -7,9 +7,7 @@
 
 EngineState engineState;
 
-void table_reset_engine_state() {
-    engine() = EngineState{};
-}
+void table_reset_engine_state() { engine() = EngineState{}; }
 
 int fail(int code) {
     engine().error = code;
@@ -22,8 +20,7 @@ bool table_kind_check(const Table* table) {
         return false;
     }
     int kind = table->kindByte & TABLE_KIND_MASK;
-    if (kind == TABLE_KIND_GENERAL || kind == TABLE_KIND_PASSWORD || kind == TABLE_KIND_DICTIONARY)
-        return true;
+    if (kind == TABLE_KIND_GENERAL || kind == TABLE_KIND_PASSWORD || kind == TABLE_KIND_DICTIONARY) return true;
     if (kind != 4 && kind != 25) fail(TE_FILE_TYPE);
     return false;
 }
@@ -79,9 +76,7 @@ long write_full(int handle, const void* buffer, size_t count) {
     return static_cast<long>(done);
 }
 
-bool seek_to(int handle, int64_t offset) {
-    return dos_seek(handle, static_cast<long>(offset), DOS_SEEK_SET) == offset;
-}
+bool seek_to(int handle, int64_t offset) { return dos_seek(handle, static_cast<long>(offset), DOS_SEEK_SET) == offset; }
 
 void today_date(uint8_t out[DATE_SIZE]) {
     DosDate d = dos_get_date();

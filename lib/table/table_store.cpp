@@ -2,8 +2,8 @@
 // tables go through a window of consecutive records (read ahead, written
 // behind); shared tables read and write each record directly, so records
 // other programs write are seen at once.
-#include "table/table_internal.h"
 #include "table/security.h"
+#include "table/table_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,9 +17,7 @@ uint8_t* slot(Table* t, int32_t n) {
     return t->store.data.data() + static_cast<size_t>(n - t->store.first) * record_length(t);
 }
 
-bool window_holds(const RecordStore& s, int32_t n) {
-    return s.count > 0 && n >= s.first && n - s.first < s.count;
-}
+bool window_holds(const RecordStore& s, int32_t n) { return s.count > 0 && n >= s.first && n - s.first < s.count; }
 
 long read_direct(Table* t, int32_t n, uint8_t* plain) {
     const unsigned length = record_length(t);
@@ -43,7 +41,7 @@ void fill_window(Table* t, int32_t n) {
     if (got > 0) s.count = static_cast<int32_t>(got / length);
 }
 
-}  // namespace
+} // namespace
 
 void store_setup(Table* t) {
     RecordStore& s = t->store;
@@ -55,7 +53,7 @@ void store_setup(Table* t) {
         s.data.resize(static_cast<size_t>(capacity) * length);
         s.capacity = capacity;
     } catch (const std::bad_alloc&) {
-        s.data.clear();  // works without a window
+        s.data.clear(); // works without a window
     }
 }
 

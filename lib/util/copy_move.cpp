@@ -36,14 +36,13 @@ size_t folderLength(const char* name) {
 bool copyTempName(char* temp, const char* destination, bool& made) {
     build_file_name(temp, MODE_NEW_BASE_NO_EXTENSION, destination, COPY_TEMPLATE);
     size_t folder = folderLength(destination);
-    if (std::strlen(temp) != folder + std::strlen(COPY_TEMPLATE) ||
-        std::strncmp(temp, destination, folder) != 0)
+    if (std::strlen(temp) != folder + std::strlen(COPY_TEMPLATE) || std::strncmp(temp, destination, folder) != 0)
         return false;
-    made = unique_temp_name(temp) != nullptr;  // else the template name itself is used
+    made = unique_temp_name(temp) != nullptr; // else the template name itself is used
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int write_file_copy(int source, const char* temp) {
     int out = dos_create(temp);
@@ -66,7 +65,7 @@ int copy_file(const char* source, const char* destination) {
     char temp[FILE_NAME_MAX + 1];
     bool made = false;
     bool copied = copyTempName(temp, destination, made) && write_file_copy(in, temp) == 0;
-    if (!copied && made) dos_delete(temp);  // the empty file unique_temp_name made
+    if (!copied && made) dos_delete(temp); // the empty file unique_temp_name made
     dos_close(in);
     if (!copied) return -1;
     return dos_rename(temp, destination);

@@ -20,7 +20,7 @@ FileNameState state;
 bool isSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
 
 struct NameParts {
-    std::string directory, base, extension;  // empty = absent
+    std::string directory, base, extension; // empty = absent
 };
 
 NameParts splitName(const char* name) {
@@ -73,10 +73,9 @@ char* copyOut(char* out, const std::string& s) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
-char* build_file_name(char* out, int mode, const char* name, const char* arg1, const char* arg2,
-                      const char* arg3) {
+char* build_file_name(char* out, int mode, const char* name, const char* arg1, const char* arg2, const char* arg3) {
     if (out == nullptr) out = state.nameBuffer;
     NameParts parts = splitName(name);
     Arguments args(arg1, arg2, arg3);
@@ -87,8 +86,7 @@ char* build_file_name(char* out, int mode, const char* name, const char* arg1, c
     std::string base = applyAction(baseAction, parts.base, args);
     std::string extension = applyAction(extAction, parts.extension, args);
 
-    if (directory.size() > static_cast<size_t>(state.directoryLimit))
-        directory.resize(state.directoryLimit);
+    if (directory.size() > static_cast<size_t>(state.directoryLimit)) directory.resize(state.directoryLimit);
     std::string result = directory;
     if (!directory.empty() && !isSeparator(directory.back())) result += '\\';
     result += base.substr(0, BASE_MAX);

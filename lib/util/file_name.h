@@ -30,11 +30,11 @@
 #ifndef KOVA_UTIL_FILE_NAME_H
 #define KOVA_UTIL_FILE_NAME_H
 
-enum { FILE_NAME_MAX = 79 };  // buffers hold FILE_NAME_MAX + 1
+enum { FILE_NAME_MAX = 79 }; // buffers hold FILE_NAME_MAX + 1
 
 // `out` null -> one static buffer, overwritten by the next such call.
-char* build_file_name(char* out, int mode, const char* name, const char* arg1 = nullptr,
-                      const char* arg2 = nullptr, const char* arg3 = nullptr);
+char* build_file_name(char* out, int mode, const char* name, const char* arg1 = nullptr, const char* arg2 = nullptr,
+                      const char* arg3 = nullptr);
 
 // Sets the cut of the directory component (FILE_NAME_MAX by default, the
 // converter uses 66); returns the previous value; 0 only queries.

@@ -59,14 +59,13 @@ std::string candidateIn(const std::string& place, const char* name) {
     return endsInSeparator(place) ? place + name : place + '/' + name;
 }
 
-}  // namespace
+} // namespace
 
 // A candidate that does not fit the result buffer is passed over rather
 // than cut: a cut name could find some other file.
 const char* find_on_path(const char* name, const char* pathList) {
     if (name == nullptr || name[0] == '\0') return nullptr;
-    if (name[0] == '/' || name[0] == '\\' || std::strchr(name, ':') != nullptr)
-        return exists(name) ? name : nullptr;
+    if (name[0] == '/' || name[0] == '\\' || std::strchr(name, ':') != nullptr) return exists(name) ? name : nullptr;
     for (const std::string& place : places(name, pathList)) {
         std::string candidate = candidateIn(place, name);
         if (candidate.size() > FILE_NAME_MAX) continue;

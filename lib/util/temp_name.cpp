@@ -40,7 +40,7 @@ bool exists(const std::string& name) {
     return dos_find_first(name.c_str(), DOS_ATTR_ALL, &find) == 0;
 }
 
-}  // namespace
+} // namespace
 
 char* unique_temp_name(char* templ) {
     if (templ == nullptr) return nullptr;

@@ -20,171 +20,189 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
 }
 
 std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
 }
 
 bool tmux_installed() { return system("tmux -V >/dev/null 2>&1") == 0; }
 
 class Tmux : public testing::Test {
- protected:
-  fs::path dir;
-  std::string socket;
+protected:
+    fs::path dir;
+    std::string socket;
 
-  void SetUp() override {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed: the terminal test is skipped";
-    char templ[] = "/tmp/kova_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir = templ;
-    socket = (dir / "sock").string();
-  }
-
-  void TearDown() override {
-    if (!socket.empty()) run(tmux("kill-server") + " 2>/dev/null");
-    if (!dir.empty()) fs::remove_all(dir);
-  }
-
-  std::string tmux(const std::string& args) const { return "tmux -u -f /dev/null -S " + quoted(socket) + " " + args; }
-
-  // Starts the demo in an 80 x 25 session, with the environment settings
-  // given; after it ends the shell prints its status and the terminal modes.
-  void start_demo(const std::string& settings = "") {
-    std::ofstream script(dir / "run.sh");
-    script << "unset NO_COLOR ZAVOTERM KOVA_NOMOUSE\n"
-           << "export LANG=C.UTF-8 LC_ALL=C.UTF-8 " << settings << "\n"
-           << quoted(KOVA_E2E_DEMO) << " " << quoted((dir / "keys.log").string()) << "\n"
-           << "echo EXITED $?\n"
-           << "stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo -e isig -e -isig | tr '\\n' ' '\n"
-           << "echo\nsleep 60\n";
-    script.close();
-    std::string cmd = tmux("new-session -d -x 80 -y 25 " + quoted("sh " + quoted((dir / "run.sh").string())));
-    ASSERT_EQ(system(("LANG=C.UTF-8 " + cmd).c_str()), 0) << cmd;
-    ASSERT_TRUE(wait_for_log_lines(1)) << "the demo did not start";
-  }
-
-  std::vector<std::string> log_lines() const {
-    std::ifstream in(dir / "keys.log");
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-  }
-
-  // The waits allow for a loaded machine (a parallel test run): a screen
-  // or a log line is looked for every 20 ms for up to 15 s.
-  static constexpr int kTries = 750;
-
-  bool wait_for_log_lines(size_t n) const {
-    for (int i = 0; i < kTries; ++i) {
-      if (log_lines().size() >= n) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    void SetUp() override {
+        if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed: the terminal test is skipped";
+        char templ[] = "/tmp/kova_e2e_XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+        socket = (dir / "sock").string();
     }
-    return false;
-  }
 
-  std::string capture(const std::string& flags = "") const { return run(tmux("capture-pane -p " + flags)); }
-
-  // Waits until the pane (captured with `flags`) holds `text`; returns the
-  // last capture, so a frame still being drawn is never judged.
-  std::string wait_for_capture(const std::string& text, const std::string& flags = "") const {
-    std::string shown;
-    for (int i = 0; i < kTries; ++i) {
-      shown = capture(flags);
-      if (shown.find(text) != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    void TearDown() override {
+        if (!socket.empty()) run(tmux("kill-server") + " 2>/dev/null");
+        if (!dir.empty()) fs::remove_all(dir);
     }
-    return shown;
-  }
 
-  bool wait_for_screen(const std::string& text) const {
-    return wait_for_capture(text).find(text) != std::string::npos;
-  }
+    std::string tmux(const std::string& args) const { return "tmux -u -f /dev/null -S " + quoted(socket) + " " + args; }
 
-  // Sends one key (a tmux key name, or literal text with -l) and waits until
-  // the demo has logged it, so that keys never run together.
-  void send(const std::string& keyArgs) {
-    size_t before = log_lines().size();
-    run(tmux("send-keys " + keyArgs));
-    ASSERT_TRUE(wait_for_log_lines(before + 1)) << "no key code logged for " << keyArgs;
-  }
+    // Starts the demo in an 80 x 25 session, with the environment settings
+    // given; after it ends the shell prints its status and the terminal modes.
+    void start_demo(const std::string& settings = "") {
+        std::ofstream script(dir / "run.sh");
+        script << "unset NO_COLOR ZAVOTERM KOVA_NOMOUSE\n"
+               << "export LANG=C.UTF-8 LC_ALL=C.UTF-8 " << settings << "\n"
+               << quoted(KOVA_E2E_DEMO) << " " << quoted((dir / "keys.log").string()) << "\n"
+               << "echo EXITED $?\n"
+               << "stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo -e isig -e -isig | tr '\\n' "
+                  "' '\n"
+               << "echo\nsleep 60\n";
+        script.close();
+        std::string cmd = tmux("new-session -d -x 80 -y 25 " + quoted("sh " + quoted((dir / "run.sh").string())));
+        ASSERT_EQ(system(("LANG=C.UTF-8 " + cmd).c_str()), 0) << cmd;
+        ASSERT_TRUE(wait_for_log_lines(1)) << "the demo did not start";
+    }
+
+    std::vector<std::string> log_lines() const {
+        std::ifstream in(dir / "keys.log");
+        std::vector<std::string> lines;
+        std::string line;
+        while (std::getline(in, line)) lines.push_back(line);
+        return lines;
+    }
+
+    // The waits allow for a loaded machine (a parallel test run): a screen
+    // or a log line is looked for every 20 ms for up to 15 s.
+    static constexpr int kTries = 750;
+
+    bool wait_for_log_lines(size_t n) const {
+        for (int i = 0; i < kTries; ++i) {
+            if (log_lines().size() >= n) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    std::string capture(const std::string& flags = "") const { return run(tmux("capture-pane -p " + flags)); }
+
+    // Waits until the pane (captured with `flags`) holds `text`; returns the
+    // last capture, so a frame still being drawn is never judged.
+    std::string wait_for_capture(const std::string& text, const std::string& flags = "") const {
+        std::string shown;
+        for (int i = 0; i < kTries; ++i) {
+            shown = capture(flags);
+            if (shown.find(text) != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return shown;
+    }
+
+    bool wait_for_screen(const std::string& text) const {
+        return wait_for_capture(text).find(text) != std::string::npos;
+    }
+
+    // Sends one key (a tmux key name, or literal text with -l) and waits until
+    // the demo has logged it, so that keys never run together.
+    void send(const std::string& keyArgs) {
+        size_t before = log_lines().size();
+        run(tmux("send-keys " + keyArgs));
+        ASSERT_TRUE(wait_for_log_lines(before + 1)) << "no key code logged for " << keyArgs;
+    }
 };
 
 TEST_F(Tmux, DemoShowsBoxesAndColoursReadsKeysAndGivesTheTerminalBack) {
-  start_demo();
-  ASSERT_TRUE(wait_for_screen("Press keys; q quits"));
-  struct Key {
-    std::string tmuxArgs;
-    std::string logged;
-  };
-  const std::vector<Key> keys = {
-      {"Up", "331"},        {"Down", "310"},     {"PgUp", "329"},   {"PgDn", "324"},
-      {"Home", "328"},      {"End", "311"},      {"Left", "318"},   {"Right", "323"},
-      {"F1", "257"},        {"S-F2", "270"},     {"C-F3", "283"},   {"M-F4", "296"},
-      {"C-Left", "320"},    {"C-Right", "319"},  {"IC", "316"},     {"DC", "308"},
-      {"BSpace", "315"},    {"Enter", "312"},    {"Tab", "9"},      {"Escape", "313"},
-      {"-l \xc3\xa9", "130"},  // e acute: code page 437 byte 82h
-      {"C-c", "break"},     {"C-Space", "32"},   {"a", "97"},
-      // Mouse reports as the terminal sends them (SGR form): a movement, then
-      // a left press (not armed: no event) and release.
-      {"-H 1b 5b 3c 33 35 3b 33 30 3b 37 4d", "mouse 1 30 7"},
-      {"-H 1b 5b 3c 30 3b 33 30 3b 37 4d 1b 5b 3c 30 3b 33 30 3b 37 6d", "mouse 4 30 7"},
-  };
-  EXPECT_EQ(run(tmux("display-message -p '#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}'")), "1 1 1\n");
-  for (const Key& k : keys) {
-    SCOPED_TRACE(k.tmuxArgs);
-    send(k.tmuxArgs);
-    EXPECT_EQ(log_lines().back(), k.logged);
-  }
-  ASSERT_TRUE(wait_for_screen("key 97"));
+    start_demo();
+    ASSERT_TRUE(wait_for_screen("Press keys; q quits"));
+    struct Key {
+        std::string tmuxArgs;
+        std::string logged;
+    };
+    const std::vector<Key> keys = {
+        {"Up", "331"},
+        {"Down", "310"},
+        {"PgUp", "329"},
+        {"PgDn", "324"},
+        {"Home", "328"},
+        {"End", "311"},
+        {"Left", "318"},
+        {"Right", "323"},
+        {"F1", "257"},
+        {"S-F2", "270"},
+        {"C-F3", "283"},
+        {"M-F4", "296"},
+        {"C-Left", "320"},
+        {"C-Right", "319"},
+        {"IC", "316"},
+        {"DC", "308"},
+        {"BSpace", "315"},
+        {"Enter", "312"},
+        {"Tab", "9"},
+        {"Escape", "313"},
+        {"-l \xc3\xa9", "130"}, // e acute: code page 437 byte 82h
+        {"C-c", "break"},
+        {"C-Space", "32"},
+        {"a", "97"},
+        // Mouse reports as the terminal sends them (SGR form): a movement, then
+        // a left press (not armed: no event) and release.
+        {"-H 1b 5b 3c 33 35 3b 33 30 3b 37 4d", "mouse 1 30 7"},
+        {"-H 1b 5b 3c 30 3b 33 30 3b 37 4d 1b 5b 3c 30 3b 33 30 3b 37 6d", "mouse 4 30 7"},
+    };
+    EXPECT_EQ(run(tmux("display-message -p '#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}'")), "1 1 1\n");
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.tmuxArgs);
+        send(k.tmuxArgs);
+        EXPECT_EQ(log_lines().back(), k.logged);
+    }
+    ASSERT_TRUE(wait_for_screen("key 97"));
 
-  std::string screen = capture();
-  EXPECT_NE(screen.find("\u2554\u2550Colours\u2550"), std::string::npos) << screen;   // double frame and title
-  EXPECT_NE(screen.find("\u2502"), std::string::npos);                                  // single frame
-  EXPECT_NE(screen.find("Keys"), std::string::npos);
-  EXPECT_NE(screen.find("Glyphs: \u00e9 \u00df \u2191 \u2193 \u2588 \u2591"), std::string::npos);
-  std::string coloured = capture("-e");
-  EXPECT_NE(coloured.find("44m white on blue"), std::string::npos) << coloured;
-  EXPECT_NE(coloured.find("93"), std::string::npos);   // bright yellow foreground
-  EXPECT_NE(coloured.find("47m"), std::string::npos);  // grey background
+    std::string screen = capture();
+    EXPECT_NE(screen.find("\u2554\u2550Colours\u2550"), std::string::npos) << screen; // double frame and title
+    EXPECT_NE(screen.find("\u2502"), std::string::npos);                              // single frame
+    EXPECT_NE(screen.find("Keys"), std::string::npos);
+    EXPECT_NE(screen.find("Glyphs: \u00e9 \u00df \u2191 \u2193 \u2588 \u2591"), std::string::npos);
+    std::string coloured = capture("-e");
+    EXPECT_NE(coloured.find("44m white on blue"), std::string::npos) << coloured;
+    EXPECT_NE(coloured.find("93"), std::string::npos);  // bright yellow foreground
+    EXPECT_NE(coloured.find("47m"), std::string::npos); // grey background
 
-  send("q");
-  ASSERT_TRUE(wait_for_screen("EXITED 0"));
-  std::string after = capture();
-  EXPECT_EQ(after.find("Colours"), std::string::npos) << "the shell's screen is back";
-  EXPECT_EQ(run(tmux("display-message -p '#{alternate_on} #{mouse_any_flag}'")), "0 0\n");
-  EXPECT_NE(after.find("isig icanon echo"), std::string::npos) << after;
+    send("q");
+    ASSERT_TRUE(wait_for_screen("EXITED 0"));
+    std::string after = capture();
+    EXPECT_EQ(after.find("Colours"), std::string::npos) << "the shell's screen is back";
+    EXPECT_EQ(run(tmux("display-message -p '#{alternate_on} #{mouse_any_flag}'")), "0 0\n");
+    EXPECT_NE(after.find("isig icanon echo"), std::string::npos) << after;
 }
 
 // A terminal without colours (NO_COLOR, a colourless TERM) is a monochrome
 // adapter: highlights in reverse and bold, no colour at all.
 TEST_F(Tmux, ColourlessTerminalShowsTheMonochromeStyle) {
-  for (const std::string settings : {"NO_COLOR=1", "TERM=dumb"}) {
-    SCOPED_TRACE(settings);
-    run(tmux("kill-server") + " 2>/dev/null");
-    fs::remove(dir / "keys.log");
-    start_demo(settings);
-    ASSERT_TRUE(wait_for_screen("Press keys; q quits"));
-    std::string coloured = wait_for_capture("\x1b[7m reverse", "-e");
-    EXPECT_NE(coloured.find("\x1b[7m reverse"), std::string::npos) << coloured;
-    EXPECT_NE(coloured.find("\x1b[1m bright green"), std::string::npos);
-    EXPECT_EQ(coloured.find("44m"), std::string::npos) << "no colour";
-    EXPECT_NE(capture().find("\u2554\u2550Colours\u2550"), std::string::npos);
-    send("q");
-    ASSERT_TRUE(wait_for_screen("EXITED 0"));
-    EXPECT_NE(capture().find("isig icanon echo"), std::string::npos);
-  }
+    for (const std::string settings : {"NO_COLOR=1", "TERM=dumb"}) {
+        SCOPED_TRACE(settings);
+        run(tmux("kill-server") + " 2>/dev/null");
+        fs::remove(dir / "keys.log");
+        start_demo(settings);
+        ASSERT_TRUE(wait_for_screen("Press keys; q quits"));
+        std::string coloured = wait_for_capture("\x1b[7m reverse", "-e");
+        EXPECT_NE(coloured.find("\x1b[7m reverse"), std::string::npos) << coloured;
+        EXPECT_NE(coloured.find("\x1b[1m bright green"), std::string::npos);
+        EXPECT_EQ(coloured.find("44m"), std::string::npos) << "no colour";
+        EXPECT_NE(capture().find("\u2554\u2550Colours\u2550"), std::string::npos);
+        send("q");
+        ASSERT_TRUE(wait_for_screen("EXITED 0"));
+        EXPECT_NE(capture().find("isig icanon echo"), std::string::npos);
+    }
 }
 
-}  // namespace
+} // namespace

@@ -3,8 +3,8 @@
 // "READ"/"WRITE" words, the scrambling and the security value.
 #include "old_fixture.h"
 #include "program_run.h"
-#include "table_fixture.h"
 #include "table/table.h"
+#include "table_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,7 @@ class Crossing : public ::testing::Test {
 protected:
     fs::path dir;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         char templ[] = "/tmp/kova_crossing_XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
         dir = templ;
@@ -31,8 +30,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs `program args` in the scratch directory with `input` on stdin.
-    Outcome run(const std::string& program, const std::string& args, const std::string& input = "")
-    {
+    Outcome run(const std::string& program, const std::string& args, const std::string& input = "") {
         std::vector<std::string> argv;
         if (!args.empty()) argv.push_back(args);
         return run_program(program, argv, dir.string(), input);
@@ -43,23 +41,21 @@ std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.
 std::vector<uint8_t> word(uint16_t w) { return {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)}; }
 
 // The older password file: deletion mark, name, password, codes as words.
-OldFixtureTable olderPasswordFile()
-{
+OldFixtureTable olderPasswordFile() {
     OldFixtureTable t;
-    t.kindByte = 0x83;   // password file under customized security
+    t.kindByte = 0x83; // password file under customized security
     t.security = 0x4321;
     t.scrambleKey = 0x27;
     t.tableName = "PPASS";
-    t.fields = {old_field("#MARK", 2, 1), old_field("U", 4, 17), old_field("P", 4, 13),
-                old_field("READ", 3, 2), old_field("WRITE", 3, 2)};
+    t.fields = {old_field("#MARK", 2, 1), old_field("U", 4, 17), old_field("P", 4, 13), old_field("READ", 3, 2),
+                old_field("WRITE", 3, 2)};
     t.records.push_back(old_fixture_record(t, {{0}, text("ADMIN"), text("SECRET"), word(0xFFFF), word(0xFFFF)}));
     t.records.push_back(old_fixture_record(t, {{1}, text("GONE"), text("X"), word(0xFFFF), word(0xFFFF)}));
     t.records.push_back(old_fixture_record(t, {{0}, text("CLERK"), text("PEN"), word(0x0001), word(0x0002)}));
     return t;
 }
 
-TEST_F(Crossing, ConvertedPasswordFileIsTheOneKeywardMaintains)
-{
+TEST_F(Crossing, ConvertedPasswordFileIsTheOneKeywardMaintains) {
     write_old_fixture((dir / "PPASS.IGU").string(), olderPasswordFile());
     Outcome converted = run(PTOZ_PROGRAM, "PPASS.IGU");
     ASSERT_EQ(converted.status, 0) << converted.err;
@@ -72,9 +68,11 @@ TEST_F(Crossing, ConvertedPasswordFileIsTheOneKeywardMaintains)
     EXPECT_EQ(listed.err, "");
     EXPECT_EQ(listed.out.find("8.  ADD customized security"), std::string::npos);
     EXPECT_NE(listed.out.find("ADMIN                   ABCDEFGHIJKLMNOP              ABCDEFGHIJKLMNOP\n"),
-              std::string::npos) << listed.out;
+              std::string::npos)
+        << listed.out;
     EXPECT_NE(listed.out.find("CLERK                   A...............              .B..............\n"),
-              std::string::npos) << listed.out;
+              std::string::npos)
+        << listed.out;
     EXPECT_EQ(listed.out.find("GONE"), std::string::npos);
 
     // The exit packed the file: the deleted user is gone, the security
@@ -91,8 +89,7 @@ TEST_F(Crossing, ConvertedPasswordFileIsTheOneKeywardMaintains)
 // A data table converted under customized security is read by the engine
 // (as the dictionary program reads field names) when the installation's
 // security value is the table's, and refused otherwise.
-TEST_F(Crossing, ConvertedSecuredTableOpensOnlyUnderItsSecurityValue)
-{
+TEST_F(Crossing, ConvertedSecuredTableOpensOnlyUnderItsSecurityValue) {
     OldFixtureTable t;
     t.kindByte = 0x81;
     t.security = 0x4321;
@@ -122,4 +119,4 @@ TEST_F(Crossing, ConvertedSecuredTableOpensOnlyUnderItsSecurityValue)
     EXPECT_EQ(table_discard(table), 0);
 }
 
-}  // namespace
+} // namespace

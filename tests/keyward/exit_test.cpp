@@ -20,8 +20,8 @@ const std::vector<User> kUsers = {
 
 struct EndCase {
     const char* what;
-    const char* input;   // after the log-in
-    size_t users;        // records in the file afterwards
+    const char* input; // after the log-in
+    size_t users;      // records in the file afterwards
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << test_label(c.what); }
@@ -30,8 +30,7 @@ class EndOfInputTest : public ::testing::TestWithParam<EndCase> {};
 
 // End of input at any prompt packs the file and ends with status 0, as
 // choice 0 does; what was entered before it is kept.
-TEST_P(EndOfInputTest, PacksAndEndsWithStatusZero)
-{
+TEST_P(EndOfInputTest, PacksAndEndsWithStatusZero) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, std::string("ADMIN\nSECRET\n") + GetParam().input);
@@ -41,23 +40,20 @@ TEST_P(EndOfInputTest, PacksAndEndsWithStatusZero)
     EXPECT_EQ(table.kindByte, 19);
     auto users = users_in(table);
     ASSERT_EQ(users.size(), GetParam().users);
-    for (const User& user : users)
-        EXPECT_FALSE(user.deleted) << user.name;
+    for (const User& user : users) EXPECT_FALSE(user.deleted) << user.name;
     EXPECT_EQ(users[0].name, "ADMIN");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Prompts, EndOfInputTest,
-    ::testing::Values(EndCase{"choice", "", 2}, EndCase{"choice without line end", "7", 2},
-                      EndCase{"explicit choice 0", "0\n", 2},
-                      EndCase{"user name of a deletion", "2\n", 2},
-                      EndCase{"after a deletion", "2\nTWIN\n", 1},
-                      EndCase{"read codes of a new user", "1\nNEW\nPW\n", 3},
-                      EndCase{"confirmation", "1\nNEW\nPW\nA\n", 3},
-                      EndCase{"security number", "8\n", 2}));
+INSTANTIATE_TEST_SUITE_P(Prompts, EndOfInputTest,
+                         ::testing::Values(EndCase{"choice", "", 2}, EndCase{"choice without line end", "7", 2},
+                                           EndCase{"explicit choice 0", "0\n", 2},
+                                           EndCase{"user name of a deletion", "2\n", 2},
+                                           EndCase{"after a deletion", "2\nTWIN\n", 1},
+                                           EndCase{"read codes of a new user", "1\nNEW\nPW\n", 3},
+                                           EndCase{"confirmation", "1\nNEW\nPW\nA\n", 3},
+                                           EndCase{"security number", "8\n", 2}));
 
-TEST(EndOfInputTest, NewUserCutShortKeepsTheOperatorsCodes)
-{
+TEST(EndOfInputTest, NewUserCutShortKeepsTheOperatorsCodes) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "TWIN\nTWO\n1\nNEW\nPW\n");
@@ -70,8 +66,7 @@ TEST(EndOfInputTest, NewUserCutShortKeepsTheOperatorsCodes)
     EXPECT_EQ(users[2].write, 0x0002);
 }
 
-TEST(EndOfInputTest, BeforeTheLogInNothingIsTouched)
-{
+TEST(EndOfInputTest, BeforeTheLogInNothingIsTouched) {
     for (const char* input : {"", "ADMIN\n"}) {
         ScratchDir dir;
         write_password_file(dir, kUsers);
@@ -79,8 +74,8 @@ TEST(EndOfInputTest, BeforeTheLogInNothingIsTouched)
         RunResult run = run_keyward(dir, input);
         EXPECT_EQ(run.status, 0) << input;
         EXPECT_EQ(run.err, "") << input;
-        EXPECT_EQ(run.out, std::string("KEYWARD - A Kova Utility  Version 1.1\nUser Name: ") +
-                               (*input ? "Password : " : ""))
+        EXPECT_EQ(run.out,
+                  std::string("KEYWARD - A Kova Utility  Version 1.1\nUser Name: ") + (*input ? "Password : " : ""))
             << input;
         EXPECT_EQ(read_file_bytes(dir.password_file()), before) << input;
     }
@@ -90,8 +85,7 @@ TEST(EndOfInputTest, BeforeTheLogInNothingIsTouched)
 // choice 0 does: no user is added with an empty password, no password is
 // emptied.  Keys typed before the end still count, as a last line without
 // its line end does.
-TEST(EndOfInputTest, AtAPasswordPromptNoPasswordIsStored)
-{
+TEST(EndOfInputTest, AtAPasswordPromptNoPasswordIsStored) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     RunResult added = run_keyward(dir, "ADMIN\nSECRET\n1\nNEW\n");
@@ -109,8 +103,7 @@ TEST(EndOfInputTest, AtAPasswordPromptNoPasswordIsStored)
 
 // The packed file takes the place of the password file with its permission
 // bits: a file kept private stays private.
-TEST(PackTest, PackedFileKeepsThePermissionsOfThePasswordFile)
-{
+TEST(PackTest, PackedFileKeepsThePermissionsOfThePasswordFile) {
     namespace fs = std::filesystem;
     for (fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
                            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
@@ -126,8 +119,7 @@ TEST(PackTest, PackedFileKeepsThePermissionsOfThePasswordFile)
 
 // The pack cannot create its temporary file (a directory holds the name):
 // the failure is reported with status 1, and nothing entered is lost.
-TEST(PackFailureTest, IsReportedAndTheChangesStayInTheFile)
-{
+TEST(PackFailureTest, IsReportedAndTheChangesStayInTheFile) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     std::filesystem::create_directory(dir.work() + "/ztmp_tmp.$$$");
@@ -147,11 +139,10 @@ TEST(PackFailureTest, IsReportedAndTheChangesStayInTheFile)
 
 // A user who may not read "U" gets the fatal error at the first search;
 // the file is discarded unwritten and unpacked.
-TEST(FatalErrorTest, EngineFailureDiscardsTheFile)
-{
+TEST(FatalErrorTest, EngineFailureDiscardsTheFile) {
     ScratchDir dir;
     FixtureTable table = password_table(kUsers);
-    table.fields[1].readCodes = 0x8000;   // only code P reads "U"
+    table.fields[1].readCodes = 0x8000; // only code P reads "U"
     write_fixture_table(dir.password_file(), table);
     auto before = read_file_bytes(dir.password_file());
     for (const char* input : {"TWIN\nTWO\n7\n", "TWIN\nTWO\n2\nADMIN\n"}) {
@@ -162,4 +153,4 @@ TEST(FatalErrorTest, EngineFailureDiscardsTheFile)
     }
 }
 
-}  // namespace
+} // namespace

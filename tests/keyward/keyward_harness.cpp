@@ -11,45 +11,40 @@
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir()
-{
+ScratchDir::ScratchDir() {
     std::string templ = (fs::temp_directory_path() / "keyward-XXXXXX").string();
-    if (!mkdtemp(templ.data()))
-        throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
     root_ = templ;
     work_ = root_ + "/work";
     fs::create_directory(work_);
 }
 
-ScratchDir::~ScratchDir()
-{
+ScratchDir::~ScratchDir() {
     std::error_code ignored;
     fs::permissions(work_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(root_, ignored);
 }
 
-RunResult run_keyward(const ScratchDir& dir, const std::string& input)
-{
+RunResult run_keyward(const ScratchDir& dir, const std::string& input) {
     return run_program(KEYWARD_BIN, {}, dir.work(), input, dir.root());
 }
 
-uint16_t codes(const std::string& letters)
-{
+uint16_t codes(const std::string& letters) {
     uint16_t set = 0;
-    for (char c : letters)
-        set = static_cast<uint16_t>(set | (1u << (c - 'A')));
+    for (char c : letters) set = static_cast<uint16_t>(set | (1u << (c - 'A')));
     return set;
 }
 
-std::vector<uint8_t> user_record(const FixtureTable& table, const User& user)
-{
+std::vector<uint8_t> user_record(const FixtureTable& table, const User& user) {
     auto word = [](uint16_t v) { return std::vector<uint8_t>{uint8_t(v & 0xFF), uint8_t(v >> 8)}; };
-    return fixture_record(table, {{uint8_t(user.deleted ? 1 : 0)}, fixture_bytes(user.name),
-                                  fixture_bytes(user.password), word(user.read), word(user.write)});
+    return fixture_record(table, {{uint8_t(user.deleted ? 1 : 0)},
+                                  fixture_bytes(user.name),
+                                  fixture_bytes(user.password),
+                                  word(user.read),
+                                  word(user.write)});
 }
 
-FixtureTable password_table(const std::vector<User>& users)
-{
+FixtureTable password_table(const std::vector<User>& users) {
     FixtureTable table;
     table.kindByte = 19;
     table.scrambleKey = 0x5A;
@@ -63,18 +58,15 @@ FixtureTable password_table(const std::vector<User>& users)
     };
     table.fields = {field("#MARK", 2, 1), field("U", 4, 17), field("P", 4, 13), field("READ", 3, 2),
                     field("WRITE", 3, 2)};
-    for (const User& user : users)
-        table.records.push_back(user_record(table, user));
+    for (const User& user : users) table.records.push_back(user_record(table, user));
     return table;
 }
 
-void write_password_file(const ScratchDir& dir, const std::vector<User>& users)
-{
+void write_password_file(const ScratchDir& dir, const std::vector<User>& users) {
     write_fixture_table(dir.password_file(), password_table(users));
 }
 
-std::vector<User> users_in(const FixtureTable& table)
-{
+std::vector<User> users_in(const FixtureTable& table) {
     std::vector<User> users;
     for (const auto& record : table.records) {
         auto text = [&](size_t at, size_t width) {
@@ -95,54 +87,42 @@ std::vector<User> users_in(const FixtureTable& table)
     return users;
 }
 
-std::vector<User> users_in_file(const ScratchDir& dir)
-{
-    return users_in(read_fixture_table(dir.password_file()));
-}
+std::vector<User> users_in_file(const ScratchDir& dir) { return users_in(read_fixture_table(dir.password_file())); }
 
-std::string list_header()
-{
+std::string list_header() {
     return "\n\n  User Names            Read Access Subset            Write Access Subset\n\n";
 }
 
-std::string list_line(const std::string& name, uint16_t read, uint16_t write)
-{
+std::string list_line(const std::string& name, uint16_t read, uint16_t write) {
     auto shown = [](uint16_t set) {
         std::string s;
-        for (int i = 0; i < 16; ++i)
-            s.push_back((set >> i) & 1 ? char('A' + i) : '.');
+        for (int i = 0; i < 16; ++i) s.push_back((set >> i) & 1 ? char('A' + i) : '.');
         return s;
     };
     char line[128];
-    std::snprintf(line, sizeof line, "%-24.24s%s%14s%s\n", name.c_str(), shown(read).c_str(), "",
-                  shown(write).c_str());
+    std::snprintf(line, sizeof line, "%-24.24s%s%14s%s\n", name.c_str(), shown(read).c_str(), "", shown(write).c_str());
     return line;
 }
 
-std::string test_label(const std::string& text)
-{
+std::string test_label(const std::string& text) {
     std::string label;
-    for (char c : text)
-        label.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+    for (char c : text) label.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
     return label.empty() ? "empty" : label;
 }
 
 const char* const CHOICE_PROMPT = "                             Choice ? ";
 const char* const TITLE_AND_LOGIN = "KEYWARD - A Kova Utility  Version 1.1\nUser Name: Password : \n";
 
-std::string menu_text(bool offerSecurity)
-{
-    std::string menu =
-        "\n\n\n                          KEYWARD   Menu\n\n"
-        "                1.  ADD a new USER identification\n"
-        "                2.  DELETE a current USER identification\n"
-        "                3.  ALTER a user's NAME\n"
-        "                4.  ALTER a user's PASSWORD\n"
-        "                5.  ALTER a user's READ ACCESS\n"
-        "                6.  ALTER a user's WRITE ACCESS\n"
-        "                7.  LIST all USERS\n";
-    if (offerSecurity)
-        menu += "                8.  ADD customized security\n";
+std::string menu_text(bool offerSecurity) {
+    std::string menu = "\n\n\n                          KEYWARD   Menu\n\n"
+                       "                1.  ADD a new USER identification\n"
+                       "                2.  DELETE a current USER identification\n"
+                       "                3.  ALTER a user's NAME\n"
+                       "                4.  ALTER a user's PASSWORD\n"
+                       "                5.  ALTER a user's READ ACCESS\n"
+                       "                6.  ALTER a user's WRITE ACCESS\n"
+                       "                7.  LIST all USERS\n";
+    if (offerSecurity) menu += "                8.  ADD customized security\n";
     menu += "                0.  EXIT program\n\n";
     return menu + CHOICE_PROMPT;
 }

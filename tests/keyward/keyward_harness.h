@@ -65,6 +65,6 @@ std::string test_label(const std::string& text);
 // The menu with and without choice 8, followed by the choice prompt.
 std::string menu_text(bool offerSecurity);
 extern const char* const CHOICE_PROMPT;
-extern const char* const TITLE_AND_LOGIN;   // title line, both log-in prompts, line feed
+extern const char* const TITLE_AND_LOGIN; // title line, both log-in prompts, line feed
 
 #endif

@@ -20,9 +20,9 @@ const std::vector<User> kUsers = {
 
 struct LoginCase {
     const char* what;
-    const char* input;   // name and password lines
+    const char* input; // name and password lines
     bool loggedIn;
-    uint16_t read;       // the codes the list shows for the operator's own subset
+    uint16_t read; // the codes the list shows for the operator's own subset
     uint16_t write;
 };
 
@@ -32,8 +32,7 @@ class LoginTest : public ::testing::TestWithParam<LoginCase> {};
 
 // After a log-in, choice 7 lists every user's codes cut to the operator's,
 // which shows whose codes the log-in took.
-TEST_P(LoginTest, ComparesNamesAndPasswordsLooselyAndTakesTheFirstMatch)
-{
+TEST_P(LoginTest, ComparesNamesAndPasswordsLooselyAndTakesTheFirstMatch) {
     const LoginCase& c = GetParam();
     ScratchDir dir;
     write_password_file(dir, kUsers);
@@ -54,21 +53,19 @@ TEST_P(LoginTest, ComparesNamesAndPasswordsLooselyAndTakesTheFirstMatch)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoginTest,
-    ::testing::Values(
-        LoginCase{"exact", "ADMIN\nSECRET\n", true, 0xFFFF, 0xFFFF},
-        LoginCase{"lower case typed, trailing blanks stored", "admin\nsecret\n", true, 0xFFFF, 0xFFFF},
-        LoginCase{"stored lower case name", "TWIN\nONE\n", true, codes("A"), codes("A")},
-        LoginCase{"second record of a name when its password matches", "twin\ntwo\n", true,
-                  codes("AB"), codes("B")},
-        LoginCase{"wrong password", "ADMIN\nSECRET2\n", false, 0, 0},
-        LoginCase{"unknown user", "ZED\nSECRET\n", false, 0, 0},
-        LoginCase{"deleted user still in the file", "GONE\nOLD\n", false, 0, 0},
-        LoginCase{"empty password does not match", "ADMIN\n\n", false, 0, 0}));
+    ::testing::Values(LoginCase{"exact", "ADMIN\nSECRET\n", true, 0xFFFF, 0xFFFF},
+                      LoginCase{"lower case typed, trailing blanks stored", "admin\nsecret\n", true, 0xFFFF, 0xFFFF},
+                      LoginCase{"stored lower case name", "TWIN\nONE\n", true, codes("A"), codes("A")},
+                      LoginCase{"second record of a name when its password matches", "twin\ntwo\n", true, codes("AB"),
+                                codes("B")},
+                      LoginCase{"wrong password", "ADMIN\nSECRET2\n", false, 0, 0},
+                      LoginCase{"unknown user", "ZED\nSECRET\n", false, 0, 0},
+                      LoginCase{"deleted user still in the file", "GONE\nOLD\n", false, 0, 0},
+                      LoginCase{"empty password does not match", "ADMIN\n\n", false, 0, 0}));
 
 // A user whose stored read codes are empty logs in with none (not with the
 // full codes the log-in ran with), so the first list cannot read "U".
-TEST(LoginTest, UserWithoutReadCodesGetsNoneAndFailsAtTheFirstList)
-{
+TEST(LoginTest, UserWithoutReadCodesGetsNoneAndFailsAtTheFirstList) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "NOBODY\nX\n7\n");
@@ -76,8 +73,7 @@ TEST(LoginTest, UserWithoutReadCodesGetsNoneAndFailsAtTheFirstList)
     EXPECT_EQ(run.err, "*** FATAL ERROR ***\n");
 }
 
-TEST(LoginTest, EmptyPasswordFileKnowsNoUser)
-{
+TEST(LoginTest, EmptyPasswordFileKnowsNoUser) {
     ScratchDir dir;
     write_password_file(dir, {});
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n");
@@ -87,8 +83,7 @@ TEST(LoginTest, EmptyPasswordFileKnowsNoUser)
 
 // An empty password is a password: it logs in a user stored without one,
 // and choice 4 can store it.
-TEST(LoginTest, EmptyPasswordIsAccepted)
-{
+TEST(LoginTest, EmptyPasswordIsAccepted) {
     ScratchDir dir;
     write_password_file(dir, {{"OPEN", "", 0xFFFF, 0xFFFF}, {"TWIN", "TWO", 0xFFFF, 0xFFFF}});
     RunResult run = run_keyward(dir, "open\n\n4\nTWIN\nAB\x18\n0\n");
@@ -98,14 +93,15 @@ TEST(LoginTest, EmptyPasswordIsAccepted)
     EXPECT_EQ(run_keyward(dir, "TWIN\n\n0\n").status, 0);
 }
 
-TEST(LoginTest, NameIsAskedAgainUntilALineHoldsSomething)
-{
+TEST(LoginTest, NameIsAskedAgainUntilALineHoldsSomething) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "\n\nADMIN\nSECRET\n0\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("KEYWARD - A Kova Utility  Version 1.1\n"
-                            "User Name: User Name: User Name: Password : \n", 0), 0u);
+                            "User Name: User Name: User Name: Password : \n",
+                            0),
+              0u);
 }
 
 // Files that are no usable password file: the same message, status 1, and
@@ -117,49 +113,43 @@ struct BadFile {
 
 void PrintTo(const BadFile& c, std::ostream* os) { *os << test_label(c.what); }
 
-std::vector<uint8_t> of_another_kind()
-{
+std::vector<uint8_t> of_another_kind() {
     FixtureTable table = password_table(kUsers);
     table.kindByte = 17;
     return fixture_table_bytes(table);
 }
 
-std::vector<uint8_t> without_password_field()
-{
+std::vector<uint8_t> without_password_field() {
     FixtureTable table = password_table({});
     table.fields[2].name = "PW";
     table.records.push_back(user_record(table, kUsers[1]));
     return fixture_table_bytes(table);
 }
 
-std::vector<uint8_t> cut_in_descriptors()
-{
+std::vector<uint8_t> cut_in_descriptors() {
     auto bytes = fixture_table_bytes(password_table(kUsers));
     bytes.resize(FIXTURE_HEADER_SIZE + 30);
     return bytes;
 }
 
-std::vector<uint8_t> cut_in_records()
-{
+std::vector<uint8_t> cut_in_records() {
     auto bytes = fixture_table_bytes(password_table(kUsers));
-    bytes.resize(bytes.size() - 50);   // TWIN/TWO is the fourth of five 35-byte records
+    bytes.resize(bytes.size() - 50); // TWIN/TWO is the fourth of five 35-byte records
     return bytes;
 }
 
 std::vector<uint8_t> garbage() { return {0x13, 0x00, 0xFF}; }
 
-std::vector<uint8_t> locked_for_the_operator()
-{
+std::vector<uint8_t> locked_for_the_operator() {
     FixtureTable table = password_table(kUsers);
-    table.readCodes = codes("P");   // ADMIN logs in, but TWIN's codes do not open the file
+    table.readCodes = codes("P"); // ADMIN logs in, but TWIN's codes do not open the file
     table.writeCodes = codes("P");
     return fixture_table_bytes(table);
 }
 
 class BadFileTest : public ::testing::TestWithParam<BadFile> {};
 
-TEST_P(BadFileTest, IsReportedAsNotPresent)
-{
+TEST_P(BadFileTest, IsReportedAsNotPresent) {
     ScratchDir dir;
     auto bytes = GetParam().make();
     write_file_bytes(dir.password_file(), bytes);
@@ -170,36 +160,33 @@ TEST_P(BadFileTest, IsReportedAsNotPresent)
     EXPECT_EQ(read_file_bytes(dir.password_file()), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BadFileTest,
-    ::testing::Values(BadFile{"another kind", of_another_kind},
-                      BadFile{"no P field", without_password_field},
-                      BadFile{"cut in the descriptor area", cut_in_descriptors},
-                      BadFile{"cut in the records", cut_in_records},
-                      BadFile{"three bytes", garbage},
-                      BadFile{"codes do not open it", locked_for_the_operator}));
+INSTANTIATE_TEST_SUITE_P(Files, BadFileTest,
+                         ::testing::Values(BadFile{"another kind", of_another_kind},
+                                           BadFile{"no P field", without_password_field},
+                                           BadFile{"cut in the descriptor area", cut_in_descriptors},
+                                           BadFile{"cut in the records", cut_in_records},
+                                           BadFile{"three bytes", garbage},
+                                           BadFile{"codes do not open it", locked_for_the_operator}));
 
-TEST(LoginTest, MissingFileIsNotPresent)
-{
+TEST(LoginTest, MissingFileIsNotPresent) {
     ScratchDir dir;
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, NOT_PRESENT);
 }
 
-TEST(LoginTest, PasswordKeysAreEditedAndNeverShown)
-{
+TEST(LoginTest, PasswordKeysAreEditedAndNeverShown) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     // Ctrl-X drops "WRONG", Backspace and Delete remove one key each.
-    RunResult run = run_keyward(dir, "ADMIN\nWRONG\x18SECZ\x08RX\x7f" "ET\n0\n");
+    RunResult run = run_keyward(dir, "ADMIN\nWRONG\x18SECZ\x08RX\x7f"
+                                     "ET\n0\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("SEC"), std::string::npos);
     EXPECT_EQ(run.out.find("WRONG"), std::string::npos);
 }
 
-TEST(LoginTest, KeysBeyond255SoundTheBellAndCrLfIsOneEnter)
-{
+TEST(LoginTest, KeysBeyond255SoundTheBellAndCrLfIsOneEnter) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     // 255 keys are held; the next three only ring.  The password is cut to
@@ -207,9 +194,8 @@ TEST(LoginTest, KeysBeyond255SoundTheBellAndCrLfIsOneEnter)
     std::string keys(258, 'S');
     RunResult run = run_keyward(dir, "ADMIN\r\n" + keys + "\r\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, std::string("KEYWARD - A Kova Utility  Version 1.1\nUser Name: Password : ") +
-                           "\a\a\a\n");
+    EXPECT_EQ(run.out, std::string("KEYWARD - A Kova Utility  Version 1.1\nUser Name: Password : ") + "\a\a\a\n");
     EXPECT_EQ(run.err, NOT_IN_FILE);
 }
 
-}  // namespace
+} // namespace

@@ -16,8 +16,7 @@ const std::vector<User> kUsers = {
 };
 
 // The sum of the six date and time fields keyward adds to the number.
-uint16_t time_sum_now()
-{
+uint16_t time_sum_now() {
     std::time_t now = std::time(nullptr);
     const std::tm* t = std::localtime(&now);
     return static_cast<uint16_t>(t->tm_sec + t->tm_min + t->tm_hour + t->tm_mday + t->tm_mon + t->tm_year);
@@ -26,8 +25,7 @@ uint16_t time_sum_now()
 // Runs choice 8 with `number` and checks the security value against the
 // number plus the time sum (taken before and after, in case the clock
 // moves on meanwhile), in 16 bits.
-void expect_security_value(const std::string& number, uint16_t entered)
-{
+void expect_security_value(const std::string& number, uint16_t entered) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     uint16_t before = time_sum_now();
@@ -43,26 +41,23 @@ void expect_security_value(const std::string& number, uint16_t entered)
     EXPECT_EQ(users[1].name, "TWIN");
 }
 
-TEST(SecurityTest, ValueIsTheLeadingNumberPlusTheTimeSumIn16Bits)
-{
+TEST(SecurityTest, ValueIsTheLeadingNumberPlusTheTimeSumIn16Bits) {
     const struct {
         const char* line;
         uint16_t number;
     } cases[] = {{"12345", 12345}, {"", 0}, {"none", 0}, {"3 4", 3}, {"65535", 65535}, {"70000", 4464}};
-    for (const auto& c : cases)
-        expect_security_value(c.line, c.number);
+    for (const auto& c : cases) expect_security_value(c.line, c.number);
 }
 
-TEST(SecurityTest, RecordsAreRewrittenUnderTheNewKeyAndChoice8IsGone)
-{
+TEST(SecurityTest, RecordsAreRewrittenUnderTheNewKeyAndChoice8IsGone) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "TWIN\nTWO\n8\n12345\n7\n0\n");
     EXPECT_EQ(run.status, 0) << run.err;
     std::string expected = std::string(TITLE_AND_LOGIN) + menu_text(true) + "\n\n" +
-                           "\nEnter unique 5-digit Security Number: " + menu_text(false) + "\n\n" +
-                           list_header() + list_line("ADMIN", 0x0003, 0x0002) +
-                           list_line("TWIN", 0x0003, 0x0002) + "\n\n" + menu_text(false) + "\n\n";
+                           "\nEnter unique 5-digit Security Number: " + menu_text(false) + "\n\n" + list_header() +
+                           list_line("ADMIN", 0x0003, 0x0002) + list_line("TWIN", 0x0003, 0x0002) + "\n\n" +
+                           menu_text(false) + "\n\n";
     EXPECT_EQ(run.out, expected);
 
     // The fixture reader unscrambles with the key the kind byte, the
@@ -89,8 +84,7 @@ TEST(SecurityTest, RecordsAreRewrittenUnderTheNewKeyAndChoice8IsGone)
     EXPECT_EQ(again.out, std::string(TITLE_AND_LOGIN) + menu_text(false) + "\n" + CHOICE_PROMPT + "\n\n");
 }
 
-TEST(SecurityTest, UserAddedBeforeChoice8IsRekeyedToo)
-{
+TEST(SecurityTest, UserAddedBeforeChoice8IsRekeyedToo) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n1\nNEW\nPW\n\ny\n\ny\n8\nnone\n0\n");
@@ -104,11 +98,10 @@ TEST(SecurityTest, UserAddedBeforeChoice8IsRekeyedToo)
     EXPECT_EQ(users[2].password, "PW");
 }
 
-TEST(SecurityTest, DamagedFileIsLeftAsItWas)
-{
+TEST(SecurityTest, DamagedFileIsLeftAsItWas) {
     ScratchDir dir;
     auto bytes = fixture_table_bytes(password_table(kUsers));
-    bytes.resize(bytes.size() - 10);   // the last record is cut short
+    bytes.resize(bytes.size() - 10); // the last record is cut short
     write_file_bytes(dir.password_file(), bytes);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n8\n777\n");
     EXPECT_EQ(run.status, 1);
@@ -116,4 +109,4 @@ TEST(SecurityTest, DamagedFileIsLeftAsItWas)
     EXPECT_EQ(read_file_bytes(dir.password_file()), bytes);
 }
 
-}  // namespace
+} // namespace

@@ -24,13 +24,11 @@ enum class Start { OwnSession, Job };
 class PtyRun {
 public:
     // `ignored`: a signal the child is started with ignored (0: none).
-    explicit PtyRun(const ScratchDir& dir, Start start = Start::OwnSession, int ignored = 0)
-    {
+    explicit PtyRun(const ScratchDir& dir, Start start = Start::OwnSession, int ignored = 0) {
         struct winsize size {};
         size.ws_row = 25;
         size.ws_col = 80;
-        if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
-            throw std::runtime_error("openpty failed");
+        if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
         pid_ = fork();
         if (pid_ == 0) {
             close(master_);
@@ -41,25 +39,21 @@ public:
                 setpgid(0, 0);
             }
             for (int sig : {SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP})
-                signal(sig, SIG_DFL);   // not ignored by the test runner
-            if (ignored)
-                signal(ignored, SIG_IGN);
+                signal(sig, SIG_DFL); // not ignored by the test runner
+            if (ignored) signal(ignored, SIG_IGN);
             struct rlimit noCore = {0, 0};
-            setrlimit(RLIMIT_CORE, &noCore);   // SIGQUIT leaves no core file
+            setrlimit(RLIMIT_CORE, &noCore); // SIGQUIT leaves no core file
             dup2(slave_, STDIN_FILENO);
             dup2(slave_, STDOUT_FILENO);
             dup2(slave_, STDERR_FILENO);
-            if (slave_ > STDERR_FILENO)
-                close(slave_);
-            if (chdir(dir.work().c_str()) != 0)
-                _exit(127);
+            if (slave_ > STDERR_FILENO) close(slave_);
+            if (chdir(dir.work().c_str()) != 0) _exit(127);
             execl(KEYWARD_BIN, "keyward", static_cast<char*>(nullptr));
             _exit(127);
         }
     }
 
-    ~PtyRun()
-    {
+    ~PtyRun() {
         if (pid_ > 0 && !waited_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
@@ -70,16 +64,15 @@ public:
 
     // Reads what the terminal shows until `text` has appeared (or the
     // terminal stays quiet for `quietMs`).
-    bool wait_for(const std::string& text, int quietMs = 5000)
-    {
+    bool wait_for(const std::string& text, int quietMs = 5000) {
         while (seen_.find(text) == std::string::npos) {
-            struct pollfd p {master_, POLLIN, 0};
-            if (poll(&p, 1, quietMs) <= 0)
-                return false;
+            struct pollfd p {
+                master_, POLLIN, 0
+            };
+            if (poll(&p, 1, quietMs) <= 0) return false;
             char buffer[512];
             ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
+            if (n <= 0) return false;
             seen_.append(buffer, static_cast<size_t>(n));
         }
         return true;
@@ -87,27 +80,23 @@ public:
 
     void type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
 
-    struct termios mode() const
-    {
+    struct termios mode() const {
         struct termios t {};
         tcgetattr(slave_, &t);
         return t;
     }
 
     // True when the child stops within a few seconds.
-    bool wait_stopped()
-    {
+    bool wait_stopped() {
         for (int i = 0; i < 500; ++i) {
             int status = 0;
-            if (waitpid(pid_, &status, WUNTRACED | WNOHANG) == pid_)
-                return WIFSTOPPED(status);
+            if (waitpid(pid_, &status, WUNTRACED | WNOHANG) == pid_) return WIFSTOPPED(status);
             usleep(10000);
         }
         return false;
     }
 
-    int wait_status()
-    {
+    int wait_status() {
         int status = 0;
         waitpid(pid_, &status, 0);
         waited_ = true;
@@ -129,18 +118,15 @@ bool echo_and_editing_on(const struct termios& t) { return (t.c_lflag & ECHO) &&
 
 // The terminal switches modes when keyward gets there; allow it a moment.
 template <typename Test>
-bool eventually(Test test)
-{
+bool eventually(Test test) {
     for (int i = 0; i < 200; ++i) {
-        if (test())
-            return true;
+        if (test()) return true;
         usleep(10000);
     }
     return false;
 }
 
-TEST(TerminalTest, PasswordIsNotEchoedAndTheModeIsRestored)
-{
+TEST(TerminalTest, PasswordIsNotEchoedAndTheModeIsRestored) {
     ScratchDir dir;
     write_password_file(dir, {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}});
     PtyRun run(dir);
@@ -155,8 +141,8 @@ TEST(TerminalTest, PasswordIsNotEchoedAndTheModeIsRestored)
     EXPECT_TRUE(echo_and_editing_on(run.mode()));
     run.type("0\n");
     EXPECT_EQ(run.wait_status(), 0);
-    run.wait_for("not shown", 100);   // take in what is left
-    EXPECT_NE(run.seen().find("admin"), std::string::npos);   // line prompts echo
+    run.wait_for("not shown", 100);                         // take in what is left
+    EXPECT_NE(run.seen().find("admin"), std::string::npos); // line prompts echo
     EXPECT_EQ(run.seen().find("QZ"), std::string::npos);
     EXPECT_EQ(run.seen().find("XWV"), std::string::npos);
     EXPECT_TRUE(echo_and_editing_on(run.mode()));
@@ -167,13 +153,10 @@ const std::vector<User> kAdmin = {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}};
 bool no_echo(const PtyRun& run) { return !(run.mode().c_lflag & (ECHO | ICANON)); }
 
 // Logs in as ADMIN up to the first two keys of the password.
-::testing::AssertionResult type_half_the_password(PtyRun& run)
-{
-    if (!run.wait_for("User Name: "))
-        return ::testing::AssertionFailure() << "no user name prompt: " << run.seen();
+::testing::AssertionResult type_half_the_password(PtyRun& run) {
+    if (!run.wait_for("User Name: ")) return ::testing::AssertionFailure() << "no user name prompt: " << run.seen();
     run.type("ADMIN\n");
-    if (!run.wait_for("Password : "))
-        return ::testing::AssertionFailure() << "no password prompt: " << run.seen();
+    if (!run.wait_for("Password : ")) return ::testing::AssertionFailure() << "no password prompt: " << run.seen();
     if (!eventually([&] { return no_echo(run); }))
         return ::testing::AssertionFailure() << "echo stays on at the password prompt";
     run.type("QZ");
@@ -182,20 +165,17 @@ bool no_echo(const PtyRun& run) { return !(run.mode().c_lflag & (ECHO | ICANON))
 }
 
 // Types the rest of the password and leaves by choice 0.
-::testing::AssertionResult finish_the_session(PtyRun& run)
-{
+::testing::AssertionResult finish_the_session(PtyRun& run) {
     run.type("XWV\r");
     if (!run.wait_for("Choice ? "))
         return ::testing::AssertionFailure() << "no menu after the password: " << run.seen();
     run.type("0\n");
     int status = run.wait_status();
-    if (status != 0)
-        return ::testing::AssertionFailure() << "wait status " << status;
+    if (status != 0) return ::testing::AssertionFailure() << "wait status " << status;
     return ::testing::AssertionSuccess();
 }
 
-TEST(TerminalTest, SignalAtThePasswordPromptRestoresTheMode)
-{
+TEST(TerminalTest, SignalAtThePasswordPromptRestoresTheMode) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) {
         ScratchDir dir;
         write_password_file(dir, kAdmin);
@@ -210,8 +190,7 @@ TEST(TerminalTest, SignalAtThePasswordPromptRestoresTheMode)
 
 // A stop gives the shell the terminal as it was; going on takes the
 // no-echo mode up again and the password entry goes on where it was.
-TEST(TerminalTest, StopAtThePasswordPromptGivesTheTerminalBackUntilContinued)
-{
+TEST(TerminalTest, StopAtThePasswordPromptGivesTheTerminalBackUntilContinued) {
     ScratchDir dir;
     write_password_file(dir, kAdmin);
     PtyRun run(dir, Start::Job);
@@ -227,8 +206,7 @@ TEST(TerminalTest, StopAtThePasswordPromptGivesTheTerminalBackUntilContinued)
 
 // Without a shell that could stop it (its process group has no parent in
 // the session), the stop is dropped and the entry simply goes on.
-TEST(TerminalTest, StopThatCannotStopLeavesTheEntryGoingOn)
-{
+TEST(TerminalTest, StopThatCannotStopLeavesTheEntryGoingOn) {
     ScratchDir dir;
     write_password_file(dir, kAdmin);
     PtyRun run(dir);
@@ -243,8 +221,7 @@ TEST(TerminalTest, StopThatCannotStopLeavesTheEntryGoingOn)
 }
 
 // Started under nohup: a hang-up at the password prompt changes nothing.
-TEST(TerminalTest, SignalIgnoredAtTheStartStaysIgnored)
-{
+TEST(TerminalTest, SignalIgnoredAtTheStartStaysIgnored) {
     ScratchDir dir;
     write_password_file(dir, kAdmin);
     PtyRun run(dir, Start::Job, SIGHUP);
@@ -253,4 +230,4 @@ TEST(TerminalTest, SignalIgnoredAtTheStartStaysIgnored)
     EXPECT_TRUE(finish_the_session(run));
 }
 
-}  // namespace
+} // namespace

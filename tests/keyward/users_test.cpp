@@ -20,16 +20,13 @@ const std::vector<User> kUsers = {
 
 std::string login(const User& user) { return user.name + "\n" + user.password + "\n"; }
 
-size_t count_of(const std::string& text, const std::string& part)
-{
+size_t count_of(const std::string& text, const std::string& part) {
     size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
 }
 
-TEST(MenuTest, WholeSessionWithInvalidChoicesAndTheList)
-{
+TEST(MenuTest, WholeSessionWithInvalidChoicesAndTheList) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     // CLERK reads A to C and writes A: the list shows every user's codes
@@ -38,15 +35,13 @@ TEST(MenuTest, WholeSessionWithInvalidChoicesAndTheList)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::string expected = std::string(TITLE_AND_LOGIN) + menu_text(true) + "\n" + CHOICE_PROMPT + "\n" +
-                           CHOICE_PROMPT + "\n\n" + list_header() +
-                           list_line("ADMIN", codes("ABC"), codes("A")) +
+                           CHOICE_PROMPT + "\n\n" + list_header() + list_line("ADMIN", codes("ABC"), codes("A")) +
                            list_line("TWIN", codes("AB"), 0) + list_line("lower", codes("A"), codes("A")) +
                            list_line("CLERK", codes("ABC"), codes("A")) + "\n\n" + menu_text(true) + "\n\n";
     EXPECT_EQ(run.out, expected);
 }
 
-TEST(MenuTest, SameSessionWithCrLfLineEnds)
-{
+TEST(MenuTest, SameSessionWithCrLfLineEnds) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     RunResult lf = run_keyward(dir, "ADMIN\nSECRET\n7\n1\nNEW\nPW\nA\ny\nB\ny\n0\n");
@@ -57,8 +52,7 @@ TEST(MenuTest, SameSessionWithCrLfLineEnds)
     EXPECT_EQ(users_in_file(dir).back().read, codes("A"));
 }
 
-TEST(MenuTest, OverlongLineIsCutNotCarriedIntoTheNextPrompt)
-{
+TEST(MenuTest, OverlongLineIsCutNotCarriedIntoTheNextPrompt) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n7" + std::string(400, 'x') + "\n0\n");
@@ -77,17 +71,15 @@ void PrintTo(const CodeEntry& c, std::ostream* os) { *os << test_label(c.entry);
 
 class AddCodesTest : public ::testing::TestWithParam<CodeEntry> {};
 
-TEST_P(AddCodesTest, EntryIsParsedAndCutToTheOperatorsCodes)
-{
+TEST_P(AddCodesTest, EntryIsParsedAndCutToTheOperatorsCodes) {
     const CodeEntry& c = GetParam();
     ScratchDir dir;
-    User op {"OP", "PW", c.operatorRead, codes("AB")};
+    User op{"OP", "PW", c.operatorRead, codes("AB")};
     write_password_file(dir, {op});
     RunResult run = run_keyward(dir, login(op) + "1\nnewbie\nfresh\n" + c.entry + "\ny\n\ny\n0\n");
     EXPECT_EQ(run.status, 0) << run.err;
     char shown[17];
-    for (int i = 0; i < 16; ++i)
-        shown[i] = (c.expected >> i) & 1 ? char('A' + i) : '.';
+    for (int i = 0; i < 16; ++i) shown[i] = (c.expected >> i) & 1 ? char('A' + i) : '.';
     shown[16] = 0;
     EXPECT_NE(run.out.find(std::string("\n\n\nThe Access codes are: ") + shown + "\n\nAre these correct? (Y/N) \n"),
               std::string::npos)
@@ -97,24 +89,19 @@ TEST_P(AddCodesTest, EntryIsParsedAndCutToTheOperatorsCodes)
     EXPECT_EQ(users[1].name, "NEWBIE");
     EXPECT_EQ(users[1].password, "FRESH");
     EXPECT_EQ(users[1].read, c.expected);
-    EXPECT_EQ(users[1].write, codes("AB"));   // empty entry: the operator's own
+    EXPECT_EQ(users[1].write, codes("AB")); // empty entry: the operator's own
     EXPECT_FALSE(users[1].deleted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, AddCodesTest,
-    ::testing::Values(CodeEntry{"A-D", codes("AB"), codes("AB")},
-                      CodeEntry{"A-Z", codes("AB"), codes("AB")},
-                      CodeEntry{"1", codes("AB"), codes("AB")},
-                      CodeEntry{"", codes("ABCDE"), codes("ABCDE")},
-                      CodeEntry{"a , c-e", ALL, codes("ACDE")},
-                      CodeEntry{"a - c,,\tk", ALL, codes("ABCK")},
-                      CodeEntry{"\"b\"c", ALL, codes("B")},
-                      CodeEntry{"p-m", ALL, 0},
+    ::testing::Values(CodeEntry{"A-D", codes("AB"), codes("AB")}, CodeEntry{"A-Z", codes("AB"), codes("AB")},
+                      CodeEntry{"1", codes("AB"), codes("AB")}, CodeEntry{"", codes("ABCDE"), codes("ABCDE")},
+                      CodeEntry{"a , c-e", ALL, codes("ACDE")}, CodeEntry{"a - c,,\tk", ALL, codes("ABCK")},
+                      CodeEntry{"\"b\"c", ALL, codes("B")}, CodeEntry{"p-m", ALL, 0},
                       CodeEntry{"o-p", codes("ABP"), codes("P")}));
 
-TEST(AddUserTest, CutsNameAndPasswordAndAsksAgainUntilConfirmed)
-{
+TEST(AddUserTest, CutsNameAndPasswordAndAsksAgainUntilConfirmed) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n1\nabcdefghijklmnopqrst\nverylongpassword\n"
@@ -124,15 +111,14 @@ TEST(AddUserTest, CutsNameAndPasswordAndAsksAgainUntilConfirmed)
     EXPECT_EQ(run.out.find("VERYLONG"), std::string::npos);
     EXPECT_EQ(run.out.find("verylong"), std::string::npos);
     auto users = users_in_file(dir);
-    ASSERT_EQ(users.size(), 5u);   // GONE packed away, one added
+    ASSERT_EQ(users.size(), 5u); // GONE packed away, one added
     EXPECT_EQ(users[4].name, "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(users[4].password, "VERYLONGPASS");
     EXPECT_EQ(users[4].read, codes("B"));
     EXPECT_EQ(users[4].write, ALL);
 }
 
-TEST(AddUserTest, ExistingNameIsRefused)
-{
+TEST(AddUserTest, ExistingNameIsRefused) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n1\ntwin\nX\n0\n");
@@ -143,8 +129,7 @@ TEST(AddUserTest, ExistingNameIsRefused)
     EXPECT_EQ(users_in_file(dir).size(), 4u);
 }
 
-TEST(DeleteUserTest, DeletedUserLeavesTheListAtOnceAndTheFileAtExit)
-{
+TEST(DeleteUserTest, DeletedUserLeavesTheListAtOnceAndTheFileAtExit) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n2\nTWIN\n7\n0\n");
@@ -167,20 +152,20 @@ struct Refusal {
     const char* message;
 };
 
-void PrintTo(const Refusal& r, std::ostream* os) { *os << test_label(std::string("choice ") + r.choice + " on " + r.name); }
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << test_label(std::string("choice ") + r.choice + " on " + r.name);
+}
 
 class RefusalTest : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(RefusalTest, LeavesTheUserAlone)
-{
+TEST_P(RefusalTest, LeavesTheUserAlone) {
     const Refusal& r = GetParam();
     ScratchDir dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, login(kUsers[4]) + r.choice + "\n" + r.name + "\n0\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, r.message);
-    EXPECT_EQ(run.out, std::string(TITLE_AND_LOGIN) + menu_text(true) + "\n\nUser Name: " + menu_text(true) +
-                           "\n\n");
+    EXPECT_EQ(run.out, std::string(TITLE_AND_LOGIN) + menu_text(true) + "\n\nUser Name: " + menu_text(true) + "\n\n");
     auto users = users_in_file(dir);
     ASSERT_EQ(users.size(), 4u);
     EXPECT_EQ(users[0].name, "ADMIN");
@@ -192,17 +177,14 @@ TEST_P(RefusalTest, LeavesTheUserAlone)
 const char* const NO_SUCH = "\nNo such user in file\n\n";
 const char* const INSUFFICIENT = "\nInsufficient access codes to delete this user\n\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Choices, RefusalTest,
-    ::testing::Values(Refusal{"2", "ADMIN", INSUFFICIENT}, Refusal{"3", "ADMIN", INSUFFICIENT},
-                      Refusal{"4", "ADMIN", INSUFFICIENT}, Refusal{"5", "ADMIN", INSUFFICIENT},
-                      Refusal{"6", "ADMIN", INSUFFICIENT},
-                      Refusal{"2", "NOBODY", NO_SUCH},
-                      // deleted users and names stored in lower case are never found
-                      Refusal{"3", "GONE", NO_SUCH}, Refusal{"6", "lower", NO_SUCH}));
+INSTANTIATE_TEST_SUITE_P(Choices, RefusalTest,
+                         ::testing::Values(Refusal{"2", "ADMIN", INSUFFICIENT}, Refusal{"3", "ADMIN", INSUFFICIENT},
+                                           Refusal{"4", "ADMIN", INSUFFICIENT}, Refusal{"5", "ADMIN", INSUFFICIENT},
+                                           Refusal{"6", "ADMIN", INSUFFICIENT}, Refusal{"2", "NOBODY", NO_SUCH},
+                                           // deleted users and names stored in lower case are never found
+                                           Refusal{"3", "GONE", NO_SUCH}, Refusal{"6", "lower", NO_SUCH}));
 
-TEST(RenameTest, RenamingOntoAnExistingNameLeavesTwoAndTheFirstIsFound)
-{
+TEST(RenameTest, RenamingOntoAnExistingNameLeavesTwoAndTheFirstIsFound) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     // CLERK becomes a second TWIN; deleting TWIN afterwards takes the first.
@@ -216,8 +198,7 @@ TEST(RenameTest, RenamingOntoAnExistingNameLeavesTwoAndTheFirstIsFound)
     EXPECT_EQ(users[2].read, codes("ABC"));
 }
 
-TEST(PasswordTest, NewPasswordIsStoredAndNotShown)
-{
+TEST(PasswordTest, NewPasswordIsStoredAndNotShown) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n4\nTWIN\nfresh\n0\n");
@@ -231,8 +212,7 @@ TEST(PasswordTest, NewPasswordIsStoredAndNotShown)
     EXPECT_EQ(again.status, 0) << again.err;
 }
 
-TEST(CodesTest, ReadAndWriteCodesAreCutToTheOperators)
-{
+TEST(CodesTest, ReadAndWriteCodesAreCutToTheOperators) {
     ScratchDir dir;
     write_password_file(dir, kUsers);
     // CLERK (read ABC, write A) may manage TWIN (read AB, write B)?  No:
@@ -254,15 +234,15 @@ TEST(CodesTest, ReadAndWriteCodesAreCutToTheOperators)
 
 // Code fields wider than the two code bytes: a change of codes keeps the
 // rest of the field as stored; a new user gets zeros there.
-TEST(CodesTest, WiderCodeFieldsKeepTheirOtherBytes)
-{
+TEST(CodesTest, WiderCodeFieldsKeepTheirOtherBytes) {
     ScratchDir dir;
     FixtureTable table = password_table({});
-    table.fields[3].width = 4;   // READ
-    table.fields[4].width = 4;   // WRITE
+    table.fields[3].width = 4; // READ
+    table.fields[4].width = 4; // WRITE
     auto record = [&](const char* name, const char* password) {
-        return fixture_record(table, {{0}, fixture_bytes(name), fixture_bytes(password),
-                                      {0xFF, 0xFF, 0xAB, 0xCD}, {0xFF, 0xFF, 0x12, 0x34}});
+        return fixture_record(
+            table,
+            {{0}, fixture_bytes(name), fixture_bytes(password), {0xFF, 0xFF, 0xAB, 0xCD}, {0xFF, 0xFF, 0x12, 0x34}});
     };
     table.records = {record("ADMIN", "SECRET"), record("CLERK", "DESK")};
     write_fixture_table(dir.password_file(), table);
@@ -271,12 +251,14 @@ TEST(CodesTest, WiderCodeFieldsKeepTheirOtherBytes)
     EXPECT_EQ(run.status, 0) << run.err;
     auto records = read_fixture_table(dir.password_file()).records;
     ASSERT_EQ(records.size(), 3u);
-    const size_t read = 31, write = 35;   // after "#MARK", "U" and "P"
-    auto field = [](const std::vector<uint8_t>& r, size_t at) { return std::vector<uint8_t>(r.begin() + at, r.begin() + at + 4); };
+    const size_t read = 31, write = 35; // after "#MARK", "U" and "P"
+    auto field = [](const std::vector<uint8_t>& r, size_t at) {
+        return std::vector<uint8_t>(r.begin() + at, r.begin() + at + 4);
+    };
     EXPECT_EQ(field(records[1], read), (std::vector<uint8_t>{0x01, 0x00, 0xAB, 0xCD}));
     EXPECT_EQ(field(records[1], write), (std::vector<uint8_t>{0x02, 0x00, 0x12, 0x34}));
     EXPECT_EQ(field(records[2], read), (std::vector<uint8_t>{0x04, 0x00, 0x00, 0x00}));
     EXPECT_EQ(field(records[2], write), (std::vector<uint8_t>{0x08, 0x00, 0x00, 0x00}));
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,7 @@ TEST(DosClock, DateAndTimeAreLocalTime) {
         DosDate date = dos_get_date();
         DosTime now = dos_get_time();
         if (time(nullptr) != before) continue;
-        struct tm tm{};
+        struct tm tm {};
         localtime_r(&before, &tm);
         EXPECT_EQ(date.year, tm.tm_year + 1900);
         EXPECT_EQ(date.month, tm.tm_mon + 1);
@@ -30,7 +30,9 @@ TEST(DosClock, DateAndTimeAreLocalTime) {
 
 TEST(DosClock, StartupClockIsTakenOnce) {
     uint16_t first = dos_startup_clock();
-    struct timespec pause{0, 120 * 1000 * 1000};  // longer than two ticks
+    struct timespec pause {
+        0, 120 * 1000 * 1000
+    }; // longer than two ticks
     nanosleep(&pause, nullptr);
     EXPECT_EQ(dos_startup_clock(), first);
 }

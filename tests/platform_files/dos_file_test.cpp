@@ -1,5 +1,5 @@
-#include "platform/dos_file.h"
 #include "fault_hooks.h"
+#include "platform/dos_file.h"
 #include "scratch_dir.h"
 
 #include <cerrno>
@@ -48,7 +48,7 @@ long readThenFail(int fd, void* buf, size_t count) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(DosFileTest, ReadLoopsOverShortTransfersAndInterrupts) {
     std::string text = "0123456789abcdefghijklmnopqrstuvwxyz";

@@ -13,7 +13,7 @@ std::vector<std::string> findAll(const char* pattern, int attributes) {
     return names;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DosMatchName, WildcardsMatchBaseNameAndExtensionApart) {
     struct Case {
@@ -31,11 +31,11 @@ TEST(DosMatchName, WildcardsMatchBaseNameAndExtensionApart) {
         {"*.", "noext", true},
         {"*.", "a.b", false},
         {"DATA*", "DATA1", true},
-        {"DATA*", "data.itb", false},  // no "." in the pattern: no extension
+        {"DATA*", "data.itb", false}, // no "." in the pattern: no extension
         {"DATA*.*", "data.itb", true},
         {"?.ITB", "a.itb", true},
         {"?.ITB", "ab.itb", false},
-        {"DATA?.ITB", "data.itb", true},  // "?" matches nothing at the end
+        {"DATA?.ITB", "data.itb", true}, // "?" matches nothing at the end
         {"DATA?.ITB", "data12.itb", false},
         {"D*A.I?B", "dXyZa.iTb", true},
         {"D*A.I?B", "dXyZb.itb", false},
@@ -43,11 +43,10 @@ TEST(DosMatchName, WildcardsMatchBaseNameAndExtensionApart) {
         {"*A*B*C*", "xxaxxcxxbxx", false},
         {"LEXKEEP.EDF", "lexkeep.edf", true},
         {"lexkeep.edf", "lexkeep.edfx", false},
-        {"*.gz", "archive.tar.gz", true},  // split at the last "."
+        {"*.gz", "archive.tar.gz", true}, // split at the last "."
         {"archive.tar.*", "ARCHIVE.TAR.GZ", true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(dos_match_name(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+    for (const Case& c : cases) EXPECT_EQ(dos_match_name(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
 TEST(DosMatchName, ManyStarsStayFast) {
@@ -58,8 +57,7 @@ TEST(DosMatchName, ManyStarsStayFast) {
 }
 
 TEST_F(DosFindTest, MatchesComeInNameOrderIgnoringCase) {
-    for (const char* name : {"b.itb", "A.ITB", "c.ITB", "a1.itb", "B.txt", "noext", ".hidden.itb"})
-        write(name, "x");
+    for (const char* name : {"b.itb", "A.ITB", "c.ITB", "a1.itb", "B.txt", "noext", ".hidden.itb"}) write(name, "x");
     mkdir("d.itb");
     struct Case {
         const char* pattern;

@@ -9,7 +9,7 @@
 
 namespace fault {
 
-inline long stalledWrite(int, const void*, size_t) { return 0; }  // a full disk
+inline long stalledWrite(int, const void*, size_t) { return 0; } // a full disk
 inline long failingWrite(int, const void*, size_t) {
     errno = EIO;
     return -1;
@@ -37,6 +37,6 @@ inline int failingRename(const char*, const char*) {
     return -1;
 }
 
-}  // namespace fault
+} // namespace fault
 
 #endif

@@ -18,9 +18,9 @@ void put2(Bytes& b, size_t at, unsigned v) {
 // sample_table's area: 3 descriptors of 21 bytes, then the security bytes.
 struct Corruption {
     const char* what;
-    std::function<void(OldFixtureTable&)> table;  // changes before writing
-    std::function<void(Bytes&)> file;             // changes to the written bytes
-    const char* message;                          // after the progress line
+    std::function<void(OldFixtureTable&)> table; // changes before writing
+    std::function<void(Bytes&)> file;            // changes to the written bytes
+    const char* message;                         // after the progress line
 };
 
 const char* const CANNOT_OPEN = "convitb: cannot open input file T.ITB\n";
@@ -29,22 +29,18 @@ TEST(BadInput, RefusesCorruptOlderTablesAndLeavesThemAlone) {
     const Corruption cases[] = {
         {"header cut short", nullptr, [](Bytes& b) { b.resize(124); }, CANNOT_OPEN},
         {"descriptor area cut short", nullptr, [](Bytes& b) { b.resize(125 + 63); }, CANNOT_OPEN},
-        {"descriptor length beyond the file", nullptr, [](Bytes& b) { put2(b, 4, 0xFFFF); },
-         CANNOT_OPEN},
+        {"descriptor length beyond the file", nullptr, [](Bytes& b) { put2(b, 4, 0xFFFF); }, CANNOT_OPEN},
         {"area shorter than its descriptors",
-         [](OldFixtureTable& t) { t.editArea = [](Bytes& a) { a.resize(3 * 21); }; }, nullptr,
-         CANNOT_OPEN},
+         [](OldFixtureTable& t) { t.editArea = [](Bytes& a) { a.resize(3 * 21); }; }, nullptr, CANNOT_OPEN},
         {"field count beyond the area", nullptr, [](Bytes& b) { b[79] = 255; }, CANNOT_OPEN},
         {"field outside the record", nullptr, [](Bytes& b) { put2(b, 18, 12); }, CANNOT_OPEN},
         {"field offset outside the record",
-         [](OldFixtureTable& t) { t.editArea = [](Bytes& a) { put2(a, 21 + 10, 0xFFF0); }; },
-         nullptr, CANNOT_OPEN},
+         [](OldFixtureTable& t) { t.editArea = [](Bytes& a) { put2(a, 21 + 10, 0xFFF0); }; }, nullptr, CANNOT_OPEN},
         {"record length 0 with records", nullptr, [](Bytes& b) { put2(b, 18, 0); }, CANNOT_OPEN},
-        {"number field narrower than a number",
-         [](OldFixtureTable& t) { t.fields[2].width = 4; }, nullptr, CANNOT_OPEN},
+        {"number field narrower than a number", [](OldFixtureTable& t) { t.fields[2].width = 4; }, nullptr,
+         CANNOT_OPEN},
         {"picture outside the area",
-         [](OldFixtureTable& t) { t.editArea = [](Bytes& a) { put2(a, 21 + 18, 0x7000); }; },
-         nullptr, CANNOT_OPEN},
+         [](OldFixtureTable& t) { t.editArea = [](Bytes& a) { put2(a, 21 + 18, 0x7000); }; }, nullptr, CANNOT_OPEN},
         {"picture without its zero byte",
          [](OldFixtureTable& t) {
              t.editArea = [](Bytes& a) {
@@ -59,16 +55,14 @@ TEST(BadInput, RefusesCorruptOlderTablesAndLeavesThemAlone) {
              v.expression = {0x01};
              t.fields.push_back(v);
              t.editArea = [](Bytes& a) {
-                 a[a.size() - 4] = 0xF8;  // a number constant with 3 bytes left
+                 a[a.size() - 4] = 0xF8; // a number constant with 3 bytes left
                  put2(a, 3 * 21 + 10, static_cast<unsigned>(a.size() - 4));
              };
          },
          nullptr, CANNOT_OPEN},
-        {"description slots outside the area",
-         [](OldFixtureTable& t) { t.descriptions = true; },
+        {"description slots outside the area", [](OldFixtureTable& t) { t.descriptions = true; },
          [](Bytes& b) { put2(b, 70, 0x50); }, CANNOT_OPEN},
-        {"more records than the file holds", nullptr, [](Bytes& b) { put2(b, 10, 50000); },
-         "Disk read error: TABLE\n"},
+        {"more records than the file holds", nullptr, [](Bytes& b) { put2(b, 10, 50000); }, "Disk read error: TABLE\n"},
     };
     for (const Corruption& c : cases) {
         ScratchDir dir;
@@ -79,15 +73,15 @@ TEST(BadInput, RefusesCorruptOlderTablesAndLeavesThemAlone) {
         put_file_bytes(dir.file("T.ITB"), bytes);
         RunResult r = run_ptoz(dir.path(), {"T.ITB"});
         EXPECT_EQ(r.status, 1) << c.what;
-        EXPECT_EQ(r.err, std::string("ptoz: converting file T.ITB - ") + c.message +
-                                 "ptoz: unable to convert file - T.ITB\n")
-                << c.what;
+        EXPECT_EQ(r.err,
+                  std::string("ptoz: converting file T.ITB - ") + c.message + "ptoz: unable to convert file - T.ITB\n")
+            << c.what;
         EXPECT_EQ(file_bytes(dir.file("T.ITB")), bytes) << c.what;
         EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"T.ITB"}) << c.what;
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -106,4 +100,4 @@ TEST(BadInput, TemporaryFileThatCannotBeCreatedFailsTheConversion) {
     EXPECT_FALSE(file_exists(dir.file("T.bak")));
 }
 
-}  // namespace
+} // namespace

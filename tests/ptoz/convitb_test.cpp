@@ -34,8 +34,7 @@ Bytes olderExpression() {
 }
 
 Bytes convertedExpression() {
-    Bytes e = {0xF7, 0x00, 'A', 'M', 'O', 'U', 'N', 'T', 0x00, 0xF8,
-               0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xDC, 0x5E, 0x40};
+    Bytes e = {0xF7, 0x00, 'A', 'M', 'O', 'U', 'N', 'T', 0x00, 0xF8, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xDC, 0x5E, 0x40};
     Bytes rest = {0xE9, 'x', 0xF8, 'y', 0x00, 0x03};
     e.insert(e.end(), rest.begin(), rest.end());
     return e;
@@ -64,13 +63,11 @@ OldFixtureTable richTable() {
     OldFixtureField total = old_field("TOTAL", 0x81, 8);
     total.expression = olderExpression();
     total.description = "Computed from AMOUNT, thirty-five c";
-    t.fields = {old_field("#MARK", 2, 1, 31), name, amount, total, old_field("RAW", 0x33, 4, 22),
+    t.fields = {old_field("#MARK", 2, 1, 31),   name, amount, total, old_field("RAW", 0x33, 4, 22),
                 old_field("LONGNAME", 4, 5, 26)};
     t.records = {
-        old_fixture_record(t, {{0}, bytesOf("Smith"), numberBytes("123.45"), {1, 2, 3, 4},
-                               bytesOf("abcd")}),
-        old_fixture_record(t, {{1}, bytesOf("Jones"), numberBytes("-5"), {0xF8, 0, 0, 9},
-                               bytesOf("")}),
+        old_fixture_record(t, {{0}, bytesOf("Smith"), numberBytes("123.45"), {1, 2, 3, 4}, bytesOf("abcd")}),
+        old_fixture_record(t, {{1}, bytesOf("Jones"), numberBytes("-5"), {0xF8, 0, 0, 9}, bytesOf("")}),
         old_fixture_record(t, {{0}, bytesOf("Nobody"), numberBytes("0"), {}, bytesOf("zz")}),
     };
     return t;
@@ -85,8 +82,8 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 TEST(Convitb, WritesTheConvertedTableAsLaidOut) {
     ScratchDir dir;
     Bytes older = old_fixture_bytes(richTable());
-    older[22 + 9] = 'Y';  // the update date is carried as its ten stored bytes
-    older[32 + 9] = 'X';  // the creation date only up to its zero byte
+    older[22 + 9] = 'Y'; // the update date is carried as its ten stored bytes
+    older[32 + 9] = 'X'; // the creation date only up to its zero byte
     put_file_bytes(dir.file("cust.itb"), older);
 
     RunResult r = run_ptoz(dir.path(), {"cust.itb"});
@@ -101,21 +98,21 @@ TEST(Convitb, WritesTheConvertedTableAsLaidOut) {
     const size_t slotsAt = expressionAt + convertedExpression().size() + 1;
     const size_t areaLength = slotsAt + 6 * 36 + 2;
     EXPECT_EQ(file[0], 0x91);
-    EXPECT_EQ(word_at(file, 2), 4u);                   // recordBlocks
-    EXPECT_EQ(word_at(file, 4), areaLength);           // descriptorLength
+    EXPECT_EQ(word_at(file, 2), 4u);         // recordBlocks
+    EXPECT_EQ(word_at(file, 4), areaLength); // descriptorLength
     EXPECT_EQ(word_at(file, 6), (158 + areaLength - 1) / 128 + 1);
-    EXPECT_EQ(word_at(file, 8), 158 + areaLength);     // headerLength
-    EXPECT_EQ(long_at(file, 10), 3u);                  // recordCount
+    EXPECT_EQ(word_at(file, 8), 158 + areaLength); // headerLength
+    EXPECT_EQ(long_at(file, 10), 3u);              // recordCount
     EXPECT_EQ(word_at(file, 14), 0x0003u);
     EXPECT_EQ(word_at(file, 16), 0x0001u);
-    EXPECT_EQ(word_at(file, 18), 38u);                 // totalWidth, virtual included
-    EXPECT_EQ(word_at(file, 20), 30u);                 // recordLength
-    EXPECT_EQ(word_at(file, 22), 1u);                  // updateCount
+    EXPECT_EQ(word_at(file, 18), 38u); // totalWidth, virtual included
+    EXPECT_EQ(word_at(file, 20), 30u); // recordLength
+    EXPECT_EQ(word_at(file, 22), 1u);  // updateCount
     EXPECT_EQ(Bytes(file.begin() + 24, file.begin() + 34), cat({bytesOf("03/04/91"), {0, 'Y'}}));
     EXPECT_EQ(Bytes(file.begin() + 34, file.begin() + 44), cat({bytesOf("01/02/90"), {0, 0}}));
     EXPECT_EQ(Bytes(file.begin() + 44, file.begin() + 53), cat({bytesOf("CUST"), Bytes(5, 0)}));
-    EXPECT_EQ(word_at(file, 66), 0u);                  // blockSize
-    EXPECT_EQ(long_at(file, 72), slotsAt);             // descriptionOffset
+    EXPECT_EQ(word_at(file, 66), 0u);      // blockSize
+    EXPECT_EQ(long_at(file, 72), slotsAt); // descriptionOffset
     EXPECT_EQ(file[85], 6);
     EXPECT_EQ(file[98], 1);
 
@@ -150,10 +147,8 @@ TEST(Convitb, WritesTheConvertedTableAsLaidOut) {
     }
     EXPECT_EQ(Bytes(area.begin() + 156, area.begin() + expressionAt),
               cat({bytesOf("XXXXXXXXXXX"), {0}, bytesOf("9999.99"), {0}}));
-    EXPECT_EQ(Bytes(area.begin() + expressionAt, area.begin() + slotsAt),
-              cat({convertedExpression(), {0}}));
-    auto slot = [&](size_t i) { return Bytes(area.begin() + slotsAt + 36 * i,
-                                             area.begin() + slotsAt + 36 * (i + 1)); };
+    EXPECT_EQ(Bytes(area.begin() + expressionAt, area.begin() + slotsAt), cat({convertedExpression(), {0}}));
+    auto slot = [&](size_t i) { return Bytes(area.begin() + slotsAt + 36 * i, area.begin() + slotsAt + 36 * (i + 1)); };
     EXPECT_EQ(slot(0), Bytes(36, 0));
     EXPECT_EQ(slot(1), cat({bytesOf("Customer name"), Bytes(23, 0)}));
     EXPECT_EQ(slot(3), cat({bytesOf("Computed from AMOUNT, thirty-five c"), {0}}));
@@ -164,16 +159,17 @@ TEST(Convitb, WritesTheConvertedTableAsLaidOut) {
     // Records: fields moved to their new places, numbers turned to doubles.
     FixtureTable converted = read_fixture_table(dir.file("cust.itb"));
     ASSERT_EQ(converted.records.size(), 3u);
-    EXPECT_EQ(converted.records[0],
-              cat({{0}, bytesOf("Smith"), Bytes(7, 0),
-                   {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xDC, 0x5E, 0x40}, {1, 2, 3, 4},
-                   bytesOf("abcd"), {0}}));
+    EXPECT_EQ(converted.records[0], cat({{0},
+                                         bytesOf("Smith"),
+                                         Bytes(7, 0),
+                                         {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xDC, 0x5E, 0x40},
+                                         {1, 2, 3, 4},
+                                         bytesOf("abcd"),
+                                         {0}}));
     EXPECT_EQ(converted.records[1],
-              cat({{1}, bytesOf("Jones"), Bytes(7, 0), double_bytes(-5.0), {0xF8, 0, 0, 9},
-                   Bytes(5, 0)}));
+              cat({{1}, bytesOf("Jones"), Bytes(7, 0), double_bytes(-5.0), {0xF8, 0, 0, 9}, Bytes(5, 0)}));
     EXPECT_EQ(converted.records[2],
-              cat({{0}, bytesOf("Nobody"), Bytes(6, 0), Bytes(8, 0), Bytes(4, 0),
-                   bytesOf("zz"), Bytes(3, 0)}));
+              cat({{0}, bytesOf("Nobody"), Bytes(6, 0), Bytes(8, 0), Bytes(4, 0), bytesOf("zz"), Bytes(3, 0)}));
     // The first record starts at the first block boundary after the area.
     EXPECT_EQ(file.size(), word_at(file, 6) * 128u + 3 * 30);
 }
@@ -200,8 +196,7 @@ TEST(Convitb, NewScrambleKeyComesFromTheClockAndTheTemporaryName) {
     for (std::time_t t = before; t <= after; ++t) {
         std::tm tm{};
         localtime_r(&t, &tm);
-        keys.push_back((tm.tm_sec + tm.tm_min + tm.tm_hour + tm.tm_mday + tm.tm_mon +
-                        tm.tm_year + nameSum) & 0xFF);
+        keys.push_back((tm.tm_sec + tm.tm_min + tm.tm_hour + tm.tm_mday + tm.tm_mon + tm.tm_year + nameSum) & 0xFF);
     }
     const unsigned key = file_bytes(dir.file("T.ITB")).at(1);
     EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
@@ -246,7 +241,7 @@ TEST(Convitb, PasswordKindWithSecurityBytesBecomesKind19InPlace) {
 
 TEST(Convitb, NameWithoutExtensionIsLookedForWithItb) {
     ScratchDir dir;
-    put_file_bytes(dir.file("CUST"), {0x01});  // what the search finds
+    put_file_bytes(dir.file("CUST"), {0x01}); // what the search finds
     Bytes older = old_fixture_bytes(sample_table());
     put_file_bytes(dir.file("CUST.itb"), older);
     RunResult r = run_ptoz(dir.path(), {"CUST"});
@@ -313,4 +308,4 @@ TEST(Convitb, ConvertedTableWithoutAccessIsRefused) {
     EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"T.ITB"});
 }
 
-}  // namespace
+} // namespace

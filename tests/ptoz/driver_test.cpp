@@ -21,16 +21,15 @@ TEST(Driver, NoArgumentPrintsUsageWithStatusZero) {
     RunResult r = run_ptoz(dir.path(), {});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "Usage: ptoz filelist\n"
-              "\tAcceptable file types are:\n"
-              "\t\tContext file\t\t(.ICF)\n"
-              "\t\tReport Template file\t(.TPL)\n"
-              "\t\tData file\t\t(.ITB)\n"
-              "\t\tPassword file\t\t(.IGU)\n"
-              "\n"
-              "\tfilelist may contain DOS wildcard characters\n"
-              "\n");
+    EXPECT_EQ(r.err, "Usage: ptoz filelist\n"
+                     "\tAcceptable file types are:\n"
+                     "\t\tContext file\t\t(.ICF)\n"
+                     "\t\tReport Template file\t(.TPL)\n"
+                     "\t\tData file\t\t(.ITB)\n"
+                     "\t\tPassword file\t\t(.IGU)\n"
+                     "\n"
+                     "\tfilelist may contain DOS wildcard characters\n"
+                     "\n");
 }
 
 TEST(Driver, MissingFileIsReportedButNotCounted) {
@@ -74,7 +73,7 @@ TEST(Driver, ExaminesFilesByTheirFirstByte) {
 TEST(Driver, ConvertsATableFoundUnderAnyExtensionAndKeepsABackup) {
     ScratchDir dir;
     OldFixtureTable t = sample_table();
-    t.kindByte = 0x81;  // high bit: customized security
+    t.kindByte = 0x81; // high bit: customized security
     t.security = 0x0102;
     std::vector<uint8_t> original = old_fixture_bytes(t);
     put_file_bytes(dir.file("DATA.XYZ"), original);
@@ -88,16 +87,14 @@ TEST(Driver, ConvertsATableFoundUnderAnyExtensionAndKeepsABackup) {
 
 TEST(Driver, MatchesOfOneArgumentAreConvertedInReverseOrder) {
     ScratchDir dir;
-    for (const char* name : {"T2.ITB", "T1.ITB", "T3.ITB"})
-        write_old_fixture(dir.file(name), sample_table());
+    for (const char* name : {"T2.ITB", "T1.ITB", "T3.ITB"}) write_old_fixture(dir.file(name), sample_table());
     write_old_fixture(dir.file("A.ITB"), sample_table());
     RunResult r = run_ptoz(dir.path(), {"A.ITB", "T?.ITB"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err,
-              "ptoz: converting file A.ITB - conversion complete\n"
-              "ptoz: converting file T3.ITB - conversion complete\n"
-              "ptoz: converting file T2.ITB - conversion complete\n"
-              "ptoz: converting file T1.ITB - conversion complete\n");
+    EXPECT_EQ(r.err, "ptoz: converting file A.ITB - conversion complete\n"
+                     "ptoz: converting file T3.ITB - conversion complete\n"
+                     "ptoz: converting file T2.ITB - conversion complete\n"
+                     "ptoz: converting file T1.ITB - conversion complete\n");
 }
 
 TEST(Driver, ConvertsTablesInADirectoryNamedWithEitherSeparator) {
@@ -110,8 +107,10 @@ TEST(Driver, ConvertsTablesInADirectoryNamedWithEitherSeparator) {
         put_file_bytes(dir.file("SUB/NOTE.TXT"), {0x01});
         RunResult r = run_ptoz(dir.path(), {"SUB" + sep + "*.ITB"});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "ptoz: converting file SUB" + sep + "T2.ITB - conversion complete\n"
-                         "ptoz: converting file SUB" + sep + "T1.ITB - conversion complete\n");
+        EXPECT_EQ(r.err, "ptoz: converting file SUB" + sep +
+                             "T2.ITB - conversion complete\n"
+                             "ptoz: converting file SUB" +
+                             sep + "T1.ITB - conversion complete\n");
         for (const char* name : {"SUB/T1", "SUB/T2"}) {
             EXPECT_EQ(kind_byte_of(dir.file(std::string(name) + ".ITB")), 17) << name;
             EXPECT_EQ(file_bytes(dir.file(std::string(name) + ".bak")), original) << name;
@@ -135,16 +134,15 @@ TEST(Driver, AFailingEntryDoesNotStopTheRun) {
     ScratchDir dir;
     write_old_fixture(dir.file("A.ITB"), sample_table());
     std::vector<uint8_t> broken = old_fixture_bytes(sample_table());
-    broken.resize(100);  // header cut short
+    broken.resize(100); // header cut short
     put_file_bytes(dir.file("B.ITB"), broken);
     write_old_fixture(dir.file("C.ITB"), sample_table());
     RunResult r = run_ptoz(dir.path(), {"A.ITB", "B.ITB", "C.ITB"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "ptoz: converting file A.ITB - conversion complete\n"
-              "ptoz: converting file B.ITB - convitb: cannot open input file B.ITB\n"
-              "ptoz: unable to convert file - B.ITB\n"
-              "ptoz: converting file C.ITB - conversion complete\n");
+    EXPECT_EQ(r.err, "ptoz: converting file A.ITB - conversion complete\n"
+                     "ptoz: converting file B.ITB - convitb: cannot open input file B.ITB\n"
+                     "ptoz: unable to convert file - B.ITB\n"
+                     "ptoz: converting file C.ITB - conversion complete\n");
     EXPECT_EQ(kind_byte_of(dir.file("A.ITB")), 17);
     EXPECT_EQ(file_bytes(dir.file("B.ITB")), broken);
     EXPECT_FALSE(file_exists(dir.file("B.bak")));
@@ -189,8 +187,8 @@ TEST(Driver, NameThatWouldBeCutIsRefused) {
     const std::string dir70 = dir66 + "eeee";
     struct Case {
         const char* what;
-        std::string file;       // the file the argument names
-        std::string decoy;      // the file a cut name would stand for
+        std::string file;  // the file the argument names
+        std::string decoy; // the file a cut name would stand for
         std::string argument;
     } cases[] = {
         {"name of 81 characters", deep + "/T.ITB", "", deep + "/*.ITB"},
@@ -271,7 +269,7 @@ TEST(Driver, InterruptPrintsItsMessageAndEndsWithStatusOne) {
             _exit(127);
         }
         close(fds[1]);
-        usleep(300000);  // the pipe fills up long before
+        usleep(300000); // the pipe fills up long before
         kill(pid, signal);
         std::string err;
         char buf[4096];
@@ -289,4 +287,4 @@ TEST(Driver, InterruptPrintsItsMessageAndEndsWithStatusOne) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -169,4 +169,4 @@ TEST_F(MoveTest, InterruptDuringThePasswordMovesWaitsForBoth) {
     EXPECT_FALSE(file_exists("ppass.igu"));
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,7 @@ using Bytes = std::vector<uint8_t>;
 struct NumberCase {
     const char* what;
     Bytes older;
-    Bytes expected;  // the double, little-endian
+    Bytes expected; // the double, little-endian
 };
 
 TEST(Number, ConvertsOlderNumbersBitForBit) {
@@ -21,18 +21,18 @@ TEST(Number, ConvertsOlderNumbersBitForBit) {
         {"zero", {0x80, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"complemented zero is +0.0", {0x7F, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"0.1 x 10 = 1.0", {0xC1, 0x10, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
-        {"0.5 x 10 = 5.0, no multiplication left", {0xC1, 0x50, 0, 0, 0, 0, 0, 0},
-         {0, 0, 0, 0, 0, 0, 0x14, 0x40}},
+        {"0.5 x 10 = 5.0, no multiplication left", {0xC1, 0x50, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0x14, 0x40}},
         {"0.12345 x 1000: twice times the constant below 0.1",
-         {0xC3, 0x12, 0x34, 0x50, 0, 0, 0, 0}, {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xDC, 0x5E, 0x40}},
-        {"complemented form of the same magnitude", {0x3C, 0x87, 0x65, 0x50, 0, 0, 0, 0},
+         {0xC3, 0x12, 0x34, 0x50, 0, 0, 0, 0},
+         {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xDC, 0x5E, 0x40}},
+        {"complemented form of the same magnitude",
+         {0x3C, 0x87, 0x65, 0x50, 0, 0, 0, 0},
          {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xDC, 0x5E, 0xC0}},
         {"0.1: the constant itself, not the double nearest 0.1",
-         {0xC0, 0x10, 0, 0, 0, 0, 0, 0}, {0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F}},
-        {"0.12 x 10^5 = 12000: multiplied by 10", {0xC5, 0x12, 0, 0, 0, 0, 0, 0},
-         {0, 0, 0, 0, 0, 0x70, 0xC7, 0x40}},
-        {"-5.0: complement of 0.5 x 10", {0x3E, 0x50, 0, 0, 0, 0, 0, 0},
-         {0, 0, 0, 0, 0, 0, 0x14, 0xC0}},
+         {0xC0, 0x10, 0, 0, 0, 0, 0, 0},
+         {0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F}},
+        {"0.12 x 10^5 = 12000: multiplied by 10", {0xC5, 0x12, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0x70, 0xC7, 0x40}},
+        {"-5.0: complement of 0.5 x 10", {0x3E, 0x50, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0x14, 0xC0}},
     };
     for (const NumberCase& c : cases) {
         uint8_t out[8];
@@ -57,8 +57,7 @@ void literalConversion(const uint8_t in[8], uint8_t out[8]) {
             d[i] = 10 - d[i];
             for (int k = i - 1; k >= 0; --k) d[k] = 9 - d[k];
         }
-        for (int k = 0; k < 7; ++k)
-            b[1 + k] = static_cast<uint8_t>((d[2 * k] & 15) << 4 | (d[2 * k + 1] & 15));
+        for (int k = 0; k < 7; ++k) b[1 + k] = static_cast<uint8_t>((d[2 * k] & 15) << 4 | (d[2 * k + 1] & 15));
     }
     int n = 0;
     for (int k = 1; k <= 7; ++k)
@@ -93,7 +92,7 @@ TEST(Number, AgreesWithTheLiteralStepsOnValidAndHostileBytes) {
         x ^= x << 17;
         uint8_t in[8];
         std::memcpy(in, &x, 8);
-        if (i % 2 != 0) {  // decimal digits of any length, either sign
+        if (i % 2 != 0) { // decimal digits of any length, either sign
             const int length = static_cast<int>(x % 8);
             for (int k = 1; k < 8; ++k) {
                 uint64_t y = x >> (k * 5);
@@ -129,21 +128,21 @@ struct ExpressionCase {
     const char* what;
     Bytes code;
     long walked;
-    Bytes after;  // code after the walk (when walked >= 0)
+    Bytes after; // code after the walk (when walked >= 0)
 };
 
 TEST(Number, WalksExpressionOperandsAndConvertsOnlyNumberConstants) {
     const ExpressionCase cases[] = {
-        {"number constant", cat({{0x01, 0xF8}, ONE_OLD, {0x02, 0x00}}), 12,
-         cat({{0x01, 0xF8}, ONE_NEW, {0x02, 0x00}})},
+        {"number constant", cat({{0x01, 0xF8}, ONE_OLD, {0x02, 0x00}}), 12, cat({{0x01, 0xF8}, ONE_NEW, {0x02, 0x00}})},
         {"text holding 0xF8 stays", cat({{0xE9, 'a', 0xF8, 'b', 0x00, 0xF8}, ONE_OLD, {0x00}}), 15,
          cat({{0xE9, 'a', 0xF8, 'b', 0x00, 0xF8}, ONE_NEW, {0x00}})},
-        {"byte and word operands are not codes", {0xF5, 0xF8, 0xF9, 0xF8, 0x00, 0x00}, 6,
+        {"byte and word operands are not codes",
+         {0xF5, 0xF8, 0xF9, 0xF8, 0x00, 0x00},
+         6,
          {0xF5, 0xF8, 0xF9, 0xF8, 0x00, 0x00}},
         {"name with count 0: one text", cat({{0xF7, 0x00, 0xF8, 0x00, 0xF8}, ONE_OLD, {0x00}}), 14,
          cat({{0xF7, 0x00, 0xF8, 0x00, 0xF8}, ONE_NEW, {0x00}})},
-        {"name with count 1: two texts",
-         cat({{0xF7, 0x01, 'x', 0x00, 0xF8, 0x00, 0xF8}, ONE_OLD, {0x00}}), 16,
+        {"name with count 1: two texts", cat({{0xF7, 0x01, 'x', 0x00, 0xF8, 0x00, 0xF8}, ONE_OLD, {0x00}}), 16,
          cat({{0xF7, 0x01, 'x', 0x00, 0xF8, 0x00, 0xF8}, ONE_NEW, {0x00}})},
         {"walk stops at the final zero", cat({{0x00, 0xF8}, ONE_OLD}), 1, cat({{0x00, 0xF8}, ONE_OLD})},
         {"code given without its final zero", {0x01, 0x02}, 2, {0x01, 0x02}},
@@ -162,10 +161,10 @@ TEST(Number, WalksExpressionOperandsAndConvertsOnlyNumberConstants) {
 }
 
 TEST(Number, TerminatedExpressionNeedsItsFinalZero) {
-    Bytes text = {0xE9, 'a', 0x00};  // ends in a text's zero, not the code's
+    Bytes text = {0xE9, 'a', 0x00}; // ends in a text's zero, not the code's
     EXPECT_EQ(convert_terminated_expression(text.data(), text.size()), -1);
     Bytes code = {0xE9, 'a', 0x00, 0x00, 0x55};
     EXPECT_EQ(convert_terminated_expression(code.data(), code.size()), 3);
 }
 
-}  // namespace
+} // namespace

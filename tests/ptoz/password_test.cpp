@@ -29,8 +29,7 @@ TEST(Password, ConvertedPasswordFileTakesTheCurrentName) {
     RunResult r = run_ptoz(dir.path(), {"PPASS.IGU"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "ptoz: converting file PPASS.IGU -  writing ZPASS.IGU - conversion complete\n");
-    EXPECT_EQ(directory_names(dir.path()),
-              (std::vector<std::string>{"PPASS.bak", "zpass.bak", "zpass.igu"}));
+    EXPECT_EQ(directory_names(dir.path()), (std::vector<std::string>{"PPASS.bak", "zpass.bak", "zpass.igu"}));
     EXPECT_EQ(file_bytes(dir.file("PPASS.bak")), older);
     EXPECT_EQ(file_bytes(dir.file("zpass.bak")), (Bytes{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     FixtureTable current = read_fixture_table(dir.file("zpass.igu"));
@@ -50,8 +49,7 @@ TEST(Password, TableNamedPpassInADirectoryMovesToZpassThere) {
     put_file_bytes(dir.file("SUB/ppass.igu"), old_fixture_bytes(sample_table()));
     RunResult r = run_ptoz(dir.path(), {"SUB\\PPASS.IGU"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(directory_names(dir.path() / "SUB"),
-              (std::vector<std::string>{"ppass.bak", "zpass.igu"}));
+    EXPECT_EQ(directory_names(dir.path() / "SUB"), (std::vector<std::string>{"ppass.bak", "zpass.igu"}));
     EXPECT_EQ(kind_byte_of(dir.file("SUB/zpass.igu")), 17);
     EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"SUB"});
 }
@@ -86,4 +84,4 @@ TEST(Password, ReadOnlyEarlierPasswordFileIsBackedUp) {
     EXPECT_EQ(kind_byte_of(dir.file("zpass.igu")), 0x93);
 }
 
-}  // namespace
+} // namespace

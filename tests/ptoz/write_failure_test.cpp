@@ -49,4 +49,4 @@ TEST(WriteFailure, RecordsThatCannotBeWrittenFailTheConversion) {
     fs::current_path(previous);
 }
 
-}  // namespace
+} // namespace

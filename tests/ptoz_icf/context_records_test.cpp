@@ -11,8 +11,7 @@ namespace {
 
 const std::vector<uint8_t> ONE = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F};
 
-TEST_F(IcfTest, EmptyContextFileGetsTheCurrentKindAndSum)
-{
+TEST_F(IcfTest, EmptyContextFileGetsTheCurrentKindAndSum) {
     const std::vector<uint8_t> old = {4, 0, 4, 0};
     Outcome out = convert("EMPTY.ICF", old);
     EXPECT_EQ(out.result, 0);
@@ -22,8 +21,7 @@ TEST_F(IcfTest, EmptyContextFileGetsTheCurrentKindAndSum)
     EXPECT_FALSE(exists("ztmp_tmp.$$$"));
 }
 
-TEST_F(IcfTest, HighBitKindByteIsConvertedAsContextFile)
-{
+TEST_F(IcfTest, HighBitKindByteIsConvertedAsContextFile) {
     Outcome out = convert("HIGH.ICF", icf_old_context(IcfBytes(), 0x84).data);
     EXPECT_EQ(out.result, 0);
     EXPECT_TRUE(same_bytes(file("HIGH.ICF"), {20, 0, 20, 0}));
@@ -36,19 +34,19 @@ struct SimpleCase {
     std::vector<uint8_t> newValue;
 };
 
-TEST_F(IcfTest, SimpleVariablesOfEveryValueType)
-{
+TEST_F(IcfTest, SimpleVariablesOfEveryValueType) {
     const std::vector<SimpleCase> cases = {
         {"number one", 1, {0xC1, 0x10, 0, 0, 0, 0, 0, 0}, ONE},
-        {"number with a fraction", 1, icf_old_number("12345", 3),
-         {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xDC, 0x5E, 0x40}},
+        {"number with a fraction", 1, icf_old_number("12345", 3), {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xDC, 0x5E, 0x40}},
         {"negative number", 1, icf_old_number("1", 1, true), expect_real(-1.0)},
         {"zero", 1, icf_old_zero(), std::vector<uint8_t>(8, 0)},
         {"type byte with high bits", 0x31, icf_old_number("5", 1), expect_real(5.0)},
         {"logical", 2, {0x01, 0x00}, {0x01, 0x00, 0x00, 0x00}},
         {"other type keeps both bytes", 0x0B, {0x34, 0x12}, {0x34, 0x12, 0x00, 0x00}},
         {"text", 4, icf_counted_text_bytes("hello"), icf_counted_text_bytes("hello")},
-        {"text counted too long", 4, {10, 0, 'a', 'b', 'c', 0, 'x', 'y', 'z', 'w', 'v', 'u'},
+        {"text counted too long",
+         4,
+         {10, 0, 'a', 'b', 'c', 0, 'x', 'y', 'z', 'w', 'v', 'u'},
          icf_counted_text_bytes("abc")},
         {"text without its zero byte", 4, {3, 0, 'a', 'b', 'c'}, icf_counted_text_bytes("abc")},
         {"empty text", 4, {1, 0, 0}, {1, 0, 0}},
@@ -67,8 +65,7 @@ TEST_F(IcfTest, SimpleVariablesOfEveryValueType)
     }
 }
 
-TEST_F(IcfTest, LongestTextWithoutZeroByteKeepsItsCountInSixteenBits)
-{
+TEST_F(IcfTest, LongestTextWithoutZeroByteKeepsItsCountInSixteenBits) {
     // 65535 bytes and no zero byte: the text is written with its zero byte
     // in 65535 bytes, so one character gives way.
     IcfBytes old = icf_old_variable("BIG", 0, 4);
@@ -79,11 +76,10 @@ TEST_F(IcfTest, LongestTextWithoutZeroByteKeepsItsCountInSixteenBits)
     EXPECT_TRUE(same_bytes(file("BIG.ICF"), expect_context(expected)));
 }
 
-TEST_F(IcfTest, VariableNamesAreCutToEightCharactersAndZeroFilled)
-{
+TEST_F(IcfTest, VariableNamesAreCutToEightCharactersAndZeroFilled) {
     IcfBytes old;
-    old.byte(1).bytes({'L', 'O', 'N', 'G', 'N', 'A', 'M', 'E', 'S', 0, 0xEE, 0xEE, 0xEE, 0xEE,
-                       0xEE, 0xEE, 0xEE, 0xEE, 2});
+    old.byte(1).bytes(
+        {'L', 'O', 'N', 'G', 'N', 'A', 'M', 'E', 'S', 0, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 2});
     old.word(7).no_text();
     old.byte(1).bytes({'A', 'B', 0, 'C', 'D', 'E', 'F', 'G', 'H', 0, 0, 0, 0, 0, 0, 0, 0, 0, 2});
     old.word(8).no_text();
@@ -94,16 +90,14 @@ TEST_F(IcfTest, VariableNamesAreCutToEightCharactersAndZeroFilled)
     EXPECT_TRUE(same_bytes(file("NAMES.ICF"), expect_context(expected)));
 }
 
-TEST_F(IcfTest, ExpressionCodesAreRecountedAndTheirNumbersConverted)
-{
+TEST_F(IcfTest, ExpressionCodesAreRecountedAndTheirNumbersConverted) {
     // 0xF8 operands are converted; 0xF8 inside the operands of 0xE9, 0xF7,
     // 0xF5 and 0xF9 are not codes; bytes after the final zero are dropped.
     std::vector<uint8_t> code = {0x01, 0xF8};
     std::vector<uint8_t> one = icf_old_number("1", 1);
     code.insert(code.end(), one.begin(), one.end());
-    std::vector<uint8_t> operands = {0xE9, 'a', 0xF8, 'b', 0,    0xF5, 0xF8, 0xF9, 0xF8,
-                                     0xF8, 0xF7, 1,    'x', 0,   'y',  0xF8, 0,    0xF7,
-                                     0,    0xF8, 0,    0x02, 0x00, 0x33, 0x44};
+    std::vector<uint8_t> operands = {0xE9, 'a', 0xF8, 'b', 0,    0xF5, 0xF8, 0xF9, 0xF8, 0xF8, 0xF7, 1,   'x',
+                                     0,    'y', 0xF8, 0,   0xF7, 0,    0xF8, 0,    0x02, 0x00, 0x33, 0x44};
     code.insert(code.end(), operands.begin(), operands.end());
     std::vector<uint8_t> converted = {0x01, 0xF8};
     converted.insert(converted.end(), ONE.begin(), ONE.end());
@@ -115,8 +109,7 @@ TEST_F(IcfTest, ExpressionCodesAreRecountedAndTheirNumbersConverted)
         std::vector<uint8_t> newCounted;
     };
     const std::vector<CodeCase> cases = {
-        {"operands and junk after the end", IcfBytes().counted_raw(code).data,
-         IcfBytes().counted_raw(converted).data},
+        {"operands and junk after the end", IcfBytes().counted_raw(code).data, IcfBytes().counted_raw(converted).data},
         {"code without its final zero", {2, 0, 0x05, 0x06}, {3, 0, 0x05, 0x06, 0x00}},
         {"absent code", {0, 0}, {0, 0}},
     };
@@ -131,8 +124,7 @@ TEST_F(IcfTest, ExpressionCodesAreRecountedAndTheirNumbersConverted)
     }
 }
 
-TEST_F(IcfTest, FormItemsKeepTheirWordsTextsAndConvertedCodes)
-{
+TEST_F(IcfTest, FormItemsKeepTheirWordsTextsAndConvertedCodes) {
     std::vector<uint8_t> code = {0xF8};
     std::vector<uint8_t> ten = icf_old_number("1", 2);
     code.insert(code.end(), ten.begin(), ten.end());
@@ -156,8 +148,7 @@ TEST_F(IcfTest, FormItemsKeepTheirWordsTextsAndConvertedCodes)
     EXPECT_TRUE(same_bytes(file("FORM.ICF"), expect_context(expected)));
 }
 
-TEST_F(IcfTest, ArraysHoldBGroupsOfAElements)
-{
+TEST_F(IcfTest, ArraysHoldBGroupsOfAElements) {
     // a = 2, b = 3: six elements of mixed types, in file order.
     IcfBytes old = icf_old_variable("GRID", 48, 1);
     old.word(2).word(3).byte(ICF_JUNK);
@@ -189,16 +180,13 @@ TEST_F(IcfTest, ArraysHoldBGroupsOfAElements)
     EXPECT_TRUE(same_bytes(file("ARRAY.ICF"), expect_context(expected)));
 }
 
-std::vector<uint8_t> pattern(size_t size)
-{
+std::vector<uint8_t> pattern(size_t size) {
     std::vector<uint8_t> v(size);
-    for (size_t i = 0; i < size; ++i)
-        v[i] = static_cast<uint8_t>(i * 13 + 1);
+    for (size_t i = 0; i < size; ++i) v[i] = static_cast<uint8_t>(i * 13 + 1);
     return v;
 }
 
-TEST_F(IcfTest, SettingsRecordsAlwaysBecome796Bytes)
-{
+TEST_F(IcfTest, SettingsRecordsAlwaysBecome796Bytes) {
     struct SettingsCase {
         const char* what;
         IcfBytes old;
@@ -224,16 +212,13 @@ TEST_F(IcfTest, SettingsRecordsAlwaysBecome796Bytes)
     }
 }
 
-TEST_F(IcfTest, DefaultSettingsBlockMatchesTheEntryList)
-{
+TEST_F(IcfTest, DefaultSettingsBlockMatchesTheEntryList) {
     uint8_t block[SETTINGS_BLOCK_SIZE];
     settings_default_block(block);
-    EXPECT_TRUE(same_bytes(std::vector<uint8_t>(block, block + sizeof block),
-                           expect_default_settings()));
+    EXPECT_TRUE(same_bytes(std::vector<uint8_t>(block, block + sizeof block), expect_default_settings()));
 }
 
-TEST_F(IcfTest, NameWithoutExtensionIsLookedForAsIcf)
-{
+TEST_F(IcfTest, NameWithoutExtensionIsLookedForAsIcf) {
     icf_write_file("CTX.icf", {4, 0, 4, 0});
     Outcome out = convert_existing("CTX", 4);
     EXPECT_EQ(out.result, 0);
@@ -241,8 +226,7 @@ TEST_F(IcfTest, NameWithoutExtensionIsLookedForAsIcf)
     EXPECT_TRUE(same_bytes(file("CTX.bak"), {4, 0, 4, 0}));
 }
 
-TEST_F(IcfTest, ConvertedFileKeepsThePermissionsOfTheSource)
-{
+TEST_F(IcfTest, ConvertedFileKeepsThePermissionsOfTheSource) {
     namespace fs = std::filesystem;
     icf_write_file("MODE.ICF", {4, 0, 4, 0});
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
@@ -251,11 +235,10 @@ TEST_F(IcfTest, ConvertedFileKeepsThePermissionsOfTheSource)
     EXPECT_EQ(fs::status("MODE.ICF").permissions() & fs::perms::all, mode);
 }
 
-TEST_F(IcfTest, OlderBackupIsReplaced)
-{
+TEST_F(IcfTest, OlderBackupIsReplaced) {
     icf_write_file("CTX.bak", {1, 2, 3});
     ASSERT_EQ(convert("CTX.ICF", {4, 0, 4, 0}).result, 0);
     EXPECT_TRUE(same_bytes(file("CTX.bak"), {4, 0, 4, 0}));
 }
 
-}  // namespace
+} // namespace

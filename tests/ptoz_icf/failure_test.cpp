@@ -18,14 +18,12 @@ struct Inconsistent {
     int messages;
 };
 
-IcfBytes sheet_start()
-{
+IcfBytes sheet_start() {
     IcfBytes b;
     return b.byte(13).byte(1);
 }
 
-std::vector<Inconsistent> inconsistent_files()
-{
+std::vector<Inconsistent> inconsistent_files() {
     std::vector<Inconsistent> cases;
     {
         IcfBytes old = icf_old_variable("A", 0, 2);
@@ -88,8 +86,7 @@ std::vector<Inconsistent> inconsistent_files()
     return cases;
 }
 
-TEST_F(IcfTest, InconsistentFilesAreEndedAndStillReplaceTheSource)
-{
+TEST_F(IcfTest, InconsistentFilesAreEndedAndStillReplaceTheSource) {
     for (const Inconsistent& c : inconsistent_files()) {
         SCOPED_TRACE(c.what);
         const std::vector<uint8_t> old = icf_old_context(c.oldBody).data;
@@ -102,8 +99,7 @@ TEST_F(IcfTest, InconsistentFilesAreEndedAndStillReplaceTheSource)
     }
 }
 
-TEST_F(IcfTest, WrongCheckSumIsConvertedAndSwappedIn)
-{
+TEST_F(IcfTest, WrongCheckSumIsConvertedAndSwappedIn) {
     IcfBytes body = icf_old_variable("N", 0, 1);
     body.bytes(icf_old_number("1", 1)).counted_text("n");
     IcfBytes expected = expect_variable("N", 0, 1);
@@ -116,23 +112,20 @@ TEST_F(IcfTest, WrongCheckSumIsConvertedAndSwappedIn)
     EXPECT_TRUE(same_bytes(file("SUM.bak"), old));
 }
 
-TEST_F(IcfTest, CheckSumsWrapAtSixteenBits)
-{
+TEST_F(IcfTest, CheckSumsWrapAtSixteenBits) {
     // 300 bytes of 0xFF in a settings record push both sums past 65535.
     IcfBytes body = icf_old_settings(std::vector<uint8_t>(300, 0xFF));
     ASSERT_GT(icf_sum(icf_old_context(body).data), 0);
     Outcome out = convert("WRAP.ICF", icf_old_context(body).data);
     EXPECT_EQ(out.result, 0) << out.messages;
-    EXPECT_TRUE(same_bytes(file("WRAP.ICF"),
-                           expect_context(expect_settings(std::vector<uint8_t>(300, 0xFF)))));
+    EXPECT_TRUE(same_bytes(file("WRAP.ICF"), expect_context(expect_settings(std::vector<uint8_t>(300, 0xFF)))));
 }
 
 class IcfCutTest : public IcfTest {
 protected:
     // Every cut of `whole` before its end fails and leaves the source as it
     // was, with no backup and no temporary file.
-    void expect_every_cut_fails(const std::vector<uint8_t>& whole)
-    {
+    void expect_every_cut_fails(const std::vector<uint8_t>& whole) {
         for (size_t cut = 0; cut < whole.size(); ++cut) {
             const std::vector<uint8_t> part(whole.begin(), whole.begin() + static_cast<long>(cut));
             Outcome out = convert("CUT.ICF", part);
@@ -145,8 +138,7 @@ protected:
     }
 };
 
-IcfBytes every_record()
-{
+IcfBytes every_record() {
     IcfBytes body;
     body.then(icf_old_variable("S", 0, 1)).bytes(icf_old_number("25", 2)).counted_text("s");
     body.then(icf_old_variable("T", 0, 4)).counted_text("text").no_text();
@@ -164,28 +156,39 @@ IcfBytes every_record()
     cell.typeByte = 1;
     cell.text1 = "c";
     cell.value = icf_old_number("5", 1);
-    body.mark().byte(3).byte(1)
+    body.mark()
+        .byte(3)
+        .byte(1)
         .then(icf_old_sheet_settings(1, 2, 3, 4, 5, 6))
         .then(icf_old_sheet_size(10, 3))
         .then(icf_old_widths({8, 9, 10}, true))
-        .then(icf_old_window_long(0, 0, 0, 1, 79, 20)).then(icf_old_window_long(1, 1, 0, 1, 40, 10)).byte(0)
-        .then(icf_old_window_short(std::vector<uint8_t>(29, 3))).byte(0)
-        .then(icf_old_cell_a(cell)).then(icf_old_cell_a(cell)).byte(0)
-        .byte(12).word(1).then(icf_old_cell_b(cell)).byte(15).word(2).then(icf_old_cell_b(cell)).byte(0)
+        .then(icf_old_window_long(0, 0, 0, 1, 79, 20))
+        .then(icf_old_window_long(1, 1, 0, 1, 40, 10))
+        .byte(0)
+        .then(icf_old_window_short(std::vector<uint8_t>(29, 3)))
+        .byte(0)
+        .then(icf_old_cell_a(cell))
+        .then(icf_old_cell_a(cell))
+        .byte(0)
+        .byte(12)
+        .word(1)
+        .then(icf_old_cell_b(cell))
+        .byte(15)
+        .word(2)
+        .then(icf_old_cell_b(cell))
+        .byte(0)
         .byte(0);
     body.mark().byte(13).byte(0);
     return body;
 }
 
-TEST_F(IcfCutTest, ContextFileCutAnywhereLeavesTheSource)
-{
+TEST_F(IcfCutTest, ContextFileCutAnywhereLeavesTheSource) {
     const std::vector<uint8_t> whole = icf_old_context(every_record()).data;
     ASSERT_EQ(convert("WHOLE.ICF", whole).result, 0);
     expect_every_cut_fails(whole);
 }
 
-TEST_F(IcfCutTest, TemplateCutAnywhereLeavesTheSource)
-{
+TEST_F(IcfCutTest, TemplateCutAnywhereLeavesTheSource) {
     IcfBytes body = icf_old_variable("F", 16, 0);
     body.then(icf_old_form_item(1, 2, 3, "item", {0x01, 0x00})).byte(0).counted_text("f");
     const std::vector<uint8_t> whole = icf_old_template(body, icf_layout_pattern(), 9).data;
@@ -193,8 +196,7 @@ TEST_F(IcfCutTest, TemplateCutAnywhereLeavesTheSource)
     expect_every_cut_fails(whole);
 }
 
-TEST_F(IcfTest, HugeCountsInAShortFileEndTheConversion)
-{
+TEST_F(IcfTest, HugeCountsInAShortFileEndTheConversion) {
     // Counts that promise far more than the file holds: the conversion
     // stops where the file ends, without reading or allocating beyond.
     struct Hostile {
@@ -204,11 +206,16 @@ TEST_F(IcfTest, HugeCountsInAShortFileEndTheConversion)
     std::vector<Hostile> cases;
     cases.push_back({"counted text", IcfBytes().then(icf_old_variable("T", 0, 4)).word(0xFFFF).bytes({'a', 'b'})});
     cases.push_back({"counted code", IcfBytes().then(icf_old_variable("E", 32, 0)).word(0xFFFF).byte(1)});
-    cases.push_back({"array of 65535 x 65535", IcfBytes().then(icf_old_variable("A", 48, 1)).word(0xFFFF).word(0xFFFF).byte(0)
-                                                      .then(icf_old_element(1, "", icf_old_zero()))});
+    cases.push_back({"array of 65535 x 65535", IcfBytes()
+                                                   .then(icf_old_variable("A", 48, 1))
+                                                   .word(0xFFFF)
+                                                   .word(0xFFFF)
+                                                   .byte(0)
+                                                   .then(icf_old_element(1, "", icf_old_zero()))});
     cases.push_back({"settings length", IcfBytes().byte(10).word(0xFFFF).fill(900, 1)});
-    cases.push_back({"column widths", IcfBytes().byte(13).byte(1).then(icf_old_sheet_size(0xFFFF, 0xFFFF))
-                                                .byte(6).word(0xFFFF).fill(20, 9)});
+    cases.push_back(
+        {"column widths",
+         IcfBytes().byte(13).byte(1).then(icf_old_sheet_size(0xFFFF, 0xFFFF)).byte(6).word(0xFFFF).fill(20, 9)});
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.what);
         // The file has no end: the bytes above are all there is.
@@ -222,8 +229,7 @@ TEST_F(IcfTest, HugeCountsInAShortFileEndTheConversion)
     }
 }
 
-TEST_F(IcfTest, TheTemporaryFileItselfIsNotConverted)
-{
+TEST_F(IcfTest, TheTemporaryFileItselfIsNotConverted) {
     const std::vector<uint8_t> old = {4, 0, 4, 0};
     Outcome out = convert("ztmp_tmp.$$$", old);
     EXPECT_EQ(out.result, -1);
@@ -231,20 +237,17 @@ TEST_F(IcfTest, TheTemporaryFileItselfIsNotConverted)
     EXPECT_EQ(file("ztmp_tmp.$$$"), old);
 }
 
-long failing_write(int, const void*, size_t)
-{
+long failing_write(int, const void*, size_t) {
     errno = ENOSPC;
     return -1;
 }
 
-long failing_read(int, void*, size_t)
-{
+long failing_read(int, void*, size_t) {
     errno = EIO;
     return -1;
 }
 
-int refusing_create(const char* path, int flags, int mode)
-{
+int refusing_create(const char* path, int flags, int mode) {
     if (flags & O_CREAT) {
         errno = EACCES;
         return -1;
@@ -252,8 +255,7 @@ int refusing_create(const char* path, int flags, int mode)
     return ::open(path, flags, mode);
 }
 
-TEST_F(IcfTest, OutputThatCannotBeCreatedEndsTheProgram)
-{
+TEST_F(IcfTest, OutputThatCannotBeCreatedEndsTheProgram) {
     const std::vector<uint8_t> old = {4, 0, 4, 0};
     icf_write_file("KEEP.ICF", old);
     EXPECT_EXIT(
@@ -267,8 +269,7 @@ TEST_F(IcfTest, OutputThatCannotBeCreatedEndsTheProgram)
     EXPECT_FALSE(exists("ztmp_tmp.$$$"));
 }
 
-TEST_F(IcfTest, ReadAndWriteFailuresLeaveTheSourceAndAreReported)
-{
+TEST_F(IcfTest, ReadAndWriteFailuresLeaveTheSourceAndAreReported) {
     struct DiskFault {
         const char* what;
         void (*inject)(DosOps*);
@@ -277,8 +278,7 @@ TEST_F(IcfTest, ReadAndWriteFailuresLeaveTheSourceAndAreReported)
     const std::vector<DiskFault> cases = {
         {"output cannot be written", [](DosOps* ops) { ops->write = failing_write; },
          "Disk write error: ztmp_tmp.$$$\n"},
-        {"source cannot be read", [](DosOps* ops) { ops->read = failing_read; },
-         "Disk read error: DISK.ICF\n"},
+        {"source cannot be read", [](DosOps* ops) { ops->read = failing_read; }, "Disk read error: DISK.ICF\n"},
     };
     const std::vector<uint8_t> old = icf_old_context(every_record()).data;
     for (const DiskFault& c : cases) {
@@ -295,4 +295,4 @@ TEST_F(IcfTest, ReadAndWriteFailuresLeaveTheSourceAndAreReported)
     }
 }
 
-}  // namespace
+} // namespace

@@ -29,8 +29,7 @@ const char* const settingsList =
     "CFJO T1 \"M\"; CFCO T1 \"M\"; UNKN N1 20; NUMV N1 4; BEST N1 4; TRAC T1 \"N\"; "
     "CFVA T2 \"PC\"; \"OCF \" L off; \"ICF \" L off; OFUZ N1 1; IFUZ N1 1; HRES N1 4; WRES N1 4";
 
-void lay_out_entry(const std::string& entry, std::vector<uint8_t>& out)
-{
+void lay_out_entry(const std::string& entry, std::vector<uint8_t>& out) {
     std::string name, rest;
     if (entry[0] == '"') {
         size_t close = entry.find('"', 1);
@@ -40,8 +39,7 @@ void lay_out_entry(const std::string& entry, std::vector<uint8_t>& out)
         name = entry.substr(0, 4);
         rest = entry.substr(5);
     }
-    if (name.size() != 4)
-        throw std::runtime_error("bad settings name " + name);
+    if (name.size() != 4) throw std::runtime_error("bad settings name " + name);
     out.insert(out.end(), name.begin(), name.end());
     const char kind = rest[0];
     size_t length = 1;
@@ -58,35 +56,31 @@ void lay_out_entry(const std::string& entry, std::vector<uint8_t>& out)
         bytes[0] = value == "on" ? 1 : 0;
     } else if (kind == 'N') {
         unsigned long n = std::stoul(value);
-        for (size_t i = 0; i < length; ++i)
-            bytes[i] = static_cast<uint8_t>(n >> (8 * i));
+        for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(n >> (8 * i));
     } else if (value == "character 12") {
         bytes[0] = 12;
     } else if (value[0] == '"') {
         size_t close = value.find('"', 1);
         std::string text = value.substr(1, close - 1);
         std::memcpy(bytes.data(), text.data(), text.size());
-    }  // "zero byte", "four zero bytes": all zero
+    } // "zero byte", "four zero bytes": all zero
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
-void put_word(std::vector<uint8_t>& v, size_t at, uint16_t value)
-{
+void put_word(std::vector<uint8_t>& v, size_t at, uint16_t value) {
     v[at] = static_cast<uint8_t>(value);
     v[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-}  // namespace
+} // namespace
 
-std::vector<uint8_t> expect_default_settings()
-{
+std::vector<uint8_t> expect_default_settings() {
     std::vector<uint8_t> block;
     std::string list = settingsList;
     int entries = 0;
     for (size_t at = 0; at < list.size();) {
         size_t end = list.find("; ", at);
-        if (end == std::string::npos)
-            end = list.size();
+        if (end == std::string::npos) end = list.size();
         lay_out_entry(list.substr(at, end - at), block);
         ++entries;
         at = end + 2;
@@ -98,16 +92,14 @@ std::vector<uint8_t> expect_default_settings()
     return block;
 }
 
-IcfBytes expect_settings(const std::vector<uint8_t>& first)
-{
+IcfBytes expect_settings(const std::vector<uint8_t>& first) {
     std::vector<uint8_t> block = expect_default_settings();
     std::copy_n(first.begin(), std::min(first.size(), block.size()), block.begin());
     IcfBytes b;
     return b.byte(10).word(796).bytes(block);
 }
 
-IcfBytes expect_variable(const std::string& name, uint8_t kind, uint8_t valueType)
-{
+IcfBytes expect_variable(const std::string& name, uint8_t kind, uint8_t valueType) {
     std::vector<uint8_t> r(32, 0);
     r[18] = 100;
     r[19] = valueType;
@@ -119,28 +111,23 @@ IcfBytes expect_variable(const std::string& name, uint8_t kind, uint8_t valueTyp
 }
 
 IcfBytes expect_form_item(uint16_t word0, uint16_t word8, uint16_t word12, const std::string& text,
-                          const std::vector<uint8_t>& code)
-{
+                          const std::vector<uint8_t>& code) {
     std::vector<uint8_t> r(22, 0);
     put_word(r, 0, word0);
     put_word(r, 14, word8);
     put_word(r, 20, word12);
     IcfBytes b;
     b.byte(4).bytes(r).counted_text(text);
-    if (code.empty())
-        return b.no_text();
+    if (code.empty()) return b.no_text();
     return b.counted_raw(code);
 }
 
-IcfBytes expect_element(uint8_t valueType, const std::string& text,
-                        const std::vector<uint8_t>& value)
-{
+IcfBytes expect_element(uint8_t valueType, const std::string& text, const std::vector<uint8_t>& value) {
     IcfBytes b;
     return b.byte(valueType).byte(100).byte(1).counted_text(text).bytes(value);
 }
 
-IcfBytes expect_window_long(const LongWindow& w, const SheetSettings& s)
-{
+IcfBytes expect_window_long(const LongWindow& w, const SheetSettings& s) {
     std::vector<uint8_t> r(32, 0);
     r[4] = w.top;
     r[5] = w.left;
@@ -167,22 +154,18 @@ IcfBytes expect_window_long(const LongWindow& w, const SheetSettings& s)
     return b.byte(14).bytes(r);
 }
 
-IcfBytes expect_window_short(const std::vector<uint8_t>& old)
-{
+IcfBytes expect_window_short(const std::vector<uint8_t>& old) {
     std::vector<uint8_t> r(32, 0);
-    for (int i = 2; i <= 23; ++i)
-        r[i + 2] = old[i];
+    for (int i = 2; i <= 23; ++i) r[i + 2] = old[i];
     put_word(r, 26, 251);
-    for (int i = 26; i <= 28; ++i)
-        r[i + 2] = old[i];
+    for (int i = 26; i <= 28; ++i) r[i + 2] = old[i];
     IcfBytes b;
     return b.byte(14).bytes(r);
 }
 
-IcfBytes expect_cell(uint8_t valueType, uint8_t column, uint8_t attr18, uint8_t attr19,
-                     uint16_t word20, uint16_t word22, const std::string& text1,
-                     const std::string& text2, const std::vector<uint8_t>& value)
-{
+IcfBytes expect_cell(uint8_t valueType, uint8_t column, uint8_t attr18, uint8_t attr19, uint16_t word20,
+                     uint16_t word22, const std::string& text1, const std::string& text2,
+                     const std::vector<uint8_t>& value) {
     std::vector<uint8_t> r(24, 0);
     r[16] = valueType;
     r[17] = column;
@@ -194,21 +177,15 @@ IcfBytes expect_cell(uint8_t valueType, uint8_t column, uint8_t attr18, uint8_t 
     return b.byte(7).bytes(r).counted_text(text1).counted_text(text2).bytes(value);
 }
 
-std::vector<uint8_t> expect_real(double value)
-{
-    return IcfBytes().real(value).data;
-}
+std::vector<uint8_t> expect_real(double value) { return IcfBytes().real(value).data; }
 
-std::vector<uint8_t> expect_context(const IcfBytes& body)
-{
+std::vector<uint8_t> expect_context(const IcfBytes& body) {
     IcfBytes file;
     file.byte(20).then(body).byte(0);
     return file.word(icf_sum(file.data)).data;
 }
 
-std::vector<uint8_t> expect_template(const IcfBytes& body, const std::vector<uint8_t>& layout,
-                                     uint8_t lastByte)
-{
+std::vector<uint8_t> expect_template(const IcfBytes& body, const std::vector<uint8_t>& layout, uint8_t lastByte) {
     IcfBytes file;
     file.byte(22).then(body).byte(0).bytes(layout).byte(lastByte);
     return file.word(icf_sum(file.data)).data;

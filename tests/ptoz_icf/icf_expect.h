@@ -22,8 +22,7 @@ IcfBytes expect_form_item(uint16_t word0, uint16_t word8, uint16_t word12, const
                           const std::vector<uint8_t>& code);
 
 // Value type, 100, 1, counted text, the value bytes.
-IcfBytes expect_element(uint8_t valueType, const std::string& text,
-                        const std::vector<uint8_t>& value);
+IcfBytes expect_element(uint8_t valueType, const std::string& text, const std::vector<uint8_t>& value);
 
 // The sheet settings and their values before any sub-record 9.
 struct SheetSettings {
@@ -46,9 +45,9 @@ IcfBytes expect_window_long(const LongWindow& w, const SheetSettings& s = SheetS
 IcfBytes expect_window_short(const std::vector<uint8_t>& record29);
 
 // Tag 7, the 24-byte cell record, two counted texts and the value bytes.
-IcfBytes expect_cell(uint8_t valueType, uint8_t column, uint8_t attr18, uint8_t attr19,
-                     uint16_t word20, uint16_t word22, const std::string& text1,
-                     const std::string& text2, const std::vector<uint8_t>& value);
+IcfBytes expect_cell(uint8_t valueType, uint8_t column, uint8_t attr18, uint8_t attr19, uint16_t word20,
+                     uint16_t word22, const std::string& text1, const std::string& text2,
+                     const std::vector<uint8_t>& value);
 
 // The bytes of a double, little-endian.
 std::vector<uint8_t> expect_real(double value);
@@ -57,7 +56,6 @@ std::vector<uint8_t> expect_real(double value);
 std::vector<uint8_t> expect_context(const IcfBytes& body);
 // A whole current template: 22, the body, 0, the layout and last byte, the
 // check sum.
-std::vector<uint8_t> expect_template(const IcfBytes& body, const std::vector<uint8_t>& layout,
-                                     uint8_t lastByte);
+std::vector<uint8_t> expect_template(const IcfBytes& body, const std::vector<uint8_t>& layout, uint8_t lastByte);
 
 #endif

@@ -9,14 +9,12 @@
 #include <random>
 #include <sstream>
 
-void IcfTest::SetUp()
-{
+void IcfTest::SetUp() {
     std::random_device random;
     const auto base = std::filesystem::temp_directory_path();
     for (int attempt = 0; folder.empty() && attempt < 100; ++attempt) {
         auto candidate = base / ("ptoz_icf_" + std::to_string(random()));
-        if (std::filesystem::create_directory(candidate))
-            folder = candidate.string();
+        if (std::filesystem::create_directory(candidate)) folder = candidate.string();
     }
     ASSERT_FALSE(folder.empty());
     previous = std::filesystem::current_path().string();
@@ -25,30 +23,26 @@ void IcfTest::SetUp()
     convicf_reset();
 }
 
-void IcfTest::TearDown()
-{
+void IcfTest::TearDown() {
     dos_reset_ops();
     std::filesystem::current_path(previous);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
 
-IcfTest::Outcome IcfTest::convert(const std::string& name, const std::vector<uint8_t>& bytes)
-{
+IcfTest::Outcome IcfTest::convert(const std::string& name, const std::vector<uint8_t>& bytes) {
     icf_write_file(name, bytes);
     return convert_existing(name, bytes.empty() ? 0 : bytes[0] & 0x7F);
 }
 
-IcfTest::Outcome IcfTest::convert_existing(const std::string& name, int kind)
-{
+IcfTest::Outcome IcfTest::convert_existing(const std::string& name, int kind) {
     ::testing::internal::CaptureStderr();
     int result = convicf(name.c_str(), kind);
     std::fflush(stderr);
     return {result, ::testing::internal::GetCapturedStderr()};
 }
 
-int IcfTest::load_errors(const std::string& messages)
-{
+int IcfTest::load_errors(const std::string& messages) {
     int count = 0;
     for (size_t at = messages.find("Error in LOAD\n"); at != std::string::npos;
          at = messages.find("Error in LOAD\n", at + 1))
@@ -56,17 +50,12 @@ int IcfTest::load_errors(const std::string& messages)
     return count;
 }
 
-::testing::AssertionResult same_bytes(const std::vector<uint8_t>& actual,
-                                      const std::vector<uint8_t>& expected)
-{
-    if (actual == expected)
-        return ::testing::AssertionSuccess();
+::testing::AssertionResult same_bytes(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
     size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
     std::ostringstream out;
-    out << "sizes " << actual.size() << " and " << expected.size() << ", first difference at "
-        << at << ":";
+    out << "sizes " << actual.size() << " and " << expected.size() << ", first difference at " << at << ":";
     auto show = [&](const char* label, const std::vector<uint8_t>& v) {
         out << "\n  " << label;
         for (size_t i = at < 8 ? 0 : at - 8; i < v.size() && i < at + 16; ++i) {

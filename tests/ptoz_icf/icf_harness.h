@@ -17,7 +17,7 @@ protected:
 
     struct Outcome {
         int result;
-        std::string messages;  // what was written to standard error
+        std::string messages; // what was written to standard error
     };
 
     // Writes `bytes` as `name` in the scratch folder and converts it.
@@ -36,7 +36,6 @@ protected:
 };
 
 // The current bytes of a whole file, shown readably when a test fails.
-::testing::AssertionResult same_bytes(const std::vector<uint8_t>& actual,
-                                      const std::vector<uint8_t>& expected);
+::testing::AssertionResult same_bytes(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected);
 
 #endif

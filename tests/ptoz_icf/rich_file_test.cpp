@@ -8,8 +8,7 @@ struct Rich {
     IcfBytes expected;
 };
 
-void add_variables(Rich& r)
-{
+void add_variables(Rich& r) {
     r.old.then(icf_old_variable("RATE", 0, 1)).bytes(icf_old_number("125", 3)).counted_text("rate");
     r.expected.then(expect_variable("RATE", 0, 1)).bytes(expect_real(125.0)).counted_text("rate");
 
@@ -54,8 +53,7 @@ void add_variables(Rich& r)
     r.expected.no_text();
 }
 
-void add_settings(Rich& r)
-{
+void add_settings(Rich& r) {
     std::vector<uint8_t> shortBlock(350, 0x11);
     r.old.then(icf_old_settings_short(shortBlock));
     r.expected.then(expect_settings(shortBlock));
@@ -64,8 +62,7 @@ void add_settings(Rich& r)
     r.expected.then(expect_settings(block));
 }
 
-IcfOldCell cell(uint8_t type, uint16_t column, uint16_t row, std::vector<uint8_t> value)
-{
+IcfOldCell cell(uint8_t type, uint16_t column, uint16_t row, std::vector<uint8_t> value) {
     IcfOldCell c;
     c.typeByte = type;
     c.column = column;
@@ -84,9 +81,10 @@ IcfOldCell cell(uint8_t type, uint16_t column, uint16_t row, std::vector<uint8_t
 
 // An older sheet (tag 3: widths as words) with long windows and form A
 // cells, then a newer one (tag 13) with short windows and form B cells.
-void add_sheets(Rich& r)
-{
-    r.old.mark().byte(3).byte(1)
+void add_sheets(Rich& r) {
+    r.old.mark()
+        .byte(3)
+        .byte(1)
         .then(icf_old_sheet_settings(1, 0, 0x0102, 0x0304, 5, 2))
         .then(icf_old_sheet_size(100, 5))
         .then(icf_old_widths({20, 0x0115, 30}, true))
@@ -104,38 +102,51 @@ void add_sheets(Rich& r)
     // then column 0 (20) fits: 75; rows 10 to 19.  Window 2: 44 + 20 = 64,
     // column 1 (21) would pass 79; rows end at 99 and are filled upwards
     // to the window's 9 rows: 91 to 99.
-    r.expected.byte(13).byte(1)
-        .byte(8).word(100).word(5)
-        .byte(6).word(5).bytes({20, 0x15, 30, 0, 0})
+    r.expected.byte(13)
+        .byte(1)
+        .byte(8)
+        .word(100)
+        .word(5)
+        .byte(6)
+        .word(5)
+        .bytes({20, 0x15, 30, 0, 0})
         .then(expect_window_long({2, 0, 12, 79, 10, 0, 19, 4, 10, 1, 75}, set))
         .then(expect_window_long({13, 40, 22, 79, 91, 0, 99, 0, 98, 0, 64}, set))
         .byte(0)
-        .byte(15).word(0)
+        .byte(15)
+        .word(0)
         .then(expect_cell(1, 0, 0x12, attr19, 0x0506, 0x0708, "t0", "c0", expect_real(1.0)))
-        .byte(15).word(2)
+        .byte(15)
+        .word(2)
         .then(expect_cell(4, 1, 0x12, attr19, 0x0506, 0x0708, "t2", "c1", icf_counted_text_bytes("two")))
         .then(expect_cell(2, 2, 0x12, attr19, 0x0506, 0x0708, "t2", "c2", {7, 0, 0, 0}))
         .byte(0)
         .byte(0);
 
     std::vector<uint8_t> window(29);
-    for (int i = 0; i < 29; ++i)
-        window[i] = static_cast<uint8_t>(200 - i);
-    r.old.mark().byte(13).byte(2)
+    for (int i = 0; i < 29; ++i) window[i] = static_cast<uint8_t>(200 - i);
+    r.old.mark()
+        .byte(13)
+        .byte(2)
         .then(icf_old_window_short(window))
         .byte(0)
-        .byte(12).word(4)
+        .byte(12)
+        .word(4)
         .then(icf_old_cell_b(cell(1, 3, 0, icf_old_number("25", 2))))
-        .byte(15).word(0x0105)
+        .byte(15)
+        .word(0x0105)
         .then(icf_old_cell_b(cell(2, 4, 0, {9, 9})))
         .byte(0)
         .byte(0);
-    r.expected.byte(13).byte(2)
+    r.expected.byte(13)
+        .byte(2)
         .then(expect_window_short(window))
         .byte(0)
-        .byte(15).word(4)
+        .byte(15)
+        .word(4)
         .then(expect_cell(1, 3, 0x12, 0x34, 0x0506, 0x0708, "t0", "c3", expect_real(25.0)))
-        .byte(15).word(5)
+        .byte(15)
+        .word(5)
         .then(expect_cell(2, 4, 0x12, 0x34, 0x0506, 0x0708, "t0", "c4", {9, 9, 0, 0}))
         .byte(0)
         .byte(0);
@@ -143,8 +154,7 @@ void add_sheets(Rich& r)
     r.expected.byte(13).byte(0);
 }
 
-TEST_F(IcfTest, RichContextFileIsConvertedByteForByte)
-{
+TEST_F(IcfTest, RichContextFileIsConvertedByteForByte) {
     Rich r;
     add_variables(r);
     add_settings(r);
@@ -157,4 +167,4 @@ TEST_F(IcfTest, RichContextFileIsConvertedByteForByte)
     EXPECT_TRUE(same_bytes(file("RICH.bak"), old));
 }
 
-}  // namespace
+} // namespace

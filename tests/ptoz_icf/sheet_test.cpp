@@ -5,26 +5,22 @@
 
 namespace {
 
-IcfBytes sheet(uint8_t tag, const IcfBytes& subRecords)
-{
+IcfBytes sheet(uint8_t tag, const IcfBytes& subRecords) {
     IcfBytes b;
     return b.mark().byte(tag).byte(1).then(subRecords).byte(0);
 }
 
-IcfBytes expect_sheet(const IcfBytes& subRecords)
-{
+IcfBytes expect_sheet(const IcfBytes& subRecords) {
     IcfBytes b;
     return b.byte(13).byte(1).then(subRecords).byte(0);
 }
 
-IcfBytes expect_size(uint16_t rows, uint16_t columns)
-{
+IcfBytes expect_size(uint16_t rows, uint16_t columns) {
     IcfBytes b;
     return b.byte(8).word(rows).word(columns);
 }
 
-IcfBytes expect_widths(const std::vector<uint8_t>& widths)
-{
+IcfBytes expect_widths(const std::vector<uint8_t>& widths) {
     IcfBytes b;
     return b.byte(6).word(static_cast<uint16_t>(widths.size())).bytes(widths);
 }
@@ -32,16 +28,14 @@ IcfBytes expect_widths(const std::vector<uint8_t>& widths)
 const std::vector<uint16_t> WIDTHS = {10, 8, 12, 6, 9, 11, 7, 5, 10, 10};
 const std::vector<uint8_t> WIDTH_BYTES = {10, 8, 12, 6, 9, 11, 7, 5, 10, 10};
 
-TEST_F(IcfTest, SheetFlagZeroHasNoSubRecords)
-{
+TEST_F(IcfTest, SheetFlagZeroHasNoSubRecords) {
     IcfBytes old;
     old.byte(13).byte(0).byte(3).byte(0);
     ASSERT_EQ(convert("NOSHEET.ICF", icf_old_context(old).data).result, 0);
     EXPECT_TRUE(same_bytes(file("NOSHEET.ICF"), {20, 13, 0, 13, 0, 0, 46, 0}));
 }
 
-TEST_F(IcfTest, OlderWindowsAreFittedToTheColumnWidths)
-{
+TEST_F(IcfTest, OlderWindowsAreFittedToTheColumnWidths) {
     struct WindowCase {
         const char* what;
         uint16_t c0, r0;
@@ -78,8 +72,7 @@ TEST_F(IcfTest, OlderWindowsAreFittedToTheColumnWidths)
     }
 }
 
-TEST_F(IcfTest, WidthsAreWordsInTheOlderSheetAndBytesInTheNewer)
-{
+TEST_F(IcfTest, WidthsAreWordsInTheOlderSheetAndBytesInTheNewer) {
     // Tag 3 reads words (their low bytes are kept); widths past the sheet's
     // columns are dropped, columns past the widths read are 0.
     IcfBytes subs3;
@@ -95,8 +88,7 @@ TEST_F(IcfTest, WidthsAreWordsInTheOlderSheetAndBytesInTheNewer)
     EXPECT_TRUE(same_bytes(file("WIDTHS.ICF"), expect_context(expected)));
 }
 
-TEST_F(IcfTest, SheetSettingsAndSizeCarryOverButWidthsDoNot)
-{
+TEST_F(IcfTest, SheetSettingsAndSizeCarryOverButWidthsDoNot) {
     // The first file sets the sheet settings, the size and the widths; the
     // window of the second file sees the same settings and size, and
     // column widths of 0.
@@ -123,8 +115,7 @@ TEST_F(IcfTest, SheetSettingsAndSizeCarryOverButWidthsDoNot)
     EXPECT_TRUE(same_bytes(file("TWO.ICF"), expect_context(expect_sheet(expected2))));
 }
 
-TEST_F(IcfTest, ColumnsAddedAfterTheWidthsHaveWidthZero)
-{
+TEST_F(IcfTest, ColumnsAddedAfterTheWidthsHaveWidthZero) {
     // The sheet grows from 2 to 4 columns after its widths: columns 2 and 3
     // have width 0 and fit, x stays at 4 + 10 + 10.
     IcfBytes subs;
@@ -140,8 +131,7 @@ TEST_F(IcfTest, ColumnsAddedAfterTheWidthsHaveWidthZero)
     EXPECT_TRUE(same_bytes(file("GROWN.ICF"), expect_context(expect_sheet(expected))));
 }
 
-TEST_F(IcfTest, WindowsBeforeAnySettingsUseTheStartingValues)
-{
+TEST_F(IcfTest, WindowsBeforeAnySettingsUseTheStartingValues) {
     // No sheet size yet: with 0 rows the last row shown is rows - 1, stored
     // as 0xFF; there are no columns to fit.
     IcfBytes subs;
@@ -152,8 +142,7 @@ TEST_F(IcfTest, WindowsBeforeAnySettingsUseTheStartingValues)
     EXPECT_TRUE(same_bytes(file("FIRST.ICF"), expect_context(expect_sheet(expected))));
 }
 
-TEST_F(IcfTest, ShortWindowsAreCopiedIntoTheCurrentRecord)
-{
+TEST_F(IcfTest, ShortWindowsAreCopiedIntoTheCurrentRecord) {
     std::vector<uint8_t> a(29), b(29);
     for (int i = 0; i < 29; ++i) {
         a[i] = static_cast<uint8_t>(0x40 + i);
@@ -170,8 +159,7 @@ TEST_F(IcfTest, ShortWindowsAreCopiedIntoTheCurrentRecord)
     EXPECT_TRUE(same_bytes(file("SHORT.ICF"), expect_context(expect_sheet(expected))));
 }
 
-IcfOldCell number_cell(uint16_t column, uint16_t row, const std::string& digits)
-{
+IcfOldCell number_cell(uint16_t column, uint16_t row, const std::string& digits) {
     IcfOldCell c;
     c.typeByte = 0x51;
     c.column = column;
@@ -188,8 +176,7 @@ IcfOldCell number_cell(uint16_t column, uint16_t row, const std::string& digits)
     return c;
 }
 
-TEST_F(IcfTest, FormACellsAreGroupedByRow)
-{
+TEST_F(IcfTest, FormACellsAreGroupedByRow) {
     // Rows 0, 0, 3: a group of row 0 with two cells, a group of row 3; a
     // later smaller row stays in the open group.
     IcfOldCell text;
@@ -212,15 +199,13 @@ TEST_F(IcfTest, FormACellsAreGroupedByRow)
     expected.then(expect_cell(1, 1, 0x33, attr19, 0x1234, 0xABCD, "A3", "", expect_real(3)));
     expected.byte(15).word(3);
     expected.then(expect_cell(1, 2, 0x33, attr19, 0x1234, 0xABCD, "A45", "", expect_real(45)));
-    expected.then(expect_cell(4, 0x02, 0, 0, 0, 0, "label", "comment",
-                              icf_counted_text_bytes("Total")));
+    expected.then(expect_cell(4, 0x02, 0, 0, 0, 0, "label", "comment", icf_counted_text_bytes("Total")));
     expected.byte(0);
     ASSERT_EQ(convert("CELLS.ICF", icf_old_context(sheet(13, subs)).data).result, 0);
     EXPECT_TRUE(same_bytes(file("CELLS.ICF"), expect_context(expect_sheet(expected))));
 }
 
-TEST_F(IcfTest, FormBRowGroupsAreCopied)
-{
+TEST_F(IcfTest, FormBRowGroupsAreCopied) {
     // type, column, row, attributes 10 and 11, form A attribute bytes,
     // words, texts, value
     const IcfOldCell other{0x72, 9, 0, 1, 2, 0, 0, 3, 4, "x", "y", {0xAA, 0xBB}};
@@ -250,4 +235,4 @@ TEST_F(IcfTest, FormBRowGroupsAreCopied)
     }
 }
 
-}  // namespace
+} // namespace

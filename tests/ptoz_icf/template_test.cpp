@@ -3,8 +3,7 @@
 
 namespace {
 
-IcfBytes form_variable(const std::string& name)
-{
+IcfBytes form_variable(const std::string& name) {
     IcfBytes b = icf_old_variable(name, 16, 0);
     b.then(icf_old_form_item(1, 2, 3, "Name", {0x01, 0x00}))
         .then(icf_old_form_item(4, 5, 6, "Date", {}))
@@ -13,8 +12,7 @@ IcfBytes form_variable(const std::string& name)
     return b;
 }
 
-IcfBytes expect_form_variable(const std::string& name)
-{
+IcfBytes expect_form_variable(const std::string& name) {
     IcfBytes b = expect_variable(name, 16, 0);
     b.then(expect_form_item(1, 2, 3, "Name", {0x01, 0x00}))
         .then(expect_form_item(4, 5, 6, "Date", {}))
@@ -23,8 +21,7 @@ IcfBytes expect_form_variable(const std::string& name)
     return b;
 }
 
-TEST_F(IcfTest, TemplateWithoutFormsKeepsItsLayout)
-{
+TEST_F(IcfTest, TemplateWithoutFormsKeepsItsLayout) {
     const std::vector<uint8_t> layout = icf_layout_pattern();
     const std::vector<uint8_t> old = icf_old_template(IcfBytes(), layout, 0x5A).data;
     Outcome out = convert("REPORT.TPL", old);
@@ -39,8 +36,7 @@ TEST_F(IcfTest, TemplateWithoutFormsKeepsItsLayout)
     EXPECT_TRUE(same_bytes(file("REPORT.bak"), old));
 }
 
-TEST_F(IcfTest, TemplateFormsAreConverted)
-{
+TEST_F(IcfTest, TemplateFormsAreConverted) {
     IcfBytes body;
     body.then(form_variable("HEAD")).then(form_variable("BODY"));
     IcfBytes expected;
@@ -50,8 +46,7 @@ TEST_F(IcfTest, TemplateFormsAreConverted)
     EXPECT_TRUE(same_bytes(file("FORMS.TPL"), expect_template(expected, layout, 0xFF)));
 }
 
-TEST_F(IcfTest, TemplateWithoutExtensionIsLookedForAsIcf)
-{
+TEST_F(IcfTest, TemplateWithoutExtensionIsLookedForAsIcf) {
     const std::vector<uint8_t> layout(1449, 0);
     icf_write_file("REPORT.icf", icf_old_template(IcfBytes(), layout, 0).data);
     Outcome out = convert_existing("REPORT", 6);
@@ -63,12 +58,11 @@ TEST_F(IcfTest, TemplateWithoutExtensionIsLookedForAsIcf)
 struct FailedTemplate {
     const char* what;
     std::vector<uint8_t> old;
-    std::vector<uint8_t> output;  // what replaces the source
-    int messages;                 // times "Error in LOAD" is printed
+    std::vector<uint8_t> output; // what replaces the source
+    int messages;                // times "Error in LOAD" is printed
 };
 
-TEST_F(IcfTest, FailedTemplatesAreReplacedWithoutTheirEnd)
-{
+TEST_F(IcfTest, FailedTemplatesAreReplacedWithoutTheirEnd) {
     const std::vector<uint8_t> layout = icf_layout_pattern();
     IcfBytes simple = icf_old_variable("COUNT", 0, 2);
     simple.word(5).no_text();
@@ -85,10 +79,8 @@ TEST_F(IcfTest, FailedTemplatesAreReplacedWithoutTheirEnd)
     const std::vector<FailedTemplate> cases = {
         {"a simple variable", icf_old_template(simple, layout, 7).data, simpleOut.data, 3},
         {"a record other than a variable", icf_old_template(settings, layout, 7).data, {22}, 2},
-        {"a form item not opened by 4", icf_old_template(badItem, layout, 7).data,
-         badItemOut.data, 2},
-        {"a wrong check sum", icf_old_template(form_variable("F"), layout, 7, 6, 1).data,
-         wrongSum.data, 2},
+        {"a form item not opened by 4", icf_old_template(badItem, layout, 7).data, badItemOut.data, 2},
+        {"a wrong check sum", icf_old_template(form_variable("F"), layout, 7, 6, 1).data, wrongSum.data, 2},
     };
     for (const FailedTemplate& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,8 +93,7 @@ TEST_F(IcfTest, FailedTemplatesAreReplacedWithoutTheirEnd)
     }
 }
 
-TEST_F(IcfTest, TemplateKindWithHighBitIsReadAsContextFile)
-{
+TEST_F(IcfTest, TemplateKindWithHighBitIsReadAsContextFile) {
     // 0x86 is not 6: the tag 0 ends a context file at once, and the first
     // two layout bytes do not hold its check sum.
     const std::vector<uint8_t> layout = icf_layout_pattern();
@@ -114,4 +105,4 @@ TEST_F(IcfTest, TemplateKindWithHighBitIsReadAsContextFile)
     EXPECT_TRUE(same_bytes(file("HIGH.bak"), old));
 }
 
-}  // namespace
+} // namespace

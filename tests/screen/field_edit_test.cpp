@@ -1,8 +1,8 @@
 // The field editor on the virtual terminal: keys, pictures, numbers,
 // scrolling, auto-exit, key lists, mouse, and the state it gives back.
+#include "field_edit_test_picture.h"
 #include "screen/field_edit.h"
 #include "screen/field_edit_internal.h"
-#include "field_edit_test_picture.h"
 #include "screen_fixture.h"
 
 #include <cstring>
@@ -15,7 +15,7 @@ namespace {
 // Keys as the PC keyboard delivers them.
 const std::string ENTER = "\r";
 const std::string ESC = "\x1b";
-const std::string HOME = "\x16";   // FSTART
+const std::string HOME = "\x16"; // FSTART
 const std::string END = "\x02";
 const std::string LEFT = "\x13";
 const std::string RIGHT = "\x04";
@@ -30,8 +30,7 @@ const std::string UP = "\x05";
 const std::string PGDN = "\x0e";
 const std::string F1 = std::string("\0;", 2);
 
-std::string repeat(const std::string& s, int n)
-{
+std::string repeat(const std::string& s, int n) {
     std::string r;
     for (int i = 0; i < n; ++i) r += s;
     return r;
@@ -42,8 +41,7 @@ std::string repeat(const std::string& s, int n)
 struct IdleSteps {
     std::vector<std::function<void()>> steps;
     size_t next = 0;
-    static bool call(void* context)
-    {
+    static bool call(void* context) {
         auto* s = static_cast<IdleSteps*>(context);
         if (s->next >= s->steps.size()) return false;
         s->steps[s->next++]();
@@ -60,22 +58,19 @@ struct Edit {
 
 class FieldEdit : public ScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ScreenTest::SetUp();
         field_options_reset();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         vterm_set_idle_hook(nullptr, nullptr);
         field_options_reset();
         ScreenTest::TearDown();
     }
 
     // Edits at row 5, column 10.
-    Edit edit(const std::string& keys, const void* value, const std::string& picture,
-              int type = FLD_TEXT, int width = 20, FieldHelp help = nullptr)
-    {
+    Edit edit(const std::string& keys, const void* value, const std::string& picture, int type = FLD_TEXT,
+              int width = 20, FieldHelp help = nullptr) {
         scr_goto(5, 10);
         vterm_feed_keys(keys);
         int before = vterm_beeps();
@@ -87,8 +82,7 @@ protected:
 
     // Columns 10 onwards of row 5 as the terminal shows them.
     static std::string field_shown(int width) { return vterm_row_text(4).substr(9, static_cast<size_t>(width)); }
-    static int cursor_col()
-    {
+    static int cursor_col() {
         int row, col, start, end;
         bool visible;
         vterm_cursor(&row, &col, &visible, &start, &end);
@@ -96,8 +90,7 @@ protected:
     }
 };
 
-TEST_F(FieldEdit, EditingKeys)
-{
+TEST_F(FieldEdit, EditingKeys) {
     const std::string r10 = pic("rrrrrrrrrr");
     const std::string r20 = pic("rrrrrrrrrrrrrrrrrrrr");
     struct Case {
@@ -154,16 +147,14 @@ TEST_F(FieldEdit, EditingKeys)
     }
 }
 
-TEST_F(FieldEdit, ErrorBeepsCanBeSwitchedOff)
-{
+TEST_F(FieldEdit, ErrorBeepsCanBeSwitchedOff) {
     scr_set_beep(0);
     Edit e = edit(HOME + ZAP + LEFT + ENTER, "abc", pic("rrrrr"));
     EXPECT_EQ(e.text, "abc");
     EXPECT_EQ(e.beeps, 0);
 }
 
-TEST_F(FieldEdit, AbortAndCancelBringTheInitialValueBack)
-{
+TEST_F(FieldEdit, AbortAndCancelBringTheInitialValueBack) {
     static const KeyCode accept[] = {FUP, 0};
     static const KeyCode cancel[] = {FSDOWN, 0};
     const std::string r10 = pic("rrrrrrrrrr");
@@ -173,13 +164,13 @@ TEST_F(FieldEdit, AbortAndCancelBringTheInitialValueBack)
     EXPECT_EQ(e.text, "abc");
     EXPECT_EQ(field_shown(11), "abc        ");
 
-    e = edit(UP + ENTER, "abc", r10);  // not in a list yet
+    e = edit(UP + ENTER, "abc", r10); // not in a list yet
     EXPECT_EQ(e.key, FENTER);
     EXPECT_EQ(e.beeps, 1);
 
     EXPECT_EQ(fld_set_accept_keys(accept), nullptr);
     EXPECT_EQ(fld_set_cancel_keys(cancel), nullptr);
-    EXPECT_EQ(fld_set_accept_keys(nullptr), accept);  // only queries
+    EXPECT_EQ(fld_set_accept_keys(nullptr), accept); // only queries
 
     e = edit("xyz" + UP, "abc", r10);
     EXPECT_EQ(e.key, FUP);
@@ -191,8 +182,7 @@ TEST_F(FieldEdit, AbortAndCancelBringTheInitialValueBack)
     EXPECT_EQ(field_shown(4), "abc ");
 }
 
-TEST_F(FieldEdit, AutoExitAtTheEndOfThePicture)
-{
+TEST_F(FieldEdit, AutoExitAtTheEndOfThePicture) {
     EXPECT_EQ(fld_set_auto_exit(1), 0);
     EXPECT_EQ(fld_set_auto_exit(-1), 1);
     struct Case {
@@ -214,12 +204,11 @@ TEST_F(FieldEdit, AutoExitAtTheEndOfThePicture)
     }
 }
 
-TEST_F(FieldEdit, NumbersInAndOut)
-{
+TEST_F(FieldEdit, NumbersInAndOut) {
     struct Case {
         const char* what;
         int type;
-        double value;  // converted to the type
+        double value; // converted to the type
         const char* picture;
         std::string keys;
         const char* text;
@@ -243,7 +232,7 @@ TEST_F(FieldEdit, NumbersInAndOut)
     for (const Case& c : cases) {
         int16_t s = static_cast<int16_t>(c.value);
         uint16_t u = static_cast<uint16_t>(c.value);
-        const void* v = c.type == FLD_INT ? static_cast<const void*>(&s)
+        const void* v = c.type == FLD_INT        ? static_cast<const void*>(&s)
                         : c.type == FLD_UNSIGNED ? static_cast<const void*>(&u)
                                                  : static_cast<const void*>(&c.value);
         Edit e = edit(c.keys, v, pic(c.picture), c.type);
@@ -252,8 +241,7 @@ TEST_F(FieldEdit, NumbersInAndOut)
     }
 }
 
-TEST_F(FieldEdit, WindowScrollsOverALongPicture)
-{
+TEST_F(FieldEdit, WindowScrollsOverALongPicture) {
     IdleSteps idle;
     idle.steps.push_back([] {
         // Right past the window: the cursor stands at its right edge.
@@ -270,19 +258,18 @@ TEST_F(FieldEdit, WindowScrollsOverALongPicture)
     idle.install();
     Edit e = edit(repeat(RIGHT, 7), "abcdefghijklmnopqrst", pic(repeat("r", 20)), FLD_TEXT, 5);
     EXPECT_EQ(e.text, "abcdefghijklmnopqrst");
-    EXPECT_EQ(field_shown(6), "abcde ");  // the final drawing shows the start again
+    EXPECT_EQ(field_shown(6), "abcde "); // the final drawing shows the start again
 }
 
-TEST_F(FieldEdit, WindowStartsAtTheEndWhenTheTextIsShort)
-{
+TEST_F(FieldEdit, WindowStartsAtTheEndWhenTheTextIsShort) {
     IdleSteps idle;
     idle.steps.push_back([] {
-        EXPECT_EQ(field_shown(6), "ab___ ");  // fill character, then the end
+        EXPECT_EQ(field_shown(6), "ab___ "); // fill character, then the end
         EXPECT_EQ(screen_state().cursorIndex, 6);
         vterm_feed_keys(INS);
     });
     idle.steps.push_back([] {
-        EXPECT_EQ(screen_state().cursorIndex, 2);  // replace mode: block
+        EXPECT_EQ(screen_state().cursorIndex, 2); // replace mode: block
         vterm_feed_keys(ENTER);
     });
     idle.install();
@@ -291,8 +278,7 @@ TEST_F(FieldEdit, WindowStartsAtTheEndWhenTheTextIsShort)
     EXPECT_EQ(field_shown(7), "ab     ");
 }
 
-TEST_F(FieldEdit, WindowOfAShortTextLeavesLeadingLiteralsOut)
-{
+TEST_F(FieldEdit, WindowOfAShortTextLeavesLeadingLiteralsOut) {
     IdleSteps idle;
     idle.steps.push_back([] {
         EXPECT_EQ(field_shown(4), "abc ");
@@ -304,16 +290,14 @@ TEST_F(FieldEdit, WindowOfAShortTextLeavesLeadingLiteralsOut)
     EXPECT_EQ(field_shown(4), "----");
 }
 
-TEST_F(FieldEdit, ControlBytesShowAsGlyphsLineFeedAsBlank)
-{
+TEST_F(FieldEdit, ControlBytesShowAsGlyphsLineFeedAsBlank) {
     Edit e = edit(ENTER, "a\nb\x01\t", pic("rrrrr"));
     EXPECT_EQ(e.text, "a\nb\x01\t");
     EXPECT_EQ(field_shown(6), "a b\x01\t ");
-    EXPECT_EQ(scr_row(), 5);  // the line feed did not move the output
+    EXPECT_EQ(scr_row(), 5); // the line feed did not move the output
 }
 
-TEST_F(FieldEdit, FillCharacter)
-{
+TEST_F(FieldEdit, FillCharacter) {
     EXPECT_EQ(fld_set_fill(' '), '_');
     EXPECT_EQ(fld_set_fill(-1), ' ');
     IdleSteps idle;
@@ -325,8 +309,7 @@ TEST_F(FieldEdit, FillCharacter)
     edit("", "ab", pic("rrr"));
 }
 
-TEST_F(FieldEdit, RoomLeftOnTheRow)
-{
+TEST_F(FieldEdit, RoomLeftOnTheRow) {
     // Row 25: column 80 is never written, so the screen never scrolls.
     scr_goto(25, 80);
     scr_put_char('#');
@@ -345,8 +328,7 @@ TEST_F(FieldEdit, RoomLeftOnTheRow)
     EXPECT_EQ(shadow_row(25).substr(74), "abcde#");
 }
 
-TEST_F(FieldEdit, KeepsTheColoursOnTheScreen)
-{
+TEST_F(FieldEdit, KeepsTheColoursOnTheScreen) {
     scr_set_attr(0x111E);
     scr_goto(5, 10);
     scr_put_text("      ");
@@ -355,8 +337,7 @@ TEST_F(FieldEdit, KeepsTheColoursOnTheScreen)
     for (int col = 10; col <= 15; ++col) EXPECT_EQ(shadow_attr(5, col), 0x16) << col;
 }
 
-TEST_F(FieldEdit, GivesBackCursorEchoAndMouse)
-{
+TEST_F(FieldEdit, GivesBackCursorEchoAndMouse) {
     for (const std::string& keys : {ENTER, "xy" + ESC, INS + ENTER}) {
         scr_cursor_shape(3);
         key_set_echo(1);
@@ -370,8 +351,7 @@ TEST_F(FieldEdit, GivesBackCursorEchoAndMouse)
     }
 }
 
-TEST_F(FieldEdit, RefusedArgumentsDrawNothing)
-{
+TEST_F(FieldEdit, RefusedArgumentsDrawNothing) {
     char out[40] = "untouched";
     struct Case {
         const char* what;
@@ -393,7 +373,7 @@ TEST_F(FieldEdit, RefusedArgumentsDrawNothing)
         scr_goto(5, 10);
         EXPECT_EQ(fld_edit(c.result, c.width, "abc", c.type, c.picture, nullptr), -1) << c.what;
     }
-    scr_goto(25, 80);  // no room at all on the last cell
+    scr_goto(25, 80); // no room at all on the last cell
     EXPECT_EQ(fld_edit(out, 10, "abc", FLD_TEXT, nullptr, nullptr), -1);
     EXPECT_STREQ(out, "untouched");
     EXPECT_EQ(shadow_row(5), std::string(80, ' '));
@@ -401,8 +381,7 @@ TEST_F(FieldEdit, RefusedArgumentsDrawNothing)
     EXPECT_EQ(key_read(), 'x');
 }
 
-TEST_F(FieldEdit, ValueAndResultInOneBuffer)
-{
+TEST_F(FieldEdit, ValueAndResultInOneBuffer) {
     char buf[40] = "term";
     scr_goto(5, 10);
     vterm_feed_keys(END + "s" + ENTER);
@@ -414,8 +393,7 @@ TEST_F(FieldEdit, ValueAndResultInOneBuffer)
     EXPECT_STREQ(buf, "terms");
 }
 
-TEST_F(FieldEdit, LongPictureOnTheHeap)
-{
+TEST_F(FieldEdit, LongPictureOnTheHeap) {
     std::string value(290, 'v');
     Edit e = edit(END + "x" + ENTER, value.c_str(), pic(repeat("r", 300)));
     EXPECT_EQ(e.text, value + "x");
@@ -424,8 +402,7 @@ TEST_F(FieldEdit, LongPictureOnTheHeap)
 
 int gHelpCalls = 0;
 
-TEST_F(FieldEdit, HelpKey)
-{
+TEST_F(FieldEdit, HelpKey) {
     gHelpCalls = 0;
     Edit e = edit(END + HELP + "x" + ENTER, "abc", pic("rrrrr"), FLD_TEXT, 20, [] { ++gHelpCalls; });
     EXPECT_EQ(gHelpCalls, 1);
@@ -445,8 +422,7 @@ TEST_F(FieldEdit, HelpKey)
 
 std::string gSeenInHelp;
 
-TEST_F(FieldEdit, RedrawingYieldsToWaitingKeys)
-{
+TEST_F(FieldEdit, RedrawingYieldsToWaitingKeys) {
     // The keys wait from the start: no drawing gets further than its first
     // cell, only the typed character is shown; the drawing is completed at
     // the end.
@@ -458,8 +434,7 @@ TEST_F(FieldEdit, RedrawingYieldsToWaitingKeys)
     EXPECT_EQ(field_shown(6), "xabc  ");
 }
 
-TEST_F(FieldEdit, MouseMovesTheCursorOverFilledPositions)
-{
+TEST_F(FieldEdit, MouseMovesTheCursorOverFilledPositions) {
     struct Case {
         const char* what;
         std::string before;
@@ -486,4 +461,4 @@ TEST_F(FieldEdit, MouseMovesTheCursorOverFilledPositions)
     }
 }
 
-}  // namespace
+} // namespace

@@ -7,8 +7,7 @@
 
 // The letters a c d f l n r s u stand for the placeholders (the letter with
 // bit 7 set); every other character is a literal.
-inline std::string pic(const std::string& form)
-{
+inline std::string pic(const std::string& form) {
     std::string p;
     for (char c : form) {
         bool placeholder = std::string("acdflnrsu").find(c) != std::string::npos;

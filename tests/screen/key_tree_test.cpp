@@ -10,15 +10,13 @@ namespace {
 // Every list reached from the table is contiguous, ends with a last flag,
 // links only to later nodes inside the array, and every node belongs to
 // exactly one reached list.
-void expect_tree_well_formed()
-{
+void expect_tree_well_formed() {
     const KeyTreeState& t = key_tree_state();
     int size = static_cast<int>(t.nodes.size());
     std::vector<int> seen(size, 0);
     std::vector<int> lists;
     for (int b = 0; b < 256; ++b)
-        if (t.table[b] < 0)
-            lists.push_back(key_link_target(t.table[b]));
+        if (t.table[b] < 0) lists.push_back(key_link_target(t.table[b]));
     while (!lists.empty()) {
         int n = lists.back();
         lists.pop_back();
@@ -35,31 +33,27 @@ void expect_tree_well_formed()
                 EXPECT_GT(target, n) << "link to an earlier node";
                 lists.push_back(target);
             }
-            if (t.nodes[n].last)
-                break;
+            if (t.nodes[n].last) break;
         }
     }
-    for (int n = 0; n < size; ++n)
-        EXPECT_EQ(seen[n], 1) << "node " << n;
+    for (int n = 0; n < size; ++n) EXPECT_EQ(seen[n], 1) << "node " << n;
 }
 
 using KeyDefine = ScreenTest;
 
-TEST_F(KeyDefine, RefusesBadArguments)
-{
+TEST_F(KeyDefine, RefusesBadArguments) {
     EXPECT_EQ(key_define("123456789", 300), -1);
     EXPECT_EQ(key_define("", 300), -1);
     EXPECT_EQ(key_define(nullptr, 300), -1);
     EXPECT_EQ(key_define("a", -1), -1);
     EXPECT_EQ(key_define("a", FMOUSE), -1);
-    EXPECT_EQ(key_define("a", 32768), -1);  // no 16-bit key code
+    EXPECT_EQ(key_define("a", 32768), -1); // no 16-bit key code
     EXPECT_EQ(read_keys("a", 1), std::vector<int>{'a'});
     EXPECT_EQ(key_define("12345678", 300), '1');
     expect_tree_well_formed();
 }
 
-TEST_F(KeyDefine, SingleByteGetsNewCode)
-{
+TEST_F(KeyDefine, SingleByteGetsNewCode) {
     EXPECT_EQ(key_define("A", 300), 65);
     EXPECT_EQ(read_keys("AB", 2), (std::vector<int>{300, 'B'}));
     EXPECT_EQ(key_define("A", 301), 300);
@@ -67,8 +61,7 @@ TEST_F(KeyDefine, SingleByteGetsNewCode)
     EXPECT_EQ(read_keys("\x05", 1), std::vector<int>{'u'});
 }
 
-TEST_F(KeyDefine, EscapeSequenceKeepsLoneEscape)
-{
+TEST_F(KeyDefine, EscapeSequenceKeepsLoneEscape) {
     EXPECT_EQ(key_define("\x1b[A", FUP), FABORT);
     struct Case {
         const char* what;
@@ -90,23 +83,21 @@ TEST_F(KeyDefine, EscapeSequenceKeepsLoneEscape)
     expect_tree_well_formed();
 }
 
-TEST_F(KeyDefine, ReplacingAndExtendingSequences)
-{
+TEST_F(KeyDefine, ReplacingAndExtendingSequences) {
     EXPECT_EQ(key_define("\x1b[A", FUP), FABORT);
-    EXPECT_EQ(key_define("\x1b[A", FDOWN), FUP);      // replaced code
-    EXPECT_EQ(key_define("\x1b[B", FSDOWN), 0);       // new below a start
-    EXPECT_EQ(key_define("\x1b", FHELP), FABORT);     // Esc's own meaning
-    EXPECT_EQ(key_define("\x1b[", FSUP), 0);          // a prefix gets a code
-    EXPECT_EQ(key_define("\x1b[AB", FEND), 0);        // longer than a defined one
+    EXPECT_EQ(key_define("\x1b[A", FDOWN), FUP);  // replaced code
+    EXPECT_EQ(key_define("\x1b[B", FSDOWN), 0);   // new below a start
+    EXPECT_EQ(key_define("\x1b", FHELP), FABORT); // Esc's own meaning
+    EXPECT_EQ(key_define("\x1b[", FSUP), 0);      // a prefix gets a code
+    EXPECT_EQ(key_define("\x1b[AB", FEND), 0);    // longer than a defined one
     expect_tree_well_formed();
     struct Case {
         std::string input;
         std::vector<int> keys;
     };
     const Case cases[] = {
-        {"\x1b", {FHELP}},         {"\x1b[A", {FDOWN}},   {"\x1b[B", {FSDOWN}},
-        {"\x1b[", {FSUP}},         {"\x1b[C", {FSUP, 'C'}}, {"\x1b[AB", {FEND}},
-        {"\x1b[AC", {FDOWN, 'C'}},
+        {"\x1b", {FHELP}},       {"\x1b[A", {FDOWN}}, {"\x1b[B", {FSDOWN}},      {"\x1b[", {FSUP}},
+        {"\x1b[C", {FSUP, 'C'}}, {"\x1b[AB", {FEND}}, {"\x1b[AC", {FDOWN, 'C'}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -114,8 +105,7 @@ TEST_F(KeyDefine, ReplacingAndExtendingSequences)
     }
 }
 
-TEST_F(KeyDefine, ControlByteWithOwnMeaningBecomesSequenceStart)
-{
+TEST_F(KeyDefine, ControlByteWithOwnMeaningBecomesSequenceStart) {
     EXPECT_EQ(key_define("\x05\x05", FCTRLY), FUP);
     EXPECT_EQ(read_keys("\x05", 1), std::vector<int>{FUP});
     EXPECT_EQ(read_keys("\x05\x05", 1), std::vector<int>{FCTRLY});
@@ -126,8 +116,7 @@ TEST_F(KeyDefine, ControlByteWithOwnMeaningBecomesSequenceStart)
     expect_tree_well_formed();
 }
 
-TEST_F(KeyDefine, InsertingEarlierNodesRenumbersLaterLinks)
-{
+TEST_F(KeyDefine, InsertingEarlierNodesRenumbersLaterLinks) {
     // Lists for Esc and Ctrl-E lie after the extended-key lists; new
     // extended keys are inserted in the middle of the array.
     ASSERT_EQ(key_define("\x1b[A", FUP), FABORT);
@@ -164,21 +153,18 @@ TEST_F(KeyDefine, InsertingEarlierNodesRenumbersLaterLinks)
     }
 }
 
-TEST_F(KeyDefine, FullNodeArrayRefusesNewNodesAndKeepsTheTree)
-{
+TEST_F(KeyDefine, FullNodeArrayRefusesNewNodesAndKeepsTheTree) {
     // Links are 16-bit: the array holds at most 32768 nodes.  Distinct
     // eight-byte sequences below Esc fill it.
     auto sequence = [](int i) {
         std::string s = "\x1b";
-        for (int k = 0; k < 3; ++k, i /= 26)
-            s += static_cast<char>('a' + i % 26);
+        for (int k = 0; k < 3; ++k, i /= 26) s += static_cast<char>('a' + i % 26);
         return s + "wxyz";
     };
     int accepted = 0;
     for (int i = 0; i < 26 * 26 * 26; ++i) {
         int result = key_define(sequence(i).c_str(), 1000 + i % 1000);
-        if (result == -1)
-            break;
+        if (result == -1) break;
         accepted = i + 1;
     }
     ASSERT_GT(accepted, 0);
@@ -198,4 +184,4 @@ TEST_F(KeyDefine, FullNodeArrayRefusesNewNodesAndKeepsTheTree)
     expect_tree_well_formed();
 }
 
-}  // namespace
+} // namespace

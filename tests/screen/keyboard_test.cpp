@@ -8,18 +8,15 @@
 
 namespace {
 
-std::string bytes(std::initializer_list<int> list)
-{
+std::string bytes(std::initializer_list<int> list) {
     std::string s;
-    for (int b : list)
-        s += static_cast<char>(b);
+    for (int b : list) s += static_cast<char>(b);
     return s;
 }
 
 using KeyRead = ScreenTest;
 
-TEST_F(KeyRead, DefaultTranslationOfKeys)
-{
+TEST_F(KeyRead, DefaultTranslationOfKeys) {
     struct Case {
         const char* what;
         std::string input;
@@ -55,8 +52,7 @@ TEST_F(KeyRead, DefaultTranslationOfKeys)
     }
 }
 
-TEST_F(KeyRead, TerminalSequencesArriveAsPcKeys)
-{
+TEST_F(KeyRead, TerminalSequencesArriveAsPcKeys) {
     // Through the platform's parser: what a user's terminal sends.
     vterm_feed_terminal("\x1b[A");
     EXPECT_EQ(key_read(), FUP);
@@ -68,8 +64,7 @@ TEST_F(KeyRead, TerminalSequencesArriveAsPcKeys)
     EXPECT_EQ(key_read(), FF1);
 }
 
-TEST_F(KeyRead, ManyKeysAtOnceAreNotLost)
-{
+TEST_F(KeyRead, ManyKeysAtOnceAreNotLost) {
     std::string input;
     std::vector<int> expected;
     for (int i = 0; i < 200; ++i) {
@@ -84,8 +79,7 @@ TEST_F(KeyRead, ManyKeysAtOnceAreNotLost)
     EXPECT_EQ(read_keys(input, expected.size()), expected);
 }
 
-TEST_F(KeyRead, BreakCallsHandlerAndReadGoesOn)
-{
+TEST_F(KeyRead, BreakCallsHandlerAndReadGoesOn) {
     static int breaks;
     static int condition;
     breaks = 0;
@@ -99,22 +93,19 @@ TEST_F(KeyRead, BreakCallsHandlerAndReadGoesOn)
     EXPECT_EQ(condition, 0);
 }
 
-TEST_F(KeyRead, BreakWithoutHandlerEndsProgramWithZero)
-{
+TEST_F(KeyRead, BreakWithoutHandlerEndsProgramWithZero) {
     kbd_set_break_handler(nullptr);
     vterm_feed_keys("\x03z");
     EXPECT_EXIT(key_read(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(KeyRead, EndOfTerminalInputEndsProgramWithOne)
-{
+TEST_F(KeyRead, EndOfTerminalInputEndsProgramWithOne) {
     vterm_feed_keys("a");
     EXPECT_EQ(key_read(), 'a');
     EXPECT_EXIT(key_read(), ::testing::ExitedWithCode(1), "");
 }
 
-TEST_F(KeyRead, WaitingReadSleepsInConsoleUntilInputComes)
-{
+TEST_F(KeyRead, WaitingReadSleepsInConsoleUntilInputComes) {
     struct Hook {
         int calls = 0;
     } hook;
@@ -131,8 +122,7 @@ TEST_F(KeyRead, WaitingReadSleepsInConsoleUntilInputComes)
     vterm_set_idle_hook(nullptr, nullptr);
 }
 
-TEST_F(KeyRead, PollPushesKeyBack)
-{
+TEST_F(KeyRead, PollPushesKeyBack) {
     EXPECT_EQ(key_poll(), 0);
     vterm_feed_keys(bytes({0, 72}) + "b");
     EXPECT_EQ(key_poll(), FUP);
@@ -142,8 +132,7 @@ TEST_F(KeyRead, PollPushesKeyBack)
     EXPECT_EQ(key_poll(), 0);
 }
 
-TEST_F(KeyRead, FlushDropsWaitingBytesButKeepsPushedKey)
-{
+TEST_F(KeyRead, FlushDropsWaitingBytesButKeepsPushedKey) {
     vterm_feed_keys("abc");
     EXPECT_EQ(key_poll(), 'a');
     key_flush();
@@ -151,18 +140,15 @@ TEST_F(KeyRead, FlushDropsWaitingBytesButKeepsPushedKey)
     EXPECT_EQ(key_poll(), 0);
 }
 
-TEST_F(KeyRead, LookAheadQueueHoldsSixtyThreeBytes)
-{
-    for (int i = 0; i < 63; ++i)
-        ASSERT_TRUE(key_queue_put(static_cast<uint8_t>('a' + i % 26)));
-    EXPECT_FALSE(key_queue_put('!'));    // full: dropped at the tail
-    EXPECT_FALSE(key_queue_unget('!'));  // and at the head
+TEST_F(KeyRead, LookAheadQueueHoldsSixtyThreeBytes) {
+    for (int i = 0; i < 63; ++i) ASSERT_TRUE(key_queue_put(static_cast<uint8_t>('a' + i % 26)));
+    EXPECT_FALSE(key_queue_put('!'));   // full: dropped at the tail
+    EXPECT_FALSE(key_queue_unget('!')); // and at the head
     EXPECT_EQ(key_queue_count(), 63);
     EXPECT_EQ(key_queue_take(), 'a');
     EXPECT_TRUE(key_queue_unget('Z'));
     EXPECT_EQ(key_queue_take(), 'Z');
-    for (int i = 1; i < 63; ++i)
-        ASSERT_EQ(key_queue_take(), 'a' + i % 26);
+    for (int i = 1; i < 63; ++i) ASSERT_EQ(key_queue_take(), 'a' + i % 26);
     EXPECT_EQ(key_queue_take(), -1);
     // Bytes put back come out in the order they were read.
     key_queue_put('c');
@@ -175,13 +161,12 @@ TEST_F(KeyRead, LookAheadQueueHoldsSixtyThreeBytes)
 
 using KeyEcho = ScreenTest;
 
-TEST_F(KeyEcho, EchoWritesCharactersAndEnterOnly)
-{
+TEST_F(KeyEcho, EchoWritesCharactersAndEnterOnly) {
     scr_goto(5, 5);
     vterm_feed_keys(bytes({'a', 0, 72, '\r', 'b', 5, 127}));
     EXPECT_EQ(key_read_echo(), 'a');
     EXPECT_EQ(shadow_char(5, 5), 'a');
-    EXPECT_EQ(vterm_char(4, 4), 'a');  // flushed by the echo
+    EXPECT_EQ(vterm_char(4, 4), 'a'); // flushed by the echo
     EXPECT_EQ(key_read_echo(), FUP);
     EXPECT_EQ(scr_where(), scr_pos(5, 6));
     EXPECT_EQ(key_read_echo(), FENTER);
@@ -193,8 +178,7 @@ TEST_F(KeyEcho, EchoWritesCharactersAndEnterOnly)
     EXPECT_EQ(scr_where(), scr_pos(6, 2));
 }
 
-TEST_F(KeyEcho, NoEchoWhenOffOrWithoutWriter)
-{
+TEST_F(KeyEcho, NoEchoWhenOffOrWithoutWriter) {
     EXPECT_EQ(key_set_echo(0), 1);
     EXPECT_EQ(key_set_echo(-1), 0);
     scr_goto(3, 3);
@@ -207,8 +191,7 @@ TEST_F(KeyEcho, NoEchoWhenOffOrWithoutWriter)
     EXPECT_EQ(scr_where(), scr_pos(3, 3));
 }
 
-TEST_F(KeyEcho, EchoKeepKeepsColoursOfCell)
-{
+TEST_F(KeyEcho, EchoKeepKeepsColoursOfCell) {
     scr_goto(2, 2);
     scr_put_cell(' ', 0x41);
     scr_goto(2, 2);
@@ -219,8 +202,7 @@ TEST_F(KeyEcho, EchoKeepKeepsColoursOfCell)
     EXPECT_EQ(shadow_attr(2, 2), 0x49);
 }
 
-TEST_F(KeyEcho, ReadEchoFlushesAndShowsCursorFirst)
-{
+TEST_F(KeyEcho, ReadEchoFlushesAndShowsCursorFirst) {
     scr_goto(10, 20);
     scr_put_text("prompt");
     vterm_feed_keys("z");
@@ -233,8 +215,7 @@ TEST_F(KeyEcho, ReadEchoFlushesAndShowsCursorFirst)
 
 class KeyRedirected : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         VtermOptions options;
         options.inputIsDevice = false;
         ASSERT_EQ(screen_test_open(options), 0);
@@ -242,17 +223,14 @@ protected:
     void TearDown() override { screen_test_close(); }
 };
 
-TEST_F(KeyRedirected, CrLfIsOneEnterAndBytesPassUnchanged)
-{
+TEST_F(KeyRedirected, CrLfIsOneEnterAndBytesPassUnchanged) {
     vterm_feed_keys("ab\r\nc\n\r\r" + bytes({0, 72}));
     std::vector<int> keys;
-    for (int i = 0; i < 8; ++i)
-        keys.push_back(key_read());
+    for (int i = 0; i < 8; ++i) keys.push_back(key_read());
     EXPECT_EQ(keys, (std::vector<int>{'a', 'b', FENTER, 'c', FENTER, FENTER, FENTER, FUP}));
 }
 
-TEST_F(KeyRedirected, LineFeedOfSplitCrLfIsSkipped)
-{
+TEST_F(KeyRedirected, LineFeedOfSplitCrLfIsSkipped) {
     vterm_feed_keys("x\r");
     EXPECT_EQ(key_read(), 'x');
     EXPECT_EQ(key_read(), FENTER);
@@ -260,18 +238,15 @@ TEST_F(KeyRedirected, LineFeedOfSplitCrLfIsSkipped)
     EXPECT_EQ(key_read(), 'y');
 }
 
-TEST_F(KeyRedirected, EndOfInputEndsWaitingReadWithOne)
-{
+TEST_F(KeyRedirected, EndOfInputEndsWaitingReadWithOne) {
     vterm_feed_keys("last");
-    for (char c : std::string("last"))
-        EXPECT_EQ(key_read(), c);
+    for (char c : std::string("last")) EXPECT_EQ(key_read(), c);
     EXPECT_EQ(key_poll(), 0);
     EXPECT_EXIT(key_read(), ::testing::ExitedWithCode(1), "");
     EXPECT_EXIT(key_read_echo(), ::testing::ExitedWithCode(1), "");
 }
 
-TEST_F(KeyRedirected, BreakByteRaisesBreak)
-{
+TEST_F(KeyRedirected, BreakByteRaisesBreak) {
     static int breaks;
     breaks = 0;
     kbd_set_break_handler([](int) { ++breaks; });
@@ -280,11 +255,10 @@ TEST_F(KeyRedirected, BreakByteRaisesBreak)
     EXPECT_EQ(breaks, 1);
 }
 
-TEST_F(KeyRedirected, MouseIsNeverPolled)
-{
+TEST_F(KeyRedirected, MouseIsNeverPolled) {
     mouse_event_handler(KBD_MOUSE_LEFT_RELEASED, 0, 80, 80);
     vterm_feed_keys("m");
     EXPECT_EQ(key_read(), 'm');
 }
 
-}  // namespace
+} // namespace

@@ -26,8 +26,7 @@ const std::string END = "\x02";
 const std::string RESTART = "\x1a";
 const std::string HELP = "\x0c";
 
-std::string repeat(const std::string& s, int n)
-{
+std::string repeat(const std::string& s, int n) {
     std::string r;
     for (int i = 0; i < n; ++i) r += s;
     return r;
@@ -37,25 +36,22 @@ std::vector<std::string> gItems;
 std::vector<std::pair<int, int>> gKeyCalls;
 int gAccept = 1;
 
-const char* item_text(int item, ScreenPos, int)
-{
+const char* item_text(int item, ScreenPos, int) {
     if (item == 0) return "Done";
     return item <= static_cast<int>(gItems.size()) ? gItems[static_cast<size_t>(item - 1)].c_str() : "";
 }
 
-void key_routine(KeyCode key, int item)
-{
+void key_routine(KeyCode key, int item) {
     gKeyCalls.push_back({key, item});
     gItems[0] = "Changed";
-    scr_set_attr(0x1174);  // left changed: the menu keeps its own colours
+    scr_set_attr(0x1174); // left changed: the menu keeps its own colours
 }
 
 int accept_routine() { return gAccept; }
 
 class Menu : public ScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ScreenTest::SetUp();
         gItems = {"Create", "Delete", "Modify", "View", "Files", "Quit"};
         gKeyCalls.clear();
@@ -63,8 +59,7 @@ protected:
     }
 
     // A single column of the items from row 5, column 30; `places` places.
-    MenuDesc column(int visible = 0, int places = -1)
-    {
+    MenuDesc column(int visible = 0, int places = -1) {
         if (places < 0) places = visible ? visible : static_cast<int>(gItems.size());
         positions.clear();
         for (int i = 0; i < places; ++i) positions.push_back(static_cast<int16_t>(scr_pos(5 + i, 30)));
@@ -78,8 +73,7 @@ protected:
         return d;
     }
 
-    int run(const std::string& keys, const MenuDesc& d, char* selection = nullptr)
-    {
+    int run(const std::string& keys, const MenuDesc& d, char* selection = nullptr) {
         vterm_feed_keys(keys);
         beepsBefore = vterm_beeps();
         return menu_select(&d, selection);
@@ -90,8 +84,7 @@ protected:
     int beepsBefore = 0;
 };
 
-TEST_F(Menu, MovementWrapsAround)
-{
+TEST_F(Menu, MovementWrapsAround) {
     struct Case {
         const char* what;
         std::string keys;
@@ -123,50 +116,42 @@ TEST_F(Menu, MovementWrapsAround)
     }
 }
 
-TEST_F(Menu, InitialItem)
-{
+TEST_F(Menu, InitialItem) {
     MenuDesc d = column();
     d.initial = 4;
     EXPECT_EQ(run(ENTER, d), 4);
     EXPECT_EQ(run(DOWN + DOWN + DOWN + ENTER, d), 1);
 }
 
-TEST_F(Menu, SharedHotKeysOnlyMoveTheHighlight)
-{
+TEST_F(Menu, SharedHotKeysOnlyMoveTheHighlight) {
     gItems = {"Alpha", "Beta", "bravo", "Gamma", "1 One", "- 2 Two"};
     struct Case {
         std::string keys;
         int result;
     } cases[] = {
-        {"b" + ENTER, 2},
-        {"bb" + ENTER, 3},
-        {"bbb" + ENTER, 2},
-        {"B" + ENTER, 2},
-        {"g", 4},
-        {"2", 6},  // the first letter or digit of the text
+        {"b" + ENTER, 2}, {"bb" + ENTER, 3}, {"bbb" + ENTER, 2},
+        {"B" + ENTER, 2}, {"g", 4},          {"2", 6}, // the first letter or digit of the text
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.keys, column()), c.result) << c.keys;
 }
 
-TEST_F(Menu, HotKeyOfAHiddenItemOnlyMovesThere)
-{
+TEST_F(Menu, HotKeyOfAHiddenItemOnlyMovesThere) {
     gItems = {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"};
     EXPECT_EQ(run("e" + ENTER, column(3)), 5);
     EXPECT_EQ(run("e" + UP + ENTER, column(3)), 4);
     EXPECT_EQ(run("b", column(3)), 2);
 }
 
-TEST_F(Menu, HighlightMarkColumnAndIntensity)
-{
+TEST_F(Menu, HighlightMarkColumnAndIntensity) {
     positions.clear();
     MenuDesc d = column();
-    positions[3] = static_cast<int16_t>(-scr_pos(8, 30));  // shown dim, not selectable
-    positions[4] = 0;                                       // no item here
-    EXPECT_EQ(run(DOWN + DOWN + DOWN + ENTER, d), 6);      // View and Files are skipped
+    positions[3] = static_cast<int16_t>(-scr_pos(8, 30)); // shown dim, not selectable
+    positions[4] = 0;                                     // no item here
+    EXPECT_EQ(run(DOWN + DOWN + DOWN + ENTER, d), 6);     // View and Files are skipped
     EXPECT_EQ(run(UP + UP + ENTER, d), 3);
 
     EXPECT_EQ(shadow_row(7).substr(29, 7), " Modify");
-    EXPECT_EQ(shadow_attr(7, 31), 0x78);  // reverse of the intense caller colours
+    EXPECT_EQ(shadow_attr(7, 31), 0x78); // reverse of the intense caller colours
     EXPECT_EQ(shadow_attr(5, 31), 0x0F);
     EXPECT_EQ(shadow_row(8).substr(29, 5), " View");
     EXPECT_EQ(shadow_attr(8, 31), 0x07);
@@ -177,8 +162,7 @@ TEST_F(Menu, HighlightMarkColumnAndIntensity)
     EXPECT_EQ(beeps(), 2);
 }
 
-TEST_F(Menu, GivesBackAttributeCursorEchoAndMouse)
-{
+TEST_F(Menu, GivesBackAttributeCursorEchoAndMouse) {
     for (const std::string& keys : {ENTER, ESC, std::string("q")}) {
         scr_set_attr(0x1117);
         scr_cursor_shape(5);
@@ -193,8 +177,7 @@ TEST_F(Menu, GivesBackAttributeCursorEchoAndMouse)
     }
 }
 
-TEST_F(Menu, CallerKeysGoToTheKeyRoutine)
-{
+TEST_F(Menu, CallerKeysGoToTheKeyRoutine) {
     static const KeyCode keys[] = {FHELP, FSDOWN, 0};
     MenuDesc d = column();
     d.keys = keys;
@@ -213,15 +196,14 @@ TEST_F(Menu, CallerKeysGoToTheKeyRoutine)
     EXPECT_EQ(run(PGDN + ENTER, d), 1);
 }
 
-TEST_F(Menu, PagingAndScrolling)
-{
+TEST_F(Menu, PagingAndScrolling) {
     gItems.clear();
     for (int i = 1; i <= 10; ++i) gItems.push_back("Item " + std::to_string(i));
     struct Case {
         const char* what;
         std::string keys;
         int result;
-        int firstShown;  // item on row 5 at the end
+        int firstShown; // item on row 5 at the end
     } cases[] = {
         {"page down", PGDN + ENTER, 5, 5},
         {"page down twice", PGDN + PGDN + ENTER, 9, 7},
@@ -236,22 +218,19 @@ TEST_F(Menu, PagingAndScrolling)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.keys, column(4)), c.result) << c.what;
-        EXPECT_EQ(shadow_row(5).substr(29, 8), " Item " + std::to_string(c.firstShown) +
-                                                   (c.firstShown < 10 ? " " : ""))
+        EXPECT_EQ(shadow_row(5).substr(29, 8), " Item " + std::to_string(c.firstShown) + (c.firstShown < 10 ? " " : ""))
             << c.what;
     }
 }
 
-TEST_F(Menu, ScrolledTextCoversTheLongerOne)
-{
+TEST_F(Menu, ScrolledTextCoversTheLongerOne) {
     gItems = {"A long item text", "B", "C", "D"};
     EXPECT_EQ(run(DOWN + DOWN + ENTER, column(2)), 3);
     EXPECT_EQ(shadow_row(5).substr(29, 20), " C                  ");
     EXPECT_EQ(shadow_row(6).substr(29, 3), " D ");
 }
 
-TEST_F(Menu, MouseChoosesAndScrolls)
-{
+TEST_F(Menu, MouseChoosesAndScrolls) {
     struct Case {
         const char* what;
         std::string before;
@@ -260,7 +239,8 @@ TEST_F(Menu, MouseChoosesAndScrolls)
         int visible;
         int result;
     } cases[] = {
-        {"left button released", "", vterm_mouse_report(0, 33, 7, false) + vterm_mouse_report(0, 33, 7, true), "", 0, 3},
+        {"left button released", "", vterm_mouse_report(0, 33, 7, false) + vterm_mouse_report(0, 33, 7, true), "", 0,
+         3},
         {"moved onto an item", "", vterm_mouse_report(35, 33, 8, false), ENTER, 0, 4},
         {"right of the text", "", vterm_mouse_report(35, 70, 6, false), ENTER, 0, 2},
         {"left of the places", "", vterm_mouse_report(35, 3, 6, false), ENTER, 0, 2},
@@ -278,8 +258,7 @@ TEST_F(Menu, MouseChoosesAndScrolls)
     }
 }
 
-TEST_F(Menu, EveryMouseMoveBelowScrollsOneMore)
-{
+TEST_F(Menu, EveryMouseMoveBelowScrollsOneMore) {
     // A caller key between the two movements, so that the second is made
     // after the first has been taken.
     static const KeyCode keys[] = {FHELP, 0};
@@ -293,8 +272,7 @@ TEST_F(Menu, EveryMouseMoveBelowScrollsOneMore)
     EXPECT_EQ(shadow_row(5).substr(29, 7), " Modify");
 }
 
-TEST_F(Menu, GridColumns)
-{
+TEST_F(Menu, GridColumns) {
     positions.clear();
     for (int col : {30, 45})
         for (int row = 5; row <= 7; ++row) positions.push_back(static_cast<int16_t>(scr_pos(row, col)));
@@ -309,21 +287,20 @@ TEST_F(Menu, GridColumns)
         int result;
     } cases[] = {
         {RIGHT + ENTER, 4},
-        {RIGHT + RIGHT + ENTER, 2},         // last column: first column, next row
+        {RIGHT + RIGHT + ENTER, 2}, // last column: first column, next row
         {repeat(RIGHT, 5) + ENTER, 6},
         {END + RIGHT + ENTER, 1},
         {LEFT + ENTER, 6},
-        {DOWN + LEFT + ENTER, 4},           // first column: last column, row above
+        {DOWN + LEFT + ENTER, 4}, // first column: last column, row above
         {END + LEFT + ENTER, 3},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.keys, d), c.result) << c.keys.size();
 
-    d.count = 5;  // a column with a hole: right from row 3 wraps to the first
+    d.count = 5; // a column with a hole: right from row 3 wraps to the first
     EXPECT_EQ(run(DOWN + DOWN + RIGHT + ENTER, d), 1);
 }
 
-TEST_F(Menu, SelectionString)
-{
+TEST_F(Menu, SelectionString) {
     gItems = {"Apple", "Banana", "Cherry", "Everything", "Reset"};
     MenuDesc d = column(0, 6);
     d.allItem = 4;
@@ -357,8 +334,7 @@ TEST_F(Menu, SelectionString)
     EXPECT_EQ(shadow_row(10).substr(29, 5), "     ");
 }
 
-TEST_F(Menu, MenusThatCannotSettle)
-{
+TEST_F(Menu, MenusThatCannotSettle) {
     MenuDesc d = column();
     for (int16_t& p : positions) p = 0;
     vterm_feed_keys("q");
@@ -367,7 +343,7 @@ TEST_F(Menu, MenusThatCannotSettle)
     d = column();
     d.count = 0;
     EXPECT_EQ(menu_select(&d, nullptr), -FABORT);
-    EXPECT_EQ(key_read(), 'q');  // nothing was read
+    EXPECT_EQ(key_read(), 'q'); // nothing was read
 }
 
-}  // namespace
+} // namespace

@@ -10,8 +10,7 @@ using MouseEvents = ScreenTest;
 int px(int col) { return 8 * (col - 1); }
 int py(int row) { return 8 * (row - 1); }
 
-TEST_F(MouseEvents, ArmingTakesOutputPositionAsLastCell)
-{
+TEST_F(MouseEvents, ArmingTakesOutputPositionAsLastCell) {
     scr_goto(5, 10);
     EXPECT_EQ(kbd_mouse_on(KBD_MOUSE_MOVED), 0);
     EXPECT_TRUE(vterm_mouse_reporting());
@@ -25,8 +24,7 @@ TEST_F(MouseEvents, ArmingTakesOutputPositionAsLastCell)
     EXPECT_EQ(kbd_mouse_on(KBD_MOUSE_MOVED), 0);
 }
 
-TEST_F(MouseEvents, TerminalReportBecomesFmouseWithCell)
-{
+TEST_F(MouseEvents, TerminalReportBecomesFmouseWithCell) {
     scr_goto(1, 1);
     kbd_mouse_on(KBD_MOUSE_MOVED | KBD_MOUSE_LEFT_RELEASED);
     vterm_feed_terminal(vterm_mouse_report(32, 30, 12, false));
@@ -44,8 +42,7 @@ TEST_F(MouseEvents, TerminalReportBecomesFmouseWithCell)
     EXPECT_EQ(e.condition & KBD_MOUSE_LEFT_RELEASED, KBD_MOUSE_LEFT_RELEASED);
 }
 
-TEST_F(MouseEvents, MovementWithinLastCellIsDropped)
-{
+TEST_F(MouseEvents, MovementWithinLastCellIsDropped) {
     scr_goto(5, 10);
     kbd_mouse_on(KBD_MOUSE_MOVED);
     vterm_feed_terminal(vterm_mouse_report(32, 10, 5, false));
@@ -53,8 +50,7 @@ TEST_F(MouseEvents, MovementWithinLastCellIsDropped)
     EXPECT_EQ(key_read(), 'a');
 }
 
-TEST_F(MouseEvents, MouseEventSeenWhileWaiting)
-{
+TEST_F(MouseEvents, MouseEventSeenWhileWaiting) {
     kbd_mouse_on(KBD_MOUSE_MOVED);
     vterm_set_idle_hook(
         [](void*) {
@@ -68,13 +64,12 @@ TEST_F(MouseEvents, MouseEventSeenWhileWaiting)
     EXPECT_EQ(kbd_mouse_event().row, 20);
 }
 
-TEST_F(MouseEvents, HandlerKeepsButtonEventUntilTaken)
-{
+TEST_F(MouseEvents, HandlerKeepsButtonEventUntilTaken) {
     kbd_mouse_on(KBD_MOUSE_MOVED | KBD_MOUSE_LEFT_RELEASED);
     mouse_event_handler(KBD_MOUSE_MOVED, 0, px(3), py(3));
-    mouse_event_handler(KBD_MOUSE_MOVED, 0, px(4), py(4));  // newer movement replaces
+    mouse_event_handler(KBD_MOUSE_MOVED, 0, px(4), py(4)); // newer movement replaces
     mouse_event_handler(KBD_MOUSE_LEFT_RELEASED, 0, px(5), py(5));
-    mouse_event_handler(KBD_MOUSE_MOVED, 0, px(6), py(6));  // must not overwrite the release
+    mouse_event_handler(KBD_MOUSE_MOVED, 0, px(6), py(6)); // must not overwrite the release
     ASSERT_TRUE(mouse_take_event());
     MouseEvent e = kbd_mouse_event();
     EXPECT_EQ(e.condition, KBD_MOUSE_LEFT_RELEASED);
@@ -94,16 +89,14 @@ TEST_F(MouseEvents, HandlerKeepsButtonEventUntilTaken)
     EXPECT_EQ(kbd_mouse_event().buttons, 1);
 }
 
-TEST_F(MouseEvents, PixelsOutsideScreenAreClampedToCells)
-{
+TEST_F(MouseEvents, PixelsOutsideScreenAreClampedToCells) {
     mouse_event_handler(KBD_MOUSE_LEFT_PRESSED, 1, 5000, -40);
     ASSERT_TRUE(mouse_take_event());
     EXPECT_EQ(kbd_mouse_event().column, 80);
     EXPECT_EQ(kbd_mouse_event().row, 1);
 }
 
-TEST(MouseAbsent, ArmingDoesNothing)
-{
+TEST(MouseAbsent, ArmingDoesNothing) {
     VtermOptions options;
     options.mousePresent = false;
     ASSERT_EQ(screen_test_open(options), 0);
@@ -114,4 +107,4 @@ TEST(MouseAbsent, ArmingDoesNothing)
     screen_test_close();
 }
 
-}  // namespace
+} // namespace

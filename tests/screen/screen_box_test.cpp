@@ -9,14 +9,12 @@ namespace {
 
 using ScreenBox = ScreenTest;
 
-std::vector<uint8_t> shadow_copy()
-{
+std::vector<uint8_t> shadow_copy() {
     const uint8_t* s = screen_state().shadow.get();
     return std::vector<uint8_t>(s, s + SCR_CELLS * 2);
 }
 
-TEST_F(ScreenBox, CornersInAnyOrderDrawSameBox)
-{
+TEST_F(ScreenBox, CornersInAnyOrderDrawSameBox) {
     const ScreenPos corners[][2] = {
         {scr_pos(3, 5), scr_pos(7, 20)},
         {scr_pos(7, 20), scr_pos(3, 5)},
@@ -35,8 +33,7 @@ TEST_F(ScreenBox, CornersInAnyOrderDrawSameBox)
     }
 }
 
-TEST_F(ScreenBox, SingleAndDoubleFrames)
-{
+TEST_F(ScreenBox, SingleAndDoubleFrames) {
     struct Case {
         int border;
         uint8_t h, v, ul, ur, ll, lr;
@@ -59,19 +56,17 @@ TEST_F(ScreenBox, SingleAndDoubleFrames)
         for (int row = 3; row <= 4; ++row) {
             EXPECT_EQ(shadow_char(row, 2), c.v);
             EXPECT_EQ(shadow_char(row, 6), c.v);
-            EXPECT_EQ(shadow_char(row, 3), 0);  // fill -1: inside untouched
+            EXPECT_EQ(shadow_char(row, 3), 0); // fill -1: inside untouched
         }
         EXPECT_EQ(shadow_char(2, 7), 0);
         EXPECT_EQ(shadow_char(6, 2), 0);
     }
 }
 
-TEST_F(ScreenBox, RefusesBoxesWithoutInsideExtentOrOffScreen)
-{
+TEST_F(ScreenBox, RefusesBoxesWithoutInsideExtentOrOffScreen) {
     const ScreenPos bad[][2] = {
-        {scr_pos(0, 1), scr_pos(5, 10)},  {scr_pos(3, 1), scr_pos(3, 10)},
-        {scr_pos(1, 5), scr_pos(5, 5)},   {scr_pos(1, 0), scr_pos(5, 10)},
-        {scr_pos(20, 1), scr_pos(26, 10)}, {scr_pos(1, 70), scr_pos(5, 81)},
+        {scr_pos(0, 1), scr_pos(5, 10)}, {scr_pos(3, 1), scr_pos(3, 10)},   {scr_pos(1, 5), scr_pos(5, 5)},
+        {scr_pos(1, 0), scr_pos(5, 10)}, {scr_pos(20, 1), scr_pos(26, 10)}, {scr_pos(1, 70), scr_pos(5, 81)},
     };
     std::vector<uint8_t> before = shadow_copy();
     for (const auto& b : bad) {
@@ -81,8 +76,7 @@ TEST_F(ScreenBox, RefusesBoxesWithoutInsideExtentOrOffScreen)
     }
 }
 
-TEST_F(ScreenBox, Titles)
-{
+TEST_F(ScreenBox, Titles) {
     struct Case {
         int left, right;
         int titleAttr;
@@ -92,22 +86,21 @@ TEST_F(ScreenBox, Titles)
     };
     const Case cases[] = {
         {1, 20, 0, "Menu", 3, "Menu"},
-        {1, 8, 0, "Dictionary", 3, "Dicti"},                  // cut to w - 1
+        {1, 8, 0, "Dictionary", 3, "Dicti"}, // cut to w - 1
         {1, 22, ATTR_TITLE_CENTRE, "Abc", 3 + (19 - 3) / 2, "Abc"},
         {10, 41, ATTR_TITLE_CENTRE, "Term", 12 + (29 - 4) / 2, "Term"},
-        {1, 3, 0, "X", 0, ""},                                 // w = 1: no title
+        {1, 3, 0, "X", 0, ""}, // w = 1: no title
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         scr_clear();
-        ASSERT_EQ(scr_box(scr_pos(2, c.left), scr_pos(6, c.right), 0, -1, c.titleAttr, c.title),
-                  0);
+        ASSERT_EQ(scr_box(scr_pos(2, c.left), scr_pos(6, c.right), 0, -1, c.titleAttr, c.title), 0);
         std::string top = shadow_row(2);
         size_t n = std::strlen(c.shown);
         if (n > 0) {
             EXPECT_EQ(top.substr(c.startCol - 1, n), c.shown);
         }
-        EXPECT_EQ(shadow_char(2, c.right), 0xBF);  // never reaches the corner
+        EXPECT_EQ(shadow_char(2, c.right), 0xBF); // never reaches the corner
         EXPECT_EQ(shadow_char(2, c.left), 0xDA);
         if (n > 0) {
             EXPECT_EQ(shadow_char(2, c.startCol - 1), 0xC4);
@@ -116,12 +109,11 @@ TEST_F(ScreenBox, Titles)
     }
 }
 
-TEST_F(ScreenBox, AttributesOfFrameTitleAndFill)
-{
+TEST_F(ScreenBox, AttributesOfFrameTitleAndFill) {
     scr_set_attr(0x1107);
     ASSERT_EQ(scr_box(scr_pos(3, 3), scr_pos(6, 12), 0x1117, 0x1120, 0x114E, "Hi"), 0);
     EXPECT_EQ(shadow_attr(3, 3), 0x17);
-    EXPECT_EQ(shadow_attr(3, 5), 0x4E);  // title
+    EXPECT_EQ(shadow_attr(3, 5), 0x4E); // title
     EXPECT_EQ(shadow_attr(3, 7), 0x17);
     EXPECT_EQ(shadow_attr(4, 3), 0x17);
     EXPECT_EQ(shadow_char(4, 4), ' ');
@@ -139,8 +131,7 @@ TEST_F(ScreenBox, AttributesOfFrameTitleAndFill)
     EXPECT_EQ(scr_set_attr(-1), 0x1161);
 }
 
-TEST_F(ScreenBox, HeightTwoBoxClearsNothing)
-{
+TEST_F(ScreenBox, HeightTwoBoxClearsNothing) {
     ASSERT_EQ(scr_box(scr_pos(2, 1), scr_pos(3, 5), 0, 0x1170, 0, nullptr), 0);
     for (int col = 2; col <= 4; ++col) {
         EXPECT_EQ(shadow_char(2, col), 0xC4);
@@ -150,8 +141,7 @@ TEST_F(ScreenBox, HeightTwoBoxClearsNothing)
     EXPECT_EQ(shadow_char(4, 2), 0);
 }
 
-TEST_F(ScreenBox, BoxAtBottomRightDoesNotScroll)
-{
+TEST_F(ScreenBox, BoxAtBottomRightDoesNotScroll) {
     scr_goto(1, 1);
     scr_put_text("top");
     ASSERT_EQ(scr_box(scr_pos(20, 60), scr_pos(25, 80), ATTR_BOX_DOUBLE, 0, 0, "End"), 0);
@@ -163,8 +153,7 @@ TEST_F(ScreenBox, BoxAtBottomRightDoesNotScroll)
 
 using ScreenArea = ScreenTest;
 
-TEST_F(ScreenArea, SaveCopiesHeaderAndCellsIncludingUnflushed)
-{
+TEST_F(ScreenArea, SaveCopiesHeaderAndCellsIncludingUnflushed) {
     scr_goto(3, 4);
     scr_set_attr(0x1117);
     scr_put_text("abc");
@@ -182,26 +171,22 @@ TEST_F(ScreenArea, SaveCopiesHeaderAndCellsIncludingUnflushed)
     scr_free_area(a);
 }
 
-TEST_F(ScreenArea, SaveRefusesBadRectangles)
-{
+TEST_F(ScreenArea, SaveRefusesBadRectangles) {
     const ScreenPos bad[][2] = {
-        {scr_pos(0, 1), scr_pos(2, 2)}, {scr_pos(3, 1), scr_pos(2, 2)}, {scr_pos(1, 3), scr_pos(2, 2)},
+        {scr_pos(0, 1), scr_pos(2, 2)}, {scr_pos(3, 1), scr_pos(2, 2)},  {scr_pos(1, 3), scr_pos(2, 2)},
         {scr_pos(1, 0), scr_pos(2, 2)}, {scr_pos(1, 1), scr_pos(26, 2)}, {scr_pos(1, 1), scr_pos(2, 81)},
     };
-    for (const auto& b : bad)
-        EXPECT_EQ(scr_save_area(b[0], b[1]), scr_area_invalid());
+    for (const auto& b : bad) EXPECT_EQ(scr_save_area(b[0], b[1]), scr_area_invalid());
     EXPECT_EQ(scr_restore_area(scr_area_invalid(), 0), -1);
     scr_free_area(scr_area_invalid());
     scr_free_area(nullptr);
 }
 
-TEST_F(ScreenArea, RestoreAtPlacesAndCuts)
-{
+TEST_F(ScreenArea, RestoreAtPlacesAndCuts) {
     // A 5 x 5 block of 'a'..'e' rows.
     for (int r = 0; r < 5; ++r) {
         scr_goto(2 + r, 2);
-        for (int c = 0; c < 5; ++c)
-            scr_put_char('a' + r);
+        for (int c = 0; c < 5; ++c) scr_put_char('a' + r);
     }
     SavedArea* a = scr_save_area(scr_pos(2, 2), scr_pos(6, 6));
     ASSERT_NE(a, nullptr);
@@ -209,7 +194,7 @@ TEST_F(ScreenArea, RestoreAtPlacesAndCuts)
     struct Case {
         ScreenPos at;
         int result;
-        int top, left, rows, cols;  // where the cells land and how many
+        int top, left, rows, cols; // where the cells land and how many
     };
     const Case cases[] = {
         {0, 0, 2, 2, 5, 5},
@@ -228,14 +213,12 @@ TEST_F(ScreenArea, RestoreAtPlacesAndCuts)
         EXPECT_EQ(scr_restore_area(a, c.at), c.result);
         EXPECT_EQ(scr_where(), scr_pos(8, 8));
         for (int r = 0; r < c.rows; ++r)
-            for (int col = 0; col < c.cols; ++col)
-                EXPECT_EQ(shadow_char(c.top + r, c.left + col), 'a' + r);
+            for (int col = 0; col < c.cols; ++col) EXPECT_EQ(shadow_char(c.top + r, c.left + col), 'a' + r);
         // Nothing outside the written rectangle changed.
         const uint8_t* s = screen_state().shadow.get();
         for (int cell = 0; cell < SCR_CELLS; ++cell) {
             int row = cell / 80 + 1, col = cell % 80 + 1;
-            bool inside = row >= c.top && row < c.top + c.rows && col >= c.left &&
-                          col < c.left + c.cols;
+            bool inside = row >= c.top && row < c.top + c.rows && col >= c.left && col < c.left + c.cols;
             if (!inside) {
                 ASSERT_EQ(s[cell * 2], before[cell * 2]) << row << "," << col;
             }
@@ -249,8 +232,7 @@ TEST_F(ScreenArea, RestoreAtPlacesAndCuts)
     std::free(a);
 }
 
-TEST_F(ScreenArea, ScrollUpMovesRowsAndKeepsRealScreenEqual)
-{
+TEST_F(ScreenArea, ScrollUpMovesRowsAndKeepsRealScreenEqual) {
     scr_set_attr(0x1117);
     for (int row = 1; row <= 25; ++row) {
         scr_goto(row, 1);
@@ -264,11 +246,10 @@ TEST_F(ScreenArea, ScrollUpMovesRowsAndKeepsRealScreenEqual)
     EXPECT_EQ(shadow_char(25, 1), 0);
     EXPECT_EQ(shadow_attr(25, 1), 0x17);
     scr_flush();
-    for (int r = 0; r < 25; ++r)
-        EXPECT_EQ(vterm_row_text(r), shadow_row(r + 1)) << "row " << r + 1;
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(vterm_row_text(r), shadow_row(r + 1)) << "row " << r + 1;
     EXPECT_EQ(vterm_attr(24, 40), 0x17);
     EXPECT_EQ(term_cursor().row, 24);
     EXPECT_EQ(term_cursor().col, 0);
 }
 
-}  // namespace
+} // namespace

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-inline void screen_test_reset()
-{
+inline void screen_test_reset() {
     screen_state_reset();
     keyboard_state_reset();
     kbd_mouse_state_reset();
@@ -26,9 +25,7 @@ inline void screen_test_reset()
 
 // Opens a virtual terminal with the options and ZAVOTERM value (null:
 // unset), resets the library and runs scr_open.
-inline int screen_test_open(const VtermOptions& options = VtermOptions(),
-                            const char* zavoterm = nullptr)
-{
+inline int screen_test_open(const VtermOptions& options = VtermOptions(), const char* zavoterm = nullptr) {
     vterm_open(options);
     screen_test_reset();
     if (zavoterm != nullptr)
@@ -38,8 +35,7 @@ inline int screen_test_open(const VtermOptions& options = VtermOptions(),
     return scr_open();
 }
 
-inline void screen_test_close()
-{
+inline void screen_test_close() {
     scr_close();
     screen_test_reset();
     vterm_close();
@@ -47,17 +43,10 @@ inline void screen_test_close()
 }
 
 // ShadowScreen cell, 1-based row and column.
-inline uint8_t shadow_char(int row, int col)
-{
-    return screen_state().shadow[((row - 1) * SCR_COLS + col - 1) * 2];
-}
-inline uint8_t shadow_attr(int row, int col)
-{
-    return screen_state().shadow[((row - 1) * SCR_COLS + col - 1) * 2 + 1];
-}
+inline uint8_t shadow_char(int row, int col) { return screen_state().shadow[((row - 1) * SCR_COLS + col - 1) * 2]; }
+inline uint8_t shadow_attr(int row, int col) { return screen_state().shadow[((row - 1) * SCR_COLS + col - 1) * 2 + 1]; }
 // The 80 characters of a ShadowScreen row, character 0 shown as a blank.
-inline std::string shadow_row(int row)
-{
+inline std::string shadow_row(int row) {
     std::string text;
     for (int col = 1; col <= SCR_COLS; ++col) {
         uint8_t c = shadow_char(row, col);
@@ -71,20 +60,17 @@ struct TermCursor {
     int row, col, start, end;
     bool visible;
 };
-inline TermCursor term_cursor()
-{
+inline TermCursor term_cursor() {
     TermCursor c;
     vterm_cursor(&c.row, &c.col, &c.visible, &c.start, &c.end);
     return c;
 }
 
 // Feeds bytes as DOS delivers them (0, 72 for Up) and reads that many keys.
-inline std::vector<int> read_keys(const std::string& dosBytes, size_t count)
-{
+inline std::vector<int> read_keys(const std::string& dosBytes, size_t count) {
     vterm_feed_keys(dosBytes);
     std::vector<int> keys;
-    while (keys.size() < count)
-        keys.push_back(key_read());
+    while (keys.size() < count) keys.push_back(key_read());
     return keys;
 }
 

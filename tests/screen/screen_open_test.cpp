@@ -9,7 +9,7 @@
 namespace {
 
 struct KindCase {
-    const char* zavoterm;  // null: unset
+    const char* zavoterm; // null: unset
     bool monoMachine;
     TermKind kind;
     uint16_t segment;
@@ -34,8 +34,7 @@ const KindCase kKindCases[] = {
     {"", false, TERM_AUTO, 0xB800, true, true, 3, false},
 };
 
-TEST(ScreenOpen, TerminalKindFromZavotermAndEquipment)
-{
+TEST(ScreenOpen, TerminalKindFromZavotermAndEquipment) {
     for (const KindCase& c : kKindCases) {
         SCOPED_TRACE(std::string("ZAVOTERM=") + (c.zavoterm ? c.zavoterm : "(unset)") +
                      (c.monoMachine ? " mono machine" : " colour machine"));
@@ -54,27 +53,24 @@ TEST(ScreenOpen, TerminalKindFromZavotermAndEquipment)
     }
 }
 
-TEST(ScreenOpen, CursorIndexFromStartLine)
-{
+TEST(ScreenOpen, CursorIndexFromStartLine) {
     struct Case {
         unsigned start;
         bool mono;
         int index;
     };
     const Case cases[] = {
-        {7, false, 5}, {6, false, 5}, {5, false, 3}, {4, false, 3}, {3, false, 1},
-        {0, false, 1}, {0x20, false, 5},  // the hidden bit compares as a large start line
-        {12, true, 5}, {11, true, 5},  {10, true, 3}, {6, true, 3},  {5, true, 1},
+        {7, false, 5}, {6, false, 5},    {5, false, 3}, {4, false, 3}, {3, false, 1},
+        {0, false, 1}, {0x20, false, 5}, // the hidden bit compares as a large start line
+        {12, true, 5}, {11, true, 5},    {10, true, 3}, {6, true, 3},  {5, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("start line " + std::to_string(c.start) + (c.mono ? " mono" : " colour"));
-        EXPECT_EQ(cursor_index_from_start(c.start, c.mono ? kMonoCursors : kColourCursors),
-                  c.index);
+        EXPECT_EQ(cursor_index_from_start(c.start, c.mono ? kMonoCursors : kColourCursors), c.index);
     }
 }
 
-TEST(ScreenOpen, StartStateAndCursorShapeOfStartIndex)
-{
+TEST(ScreenOpen, StartStateAndCursorShapeOfStartIndex) {
     vterm_open();
     int row, col, start, end;
     vid_get_cursor(&row, &col, &start, &end);
@@ -92,8 +88,7 @@ TEST(ScreenOpen, StartStateAndCursorShapeOfStartIndex)
     screen_test_close();
 }
 
-TEST(ScreenOpen, TooSmallTerminalFails)
-{
+TEST(ScreenOpen, TooSmallTerminalFails) {
     VtermOptions options;
     options.cols = 70;
     options.rows = 20;
@@ -103,8 +98,7 @@ TEST(ScreenOpen, TooSmallTerminalFails)
 
 using ScreenFlush = ScreenTest;
 
-TEST_F(ScreenFlush, NothingReachesTheScreenBeforeFlush)
-{
+TEST_F(ScreenFlush, NothingReachesTheScreenBeforeFlush) {
     scr_goto(3, 4);
     scr_put_text("Hello");
     EXPECT_FALSE(vterm_row_contains(2, "Hello"));
@@ -114,8 +108,7 @@ TEST_F(ScreenFlush, NothingReachesTheScreenBeforeFlush)
     EXPECT_EQ(vterm_attr(2, 3), 0x07);
 }
 
-TEST_F(ScreenFlush, RewritingSameCellsLeavesChangedRangeEmpty)
-{
+TEST_F(ScreenFlush, RewritingSameCellsLeavesChangedRangeEmpty) {
     scr_goto(5, 10);
     scr_put_text("same");
     scr_flush();
@@ -130,8 +123,7 @@ TEST_F(ScreenFlush, RewritingSameCellsLeavesChangedRangeEmpty)
     EXPECT_EQ(screen_state().high, 4 * 80 + 11);
 }
 
-TEST_F(ScreenFlush, ClearBlanksRealScreenWithClearAttribute)
-{
+TEST_F(ScreenFlush, ClearBlanksRealScreenWithClearAttribute) {
     scr_put_text("text to go");
     scr_flush();
     scr_set_attr(0x1117);
@@ -145,35 +137,31 @@ TEST_F(ScreenFlush, ClearBlanksRealScreenWithClearAttribute)
         }
 }
 
-TEST_F(ScreenFlush, RefreshReadBackThenRepaintShowsSameScreen)
-{
+TEST_F(ScreenFlush, RefreshReadBackThenRepaintShowsSameScreen) {
     scr_goto(1, 1);
     scr_put_text("first line");
     scr_goto(25, 70);
     scr_put_text("last");
     scr_flush();
     std::string before[25];
-    for (int r = 0; r < 25; ++r)
-        before[r] = vterm_row_text(r);
+    for (int r = 0; r < 25; ++r) before[r] = vterm_row_text(r);
 
     scr_goto(10, 1);
-    scr_put_text("unflushed");  // dropped by the read-back
+    scr_put_text("unflushed"); // dropped by the read-back
     scr_refresh(-2);
     EXPECT_EQ(scr_where(), scr_pos(25, 1));
     EXPECT_EQ(shadow_row(10), std::string(80, ' '));
     scr_refresh(-1);
-    for (int r = 0; r < 25; ++r)
-        EXPECT_EQ(vterm_row_text(r), before[r]) << "row " << r + 1;
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(vterm_row_text(r), before[r]) << "row " << r + 1;
     EXPECT_EQ(term_cursor().row, 24);
     EXPECT_EQ(term_cursor().col, 0);
 }
 
-TEST_F(ScreenFlush, ReadBackAfterClearKeepsScreenAndShadowEqual)
-{
+TEST_F(ScreenFlush, ReadBackAfterClearKeepsScreenAndShadowEqual) {
     scr_goto(3, 1);
     scr_put_text("still shown");
     scr_flush();
-    scr_clear();  // not flushed: the real screen still shows the text
+    scr_clear(); // not flushed: the real screen still shows the text
     scr_refresh(-2);
     EXPECT_EQ(shadow_row(3).substr(0, 11), "still shown");
     scr_goto(5, 1);
@@ -185,8 +173,7 @@ TEST_F(ScreenFlush, ReadBackAfterClearKeepsScreenAndShadowEqual)
 
 using ScreenCursor = ScreenTest;
 
-TEST_F(ScreenCursor, ShapeIndexSetsShapeOfTable)
-{
+TEST_F(ScreenCursor, ShapeIndexSetsShapeOfTable) {
     int startIndex = screen_state().cursorIndex;
     EXPECT_EQ(scr_cursor_shape(0), startIndex);
     TermCursor cursor = term_cursor();
@@ -209,8 +196,7 @@ TEST_F(ScreenCursor, ShapeIndexSetsShapeOfTable)
     EXPECT_EQ(scr_cursor_shape(1), 6);
 }
 
-TEST(ScreenCursorKinds, HiddenShapeHidesOnEveryKind)
-{
+TEST(ScreenCursorKinds, HiddenShapeHidesOnEveryKind) {
     for (const char* kind : {"M", "CC", "CM", "CMFF"}) {
         SCOPED_TRACE(kind);
         ASSERT_EQ(screen_test_open(VtermOptions(), kind), 0);
@@ -222,16 +208,14 @@ TEST(ScreenCursorKinds, HiddenShapeHidesOnEveryKind)
     }
 }
 
-TEST_F(ScreenCursor, ShowCursorPlacesHardwareCursorAtOutputPosition)
-{
+TEST_F(ScreenCursor, ShowCursorPlacesHardwareCursorAtOutputPosition) {
     scr_goto(7, 33);
     scr_show_cursor();
     EXPECT_EQ(term_cursor().row, 6);
     EXPECT_EQ(term_cursor().col, 32);
 }
 
-TEST(ScreenClose, ScrollsTextUpAndRestoresStartShape)
-{
+TEST(ScreenClose, ScrollsTextUpAndRestoresStartShape) {
     vterm_open();
     int row, col, start, end;
     vid_get_cursor(&row, &col, &start, &end);
@@ -264,8 +248,7 @@ TEST(ScreenClose, ScrollsTextUpAndRestoresStartShape)
 
 using ScreenSuspend = ScreenTest;
 
-TEST_F(ScreenSuspend, ResumeSetsModeShapeAndMouseAgain)
-{
+TEST_F(ScreenSuspend, ResumeSetsModeShapeAndMouseAgain) {
     kbd_mouse_on(KBD_MOUSE_MOVED);
     ASSERT_TRUE(vterm_mouse_reporting());
     scr_cursor_shape(3);
@@ -280,8 +263,7 @@ TEST_F(ScreenSuspend, ResumeSetsModeShapeAndMouseAgain)
 
 using ScreenBeep = ScreenTest;
 
-TEST_F(ScreenBeep, ErrorBeepFollowsFlag)
-{
+TEST_F(ScreenBeep, ErrorBeepFollowsFlag) {
     scr_error_beep();
     EXPECT_EQ(vterm_beeps(), 1);
     EXPECT_EQ(scr_set_beep(0), 1);
@@ -296,11 +278,10 @@ TEST_F(ScreenBeep, ErrorBeepFollowsFlag)
     EXPECT_EQ(vterm_beeps(), 3);
 }
 
-TEST_F(ScreenBeep, BeepFlushesFirst)
-{
+TEST_F(ScreenBeep, BeepFlushesFirst) {
     scr_put_text("before the bell");
     scr_beep();
     EXPECT_TRUE(vterm_row_contains(0, "before the bell"));
 }
 
-}  // namespace
+} // namespace

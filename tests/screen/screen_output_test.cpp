@@ -8,19 +8,16 @@ namespace {
 using ScreenWrite = ScreenTest;
 
 // Fills the whole screen from row 1, column 1: row r holds 'A' + r - 1.
-void fill_screen()
-{
+void fill_screen() {
     scr_goto(1, 1);
     for (int row = 1; row <= 25; ++row)
-        for (int col = 1; col <= 80; ++col)
-            scr_put_char('A' + row - 1);
+        for (int col = 1; col <= 80; ++col) scr_put_char('A' + row - 1);
 }
 
 // How far the ShadowScreen has scrolled since fill_screen.
 int scrolled_lines() { return shadow_char(1, 1) - 'A'; }
 
-TEST_F(ScreenWrite, FullScreenLeavesScrollPending)
-{
+TEST_F(ScreenWrite, FullScreenLeavesScrollPending) {
     fill_screen();
     EXPECT_TRUE(screen_state().scrollPending);
     EXPECT_EQ(scrolled_lines(), 0);
@@ -30,7 +27,7 @@ TEST_F(ScreenWrite, FullScreenLeavesScrollPending)
         const char* what;
         std::function<void()> action;
         int scrolls;
-        ScreenPos where;  // position afterwards (read without a scroll)
+        ScreenPos where; // position afterwards (read without a scroll)
     };
     const Case cases[] = {
         {"scr_where", [] { scr_where(); }, 1, scr_pos(25, 1)},
@@ -40,11 +37,13 @@ TEST_F(ScreenWrite, FullScreenLeavesScrollPending)
         {"a further character", [] { scr_put_char('X'); }, 1, scr_pos(25, 2)},
         {"a line feed", [] { scr_put_char('\n'); }, 2, scr_pos(25, 1)},
         {"scr_goto", [] { scr_goto(5, 5); }, 0, scr_pos(5, 5)},
-        {"scr_restore_area", [] {
+        {"scr_restore_area",
+         [] {
              SavedArea* a = scr_save_area(scr_pos(1, 1), scr_pos(1, 2));
              scr_restore_area(a, 0);
              scr_free_area(a);
-         }, 0, scr_pos(25, 1)},
+         },
+         0, scr_pos(25, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,8 +58,7 @@ TEST_F(ScreenWrite, FullScreenLeavesScrollPending)
     }
 }
 
-TEST_F(ScreenWrite, FurtherCharacterLandsOnFreshBottomRow)
-{
+TEST_F(ScreenWrite, FurtherCharacterLandsOnFreshBottomRow) {
     fill_screen();
     scr_put_char('X');
     EXPECT_EQ(shadow_char(25, 1), 'X');
@@ -72,8 +70,7 @@ TEST_F(ScreenWrite, FurtherCharacterLandsOnFreshBottomRow)
     EXPECT_EQ(vterm_char(0, 0), 'B');
 }
 
-TEST_F(ScreenWrite, LineFeedMovesOrScrolls)
-{
+TEST_F(ScreenWrite, LineFeedMovesOrScrolls) {
     scr_goto(3, 40);
     scr_put_char('\n');
     EXPECT_EQ(scr_where(), scr_pos(4, 1));
@@ -89,8 +86,7 @@ TEST_F(ScreenWrite, LineFeedMovesOrScrolls)
     EXPECT_FALSE(vterm_row_contains(0, "top"));
 }
 
-TEST_F(ScreenWrite, OtherControlBytesAreStoredAsGlyphs)
-{
+TEST_F(ScreenWrite, OtherControlBytesAreStoredAsGlyphs) {
     scr_goto(2, 1);
     scr_put_text("\r\t\b\a");
     EXPECT_EQ(shadow_char(2, 1), '\r');
@@ -100,16 +96,15 @@ TEST_F(ScreenWrite, OtherControlBytesAreStoredAsGlyphs)
     EXPECT_EQ(scr_where(), scr_pos(2, 5));
 }
 
-TEST_F(ScreenWrite, GotoBounds)
-{
+TEST_F(ScreenWrite, GotoBounds) {
     struct Case {
         int row, col;
         ScreenPos expected;
     };
     const Case cases[] = {
-        {2, 0, scr_pos(1, 80)},   {26, 1, scr_pos(10, 10)}, {0, 5, scr_pos(10, 10)},
-        {1, 81, scr_pos(2, 1)},   {25, 80, scr_pos(25, 80)}, {25, 81, scr_pos(10, 10)},
-        {0, 0, scr_pos(10, 10)},  {1, 1, scr_pos(1, 1)},    {-3, 200, scr_pos(10, 10)},
+        {2, 0, scr_pos(1, 80)},  {26, 1, scr_pos(10, 10)},  {0, 5, scr_pos(10, 10)},
+        {1, 81, scr_pos(2, 1)},  {25, 80, scr_pos(25, 80)}, {25, 81, scr_pos(10, 10)},
+        {0, 0, scr_pos(10, 10)}, {1, 1, scr_pos(1, 1)},     {-3, 200, scr_pos(10, 10)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("goto " + std::to_string(c.row) + "," + std::to_string(c.col));
@@ -124,21 +119,19 @@ TEST_F(ScreenWrite, GotoBounds)
     }
 }
 
-TEST_F(ScreenWrite, PutCharKeepTakesColoursFromCell)
-{
+TEST_F(ScreenWrite, PutCharKeepTakesColoursFromCell) {
     scr_goto(4, 4);
-    scr_put_cell('o', 0x14);  // red on blue
-    scr_set_attr(0x118F);     // intense, blinking grey on black
+    scr_put_cell('o', 0x14); // red on blue
+    scr_set_attr(0x118F);    // intense, blinking grey on black
     scr_goto(4, 4);
     scr_put_char_keep('k');
     EXPECT_EQ(shadow_char(4, 4), 'k');
     EXPECT_EQ(shadow_attr(4, 4), 0x9C);
     scr_put_text_keep("ab");
-    EXPECT_EQ(shadow_attr(4, 5), 0x8F);  // colours of the blank cell (07h)
+    EXPECT_EQ(shadow_attr(4, 5), 0x8F); // colours of the blank cell (07h)
 }
 
-TEST_F(ScreenWrite, PutCharKeepWithScrollPendingUsesCurrentAttr)
-{
+TEST_F(ScreenWrite, PutCharKeepWithScrollPendingUsesCurrentAttr) {
     fill_screen();
     scr_set_attr(0x1117);
     scr_put_char_keep('z');
@@ -148,21 +141,18 @@ TEST_F(ScreenWrite, PutCharKeepWithScrollPendingUsesCurrentAttr)
 
 using ScreenAttr = ScreenTest;
 
-TEST_F(ScreenAttr, SetAttrOnColourTerminal)
-{
+TEST_F(ScreenAttr, SetAttrOnColourTerminal) {
     struct Case {
         Attr previous;
         int a;
         Attr expected;
     };
     const Case cases[] = {
-        {0x1107, 0x0070, 0x0070},  // black on light grey
-        {0x1107, 0x0008, 0x110F},  // colours kept, intensity on
-        {0x1187, 0x0008, 0x110F},  // blink off
-        {0x1117, 0x0000, 0x1117},
-        {0x1107, 0xE107, 0x0107},  // bits outside 0x11FF dropped
-        {0x1107, 0x2000, 0x1107},
-        {0x1117, 0x1000, 0x1000},  // a given background counts as colour
+        {0x1107, 0x0070, 0x0070},                           // black on light grey
+        {0x1107, 0x0008, 0x110F},                           // colours kept, intensity on
+        {0x1187, 0x0008, 0x110F},                           // blink off
+        {0x1117, 0x0000, 0x1117}, {0x1107, 0xE107, 0x0107}, // bits outside 0x11FF dropped
+        {0x1107, 0x2000, 0x1107}, {0x1117, 0x1000, 0x1000}, // a given background counts as colour
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a);
@@ -172,30 +162,27 @@ TEST_F(ScreenAttr, SetAttrOnColourTerminal)
     }
 }
 
-TEST_F(ScreenAttr, WritesUseLowByteOfCurrentAttr)
-{
+TEST_F(ScreenAttr, WritesUseLowByteOfCurrentAttr) {
     scr_set_attr(0x1171);
     scr_goto(1, 1);
     scr_put_char('q');
     EXPECT_EQ(shadow_attr(1, 1), 0x71);
 }
 
-TEST(ScreenAttrMono, MappingByLuminance)
-{
+TEST(ScreenAttrMono, MappingByLuminance) {
     struct Case {
         Attr previous;
         int a;
         Attr expected;
     };
     const Case cases[] = {
-        {0x1107, 0x1141, 0x1170},  // blue on red: red is brighter
-        {0x1107, 0x1114, 0x1107},  // red on blue
-        {0x1107, 0x1177, 0x1100},  // equal colours: black on black
-        {0x1107, 0x1100, 0x1100},
-        {0x1107, 0x1162, 0x1107},  // green on brown
-        {0x1107, 0x1126, 0x1170},  // brown on green
-        {0x1107, 0x11C9, 0x11F8},  // intensity and blink survive
-        {0x1170, 0x0008, 0x1178},  // colours of the previous attribute
+        {0x1107, 0x1141, 0x1170},                           // blue on red: red is brighter
+        {0x1107, 0x1114, 0x1107},                           // red on blue
+        {0x1107, 0x1177, 0x1100},                           // equal colours: black on black
+        {0x1107, 0x1100, 0x1100}, {0x1107, 0x1162, 0x1107}, // green on brown
+        {0x1107, 0x1126, 0x1170},                           // brown on green
+        {0x1107, 0x11C9, 0x11F8},                           // intensity and blink survive
+        {0x1170, 0x0008, 0x1178},                           // colours of the previous attribute
     };
     ASSERT_EQ(screen_test_open(VtermOptions(), "M"), 0);
     for (const Case& c : cases) {
@@ -207,8 +194,7 @@ TEST(ScreenAttrMono, MappingByLuminance)
     screen_test_close();
 }
 
-TEST_F(ScreenAttr, ReverseColour)
-{
+TEST_F(ScreenAttr, ReverseColour) {
     struct Case {
         Attr before, after;
     };
@@ -220,8 +206,7 @@ TEST_F(ScreenAttr, ReverseColour)
     }
 }
 
-TEST(ScreenAttrMono, ReverseMonochrome)
-{
+TEST(ScreenAttrMono, ReverseMonochrome) {
     struct Case {
         Attr before, after;
     };
@@ -238,8 +223,7 @@ TEST(ScreenAttrMono, ReverseMonochrome)
 
 using ScreenClear = ScreenTest;
 
-TEST_F(ScreenClear, ClearFillsBlankCellsAndHomes)
-{
+TEST_F(ScreenClear, ClearFillsBlankCellsAndHomes) {
     scr_goto(9, 9);
     scr_put_text("gone");
     scr_set_attr(0x1130);
@@ -251,8 +235,7 @@ TEST_F(ScreenClear, ClearFillsBlankCellsAndHomes)
     EXPECT_TRUE(screen_state().clearPending);
 }
 
-TEST_F(ScreenClear, ClearAreaWritesSpacesAndReturnsToStart)
-{
+TEST_F(ScreenClear, ClearAreaWritesSpacesAndReturnsToStart) {
     scr_goto(2, 1);
     scr_put_text("0123456789");
     scr_goto(3, 1);
@@ -267,8 +250,7 @@ TEST_F(ScreenClear, ClearAreaWritesSpacesAndReturnsToStart)
     EXPECT_EQ(scr_where(), scr_pos(2, 3));
 }
 
-TEST_F(ScreenClear, ClearAreaDefaultsToPositionAndScreenEnd)
-{
+TEST_F(ScreenClear, ClearAreaDefaultsToPositionAndScreenEnd) {
     scr_goto(1, 1);
     scr_put_text("top");
     scr_goto(24, 79);
@@ -277,15 +259,13 @@ TEST_F(ScreenClear, ClearAreaDefaultsToPositionAndScreenEnd)
     EXPECT_EQ(shadow_char(25, 80), ' ');
     EXPECT_EQ(shadow_char(24, 78), 0);
     EXPECT_EQ(scr_where(), scr_pos(24, 79));
-    EXPECT_EQ(shadow_row(1).substr(0, 3), "top");  // writing the last cell did not scroll
+    EXPECT_EQ(shadow_row(1).substr(0, 3), "top"); // writing the last cell did not scroll
 }
 
-TEST_F(ScreenClear, ClearAreaRefusesBadRectangles)
-{
+TEST_F(ScreenClear, ClearAreaRefusesBadRectangles) {
     const ScreenPos bad[][2] = {
-        {scr_pos(0, 1), scr_pos(5, 5)},   {scr_pos(5, 1), scr_pos(4, 5)},
-        {scr_pos(1, 6), scr_pos(5, 5)},   {scr_pos(1, 0), scr_pos(5, 5)},
-        {scr_pos(1, 1), scr_pos(26, 5)},  {scr_pos(1, 1), scr_pos(5, 81)},
+        {scr_pos(0, 1), scr_pos(5, 5)}, {scr_pos(5, 1), scr_pos(4, 5)},  {scr_pos(1, 6), scr_pos(5, 5)},
+        {scr_pos(1, 0), scr_pos(5, 5)}, {scr_pos(1, 1), scr_pos(26, 5)}, {scr_pos(1, 1), scr_pos(5, 81)},
     };
     for (const auto& r : bad) {
         SCOPED_TRACE(std::to_string(r[0]) + "-" + std::to_string(r[1]));
@@ -296,4 +276,4 @@ TEST_F(ScreenClear, ClearAreaRefusesBadRectangles)
     }
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,7 @@ struct Scratch {
 
 struct RunResult {
     int status = -1;
-    std::string out;   // standard output, then anything on standard error
+    std::string out; // standard output, then anything on standard error
 };
 
 RunResult runStkfix(const fs::path& dir, const std::vector<std::string>& args) {
@@ -74,26 +74,48 @@ struct PatchCase {
 
 TEST(Stkfix, PatchesTheMinimumAllocation) {
     const PatchCase cases[] = {
-        {"default 2048 bytes, extension added", {"prog"}, 8,
-         "old size in paragraphs 8\nnew size in paragraphs 88\n", 0x88},
-        {"-m1000 adds 4096 bytes", {"-m1000", "prog.exe"}, 8,
-         "old size in paragraphs 8\nnew size in paragraphs 108\n", 0x108},
-        {"-M1000 likewise", {"-M1000", "PROG"}, 8,
-         "old size in paragraphs 8\nnew size in paragraphs 108\n", 0x108},
-        {"-m alone keeps 2048", {"-m", "prog"}, 0,
-         "old size in paragraphs 0\nnew size in paragraphs 80\n", 0x80},
-        {"-m8000 is -32768: lowered by 2048 paragraphs", {"-m8000", "prog"}, 0x900,
-         "old size in paragraphs 900\nnew size in paragraphs 100\n", 0x100},
-        {"16-bit words wrap and print as 16 bits", {"-m8000", "prog"}, 8,
-         "old size in paragraphs 8\nnew size in paragraphs f808\n", 0xF808},
-        {"negative option with blanks before it", {"-m -100", "prog"}, 0x20,
-         "old size in paragraphs 20\nnew size in paragraphs 10\n", 0x10},
-        {"letters count as digits beyond f", {"-mg", "prog"}, 0,
-         "old size in paragraphs 0\nnew size in paragraphs 1\n", 0x1},
-        {"the last of several names counts", {"other", "prog"}, 8,
-         "old size in paragraphs 8\nnew size in paragraphs 88\n", 0x88},
-        {"a size below one paragraph adds nothing", {"-mf", "prog"}, 8,
-         "old size in paragraphs 8\nnew size in paragraphs 8\n", 0x8},
+        {"default 2048 bytes, extension added",
+         {"prog"},
+         8,
+         "old size in paragraphs 8\nnew size in paragraphs 88\n",
+         0x88},
+        {"-m1000 adds 4096 bytes",
+         {"-m1000", "prog.exe"},
+         8,
+         "old size in paragraphs 8\nnew size in paragraphs 108\n",
+         0x108},
+        {"-M1000 likewise", {"-M1000", "PROG"}, 8, "old size in paragraphs 8\nnew size in paragraphs 108\n", 0x108},
+        {"-m alone keeps 2048", {"-m", "prog"}, 0, "old size in paragraphs 0\nnew size in paragraphs 80\n", 0x80},
+        {"-m8000 is -32768: lowered by 2048 paragraphs",
+         {"-m8000", "prog"},
+         0x900,
+         "old size in paragraphs 900\nnew size in paragraphs 100\n",
+         0x100},
+        {"16-bit words wrap and print as 16 bits",
+         {"-m8000", "prog"},
+         8,
+         "old size in paragraphs 8\nnew size in paragraphs f808\n",
+         0xF808},
+        {"negative option with blanks before it",
+         {"-m -100", "prog"},
+         0x20,
+         "old size in paragraphs 20\nnew size in paragraphs 10\n",
+         0x10},
+        {"letters count as digits beyond f",
+         {"-mg", "prog"},
+         0,
+         "old size in paragraphs 0\nnew size in paragraphs 1\n",
+         0x1},
+        {"the last of several names counts",
+         {"other", "prog"},
+         8,
+         "old size in paragraphs 8\nnew size in paragraphs 88\n",
+         0x88},
+        {"a size below one paragraph adds nothing",
+         {"-mf", "prog"},
+         8,
+         "old size in paragraphs 8\nnew size in paragraphs 8\n",
+         0x8},
     };
     for (const PatchCase& c : cases) {
         Scratch dir;
@@ -123,13 +145,13 @@ TEST(Stkfix, RefusesWithItsMessagesAndStatusOne) {
         {"unknown option", {"-x", "prog"}, "### Don't understand -x \n"},
         {"missing file", {"none"}, "### Trouble reading or writing file none.exe\n"},
         {"header shorter than 28 bytes", {"short"}, "### Trouble reading or writing file short.exe\n"},
-        {"option as the last argument is the file name", {"prog", "-m100"},
+        {"option as the last argument is the file name",
+         {"prog", "-m100"},
          "### Trouble reading or writing file -m100.exe\n"},
         {"read-only file", {"locked.exe"}, "### Trouble reading or writing file locked.exe\n"},
         // Cut to 8.3 these would name prog.exe, which must stay as it is.
         {"extension longer than 3", {"prog.exe1"}, "### Trouble reading or writing file prog.exe1\n"},
-        {"second extension", {"prog.exe.old"},
-         "### Trouble reading or writing file prog.exe.old\n"},
+        {"second extension", {"prog.exe.old"}, "### Trouble reading or writing file prog.exe.old\n"},
     };
     for (const FailureCase& c : cases) {
         // The superuser may write any file.
@@ -155,8 +177,7 @@ fs::path findRealExecutable() {
         std::error_code ec;
         fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
         int looked = 0;
-        for (; !ec && it != fs::recursive_directory_iterator() && looked < 200000;
-             it.increment(ec), ++looked) {
+        for (; !ec && it != fs::recursive_directory_iterator() && looked < 200000; it.increment(ec), ++looked) {
             const fs::path& p = it->path();
             std::string ext = p.extension().string();
             if (ext != ".exe" && ext != ".EXE") continue;
@@ -179,8 +200,8 @@ TEST(Stkfix, PatchesARealExecutable) {
     EXPECT_EQ(r.status, 0) << real;
     std::printf("patched a copy of %s\n", real.c_str());
     char expected[100];
-    std::snprintf(expected, sizeof expected, "old size in paragraphs %x\nnew size in paragraphs %x\n",
-                  before, (before + 0x100) & 0xFFFF);
+    std::snprintf(expected, sizeof expected, "old size in paragraphs %x\nnew size in paragraphs %x\n", before,
+                  (before + 0x100) & 0xFFFF);
     EXPECT_EQ(r.out, expected);
     Bytes patched = readBytes(dir.path / "real.exe");
     ASSERT_EQ(patched.size(), original.size());
@@ -189,4 +210,4 @@ TEST(Stkfix, PatchesARealExecutable) {
     EXPECT_EQ(patched, original) << real;
 }
 
-}  // namespace
+} // namespace

@@ -6,111 +6,86 @@
 #include <fstream>
 #include <iterator>
 
-IcfBytes& IcfBytes::mark()
-{
+IcfBytes& IcfBytes::mark() {
     marks.push_back(data.size());
     return *this;
 }
 
-IcfBytes& IcfBytes::byte(uint8_t value)
-{
+IcfBytes& IcfBytes::byte(uint8_t value) {
     data.push_back(value);
     return *this;
 }
 
-IcfBytes& IcfBytes::word(uint16_t value)
-{
+IcfBytes& IcfBytes::word(uint16_t value) {
     data.push_back(static_cast<uint8_t>(value));
     data.push_back(static_cast<uint8_t>(value >> 8));
     return *this;
 }
 
-IcfBytes& IcfBytes::bytes(const std::vector<uint8_t>& values)
-{
+IcfBytes& IcfBytes::bytes(const std::vector<uint8_t>& values) {
     data.insert(data.end(), values.begin(), values.end());
     return *this;
 }
 
-IcfBytes& IcfBytes::fill(size_t count, uint8_t value)
-{
+IcfBytes& IcfBytes::fill(size_t count, uint8_t value) {
     data.insert(data.end(), count, value);
     return *this;
 }
 
-IcfBytes& IcfBytes::counted_text(const std::string& text)
-{
+IcfBytes& IcfBytes::counted_text(const std::string& text) {
     word(static_cast<uint16_t>(text.size() + 1));
     data.insert(data.end(), text.begin(), text.end());
     return byte(0);
 }
 
-IcfBytes& IcfBytes::counted_raw(const std::vector<uint8_t>& values)
-{
+IcfBytes& IcfBytes::counted_raw(const std::vector<uint8_t>& values) {
     word(static_cast<uint16_t>(values.size()));
     return bytes(values);
 }
 
-IcfBytes& IcfBytes::real(double value)
-{
+IcfBytes& IcfBytes::real(double value) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 8; ++i)
-        data.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    for (int i = 0; i < 8; ++i) data.push_back(static_cast<uint8_t>(bits >> (8 * i)));
     return *this;
 }
 
-IcfBytes& IcfBytes::then(const IcfBytes& piece)
-{
+IcfBytes& IcfBytes::then(const IcfBytes& piece) {
     const size_t base = data.size();
-    for (size_t at : piece.marks)
-        marks.push_back(base + at);
+    for (size_t at : piece.marks) marks.push_back(base + at);
     return bytes(piece.data);
 }
 
-uint16_t icf_sum(const std::vector<uint8_t>& bytes)
-{
+uint16_t icf_sum(const std::vector<uint8_t>& bytes) {
     uint16_t sum = 0;
-    for (uint8_t b : bytes)
-        sum = static_cast<uint16_t>(sum + b);
+    for (uint8_t b : bytes) sum = static_cast<uint16_t>(sum + b);
     return sum;
 }
 
-std::vector<uint8_t> icf_old_number(const std::string& digits, int exponent, bool negative)
-{
+std::vector<uint8_t> icf_old_number(const std::string& digits, int exponent, bool negative) {
     int d[14] = {};
-    for (size_t i = 0; i < digits.size() && i < 14; ++i)
-        d[i] = digits[i] - '0';
+    for (size_t i = 0; i < digits.size() && i < 14; ++i) d[i] = digits[i] - '0';
     uint8_t head = static_cast<uint8_t>(192 + exponent);
     if (negative) {
         head = static_cast<uint8_t>(~head);
         // ten's complement of the 14 digits
         int i = 13;
-        while (i >= 0 && d[i] == 0)
-            --i;
+        while (i >= 0 && d[i] == 0) --i;
         if (i >= 0) {
             d[i] = 10 - d[i];
-            for (--i; i >= 0; --i)
-                d[i] = 9 - d[i];
+            for (--i; i >= 0; --i) d[i] = 9 - d[i];
         }
     }
     std::vector<uint8_t> out{head};
-    for (int i = 0; i < 14; i += 2)
-        out.push_back(static_cast<uint8_t>(d[i] << 4 | d[i + 1]));
+    for (int i = 0; i < 14; i += 2) out.push_back(static_cast<uint8_t>(d[i] << 4 | d[i + 1]));
     return out;
 }
 
-std::vector<uint8_t> icf_old_zero()
-{
-    return {0x80, 0, 0, 0, 0, 0, 0, 0};
-}
+std::vector<uint8_t> icf_old_zero() { return {0x80, 0, 0, 0, 0, 0, 0, 0}; }
 
-std::vector<uint8_t> icf_counted_text_bytes(const std::string& text)
-{
-    return IcfBytes().counted_text(text).data;
-}
+std::vector<uint8_t> icf_counted_text_bytes(const std::string& text) { return IcfBytes().counted_text(text).data; }
 
-IcfBytes icf_old_variable(const std::string& name, uint8_t kind, uint8_t typeByte)
-{
+IcfBytes icf_old_variable(const std::string& name, uint8_t kind, uint8_t typeByte) {
     IcfBytes b;
     b.mark().byte(1);
     std::vector<uint8_t> header(19, ICF_JUNK);
@@ -122,8 +97,7 @@ IcfBytes icf_old_variable(const std::string& name, uint8_t kind, uint8_t typeByt
 }
 
 IcfBytes icf_old_form_item(uint16_t word0, uint16_t word8, uint16_t word12, const std::string& text,
-                           const std::vector<uint8_t>& code)
-{
+                           const std::vector<uint8_t>& code) {
     IcfBytes b;
     std::vector<uint8_t> item(14, ICF_JUNK);
     auto put = [&](size_t at, uint16_t v) {
@@ -141,42 +115,34 @@ IcfBytes icf_old_form_item(uint16_t word0, uint16_t word8, uint16_t word12, cons
     return b;
 }
 
-IcfBytes icf_old_element(uint8_t typeByte, const std::string& text,
-                         const std::vector<uint8_t>& value)
-{
+IcfBytes icf_old_element(uint8_t typeByte, const std::string& text, const std::vector<uint8_t>& value) {
     IcfBytes b;
     return b.mark().byte(typeByte).counted_text(text).bytes(value);
 }
 
-IcfBytes icf_old_settings_short(const std::vector<uint8_t>& block)
-{
+IcfBytes icf_old_settings_short(const std::vector<uint8_t>& block) {
     IcfBytes b;
     b.mark().byte(2).bytes(block);
     b.data.resize(1 + 350, 0);
     return b;
 }
 
-IcfBytes icf_old_settings(const std::vector<uint8_t>& block)
-{
+IcfBytes icf_old_settings(const std::vector<uint8_t>& block) {
     IcfBytes b;
     return b.mark().byte(10).word(static_cast<uint16_t>(block.size())).bytes(block);
 }
 
-IcfBytes icf_old_sheet_settings(uint8_t s1, uint8_t s2, uint16_t w1, uint16_t w2, uint8_t s3,
-                                uint8_t s4)
-{
+IcfBytes icf_old_sheet_settings(uint8_t s1, uint8_t s2, uint16_t w1, uint16_t w2, uint8_t s3, uint8_t s4) {
     IcfBytes b;
     return b.mark().byte(9).byte(s1).byte(s2).word(w1).word(w2).byte(s3).byte(s4);
 }
 
-IcfBytes icf_old_sheet_size(uint16_t rows, uint16_t columns)
-{
+IcfBytes icf_old_sheet_size(uint16_t rows, uint16_t columns) {
     IcfBytes b;
     return b.mark().byte(8).word(rows).word(columns);
 }
 
-IcfBytes icf_old_widths(const std::vector<uint16_t>& widths, bool asWords)
-{
+IcfBytes icf_old_widths(const std::vector<uint16_t>& widths, bool asWords) {
     IcfBytes b;
     b.mark().byte(6).word(static_cast<uint16_t>(widths.size()));
     for (uint16_t w : widths) {
@@ -188,9 +154,8 @@ IcfBytes icf_old_widths(const std::vector<uint16_t>& widths, bool asWords)
     return b;
 }
 
-IcfBytes icf_old_window_long(uint16_t firstColumn, uint16_t firstRow, uint8_t left, uint8_t top,
-                             uint8_t right, uint8_t bottom)
-{
+IcfBytes icf_old_window_long(uint16_t firstColumn, uint16_t firstRow, uint8_t left, uint8_t top, uint8_t right,
+                             uint8_t bottom) {
     std::vector<uint8_t> record(792, ICF_JUNK);
     record[0] = static_cast<uint8_t>(firstColumn);
     record[1] = static_cast<uint8_t>(firstColumn >> 8);
@@ -204,8 +169,7 @@ IcfBytes icf_old_window_long(uint16_t firstColumn, uint16_t firstRow, uint8_t le
     return b.mark().byte(5).bytes(record);
 }
 
-IcfBytes icf_old_window_short(const std::vector<uint8_t>& record29)
-{
+IcfBytes icf_old_window_short(const std::vector<uint8_t>& record29) {
     IcfBytes b;
     b.mark().byte(14).bytes(record29);
     b.data.resize(1 + 29, 0);
@@ -214,21 +178,18 @@ IcfBytes icf_old_window_short(const std::vector<uint8_t>& record29)
 
 namespace {
 
-void put_word(std::vector<uint8_t>& v, size_t at, uint16_t value)
-{
+void put_word(std::vector<uint8_t>& v, size_t at, uint16_t value) {
     v[at] = static_cast<uint8_t>(value);
     v[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-IcfBytes cell_tail(IcfBytes& b, const IcfOldCell& cell)
-{
+IcfBytes cell_tail(IcfBytes& b, const IcfOldCell& cell) {
     return b.counted_text(cell.text1).counted_text(cell.text2).bytes(cell.value);
 }
 
-}  // namespace
+} // namespace
 
-IcfBytes icf_old_cell_a(const IcfOldCell& cell)
-{
+IcfBytes icf_old_cell_a(const IcfOldCell& cell) {
     std::vector<uint8_t> r(26, ICF_JUNK);
     r[14] = cell.typeByte;
     put_word(r, 15, cell.column);
@@ -243,8 +204,7 @@ IcfBytes icf_old_cell_a(const IcfOldCell& cell)
     return cell_tail(b, cell);
 }
 
-IcfBytes icf_old_cell_b(const IcfOldCell& cell)
-{
+IcfBytes icf_old_cell_b(const IcfOldCell& cell) {
     std::vector<uint8_t> r(16, ICF_JUNK);
     r[8] = cell.typeByte;
     r[9] = static_cast<uint8_t>(cell.column);
@@ -257,17 +217,15 @@ IcfBytes icf_old_cell_b(const IcfOldCell& cell)
     return cell_tail(b, cell);
 }
 
-IcfBytes icf_old_context(const IcfBytes& body, uint8_t kindByte, uint16_t sumError)
-{
+IcfBytes icf_old_context(const IcfBytes& body, uint8_t kindByte, uint16_t sumError) {
     IcfBytes file;
     file.mark().byte(kindByte).then(body).mark().byte(0);
     const uint16_t sum = icf_sum(file.data);
     return file.mark().word(static_cast<uint16_t>(sum + sumError));
 }
 
-IcfBytes icf_old_template(const IcfBytes& body, const std::vector<uint8_t>& layout1449,
-                          uint8_t lastByte, uint8_t kindByte, uint16_t sumError)
-{
+IcfBytes icf_old_template(const IcfBytes& body, const std::vector<uint8_t>& layout1449, uint8_t lastByte,
+                          uint8_t kindByte, uint16_t sumError) {
     IcfBytes file;
     file.mark().byte(kindByte).then(body).mark().byte(0).mark().bytes(layout1449);
     file.data.resize(1 + body.size() + 1 + 1449, 0);
@@ -276,28 +234,23 @@ IcfBytes icf_old_template(const IcfBytes& body, const std::vector<uint8_t>& layo
     return file.mark().word(static_cast<uint16_t>(sum + sumError));
 }
 
-std::vector<uint8_t> icf_layout_pattern()
-{
+std::vector<uint8_t> icf_layout_pattern() {
     std::vector<uint8_t> layout(1449);
-    for (size_t i = 0; i < layout.size(); ++i)
-        layout[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (size_t i = 0; i < layout.size(); ++i) layout[i] = static_cast<uint8_t>(i * 7 + 3);
     return layout;
 }
 
-void icf_write_file(const std::string& path, const std::vector<uint8_t>& bytes)
-{
+void icf_write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<uint8_t> icf_read_file(const std::string& path)
-{
+std::vector<uint8_t> icf_read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool icf_file_exists(const std::string& path)
-{
+bool icf_file_exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }

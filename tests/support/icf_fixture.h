@@ -14,7 +14,7 @@
 
 struct IcfBytes {
     std::vector<uint8_t> data;
-    std::vector<size_t> marks;  // offsets where a record or item starts
+    std::vector<size_t> marks; // offsets where a record or item starts
 
     IcfBytes& mark();
     IcfBytes& byte(uint8_t value);
@@ -58,8 +58,7 @@ IcfBytes icf_old_form_item(uint16_t word0, uint16_t word8, uint16_t word12, cons
                            const std::vector<uint8_t>& code);
 
 // A type byte, a counted text and the value bytes.
-IcfBytes icf_old_element(uint8_t typeByte, const std::string& text,
-                         const std::vector<uint8_t>& value);
+IcfBytes icf_old_element(uint8_t typeByte, const std::string& text, const std::vector<uint8_t>& value);
 
 // Tag 2 and 350 bytes; tag 10, word size and the bytes.
 IcfBytes icf_old_settings_short(const std::vector<uint8_t>& block);
@@ -67,29 +66,28 @@ IcfBytes icf_old_settings(const std::vector<uint8_t>& block);
 
 // Sheet sub-records (the sheet block itself: tag 3 or 13, flag byte, the
 // sub-records and a byte 0, is put together by the test).
-IcfBytes icf_old_sheet_settings(uint8_t s1, uint8_t s2, uint16_t w1, uint16_t w2, uint8_t s3,
-                                uint8_t s4);
+IcfBytes icf_old_sheet_settings(uint8_t s1, uint8_t s2, uint16_t w1, uint16_t w2, uint8_t s3, uint8_t s4);
 IcfBytes icf_old_sheet_size(uint16_t rows, uint16_t columns);
 // Sub-record 6: the count and the widths, as words or as bytes.
 IcfBytes icf_old_widths(const std::vector<uint16_t>& widths, bool asWords);
 // One 792-byte window opened by 5 (the caller ends the list with 0).
-IcfBytes icf_old_window_long(uint16_t firstColumn, uint16_t firstRow, uint8_t left, uint8_t top,
-                             uint8_t right, uint8_t bottom);
+IcfBytes icf_old_window_long(uint16_t firstColumn, uint16_t firstRow, uint8_t left, uint8_t top, uint8_t right,
+                             uint8_t bottom);
 // One 29-byte window opened by 14.
 IcfBytes icf_old_window_short(const std::vector<uint8_t>& record29);
 
 struct IcfOldCell {
     uint8_t typeByte = 1;
     uint16_t column = 0;
-    uint16_t row = 0;        // form A only; form B rows come with the group
-    uint8_t attr1 = 0;       // form A byte 19, form B byte 10
-    uint8_t attr2 = 0;       // form B byte 11
-    uint8_t attrHigh = 0;    // form A byte 24
-    uint8_t attrLow = 0;     // form A byte 25
-    uint16_t word1 = 0;      // form A word 20, form B word 12
-    uint16_t word2 = 0;      // form A word 22, form B word 14
+    uint16_t row = 0;     // form A only; form B rows come with the group
+    uint8_t attr1 = 0;    // form A byte 19, form B byte 10
+    uint8_t attr2 = 0;    // form B byte 11
+    uint8_t attrHigh = 0; // form A byte 24
+    uint8_t attrLow = 0;  // form A byte 25
+    uint16_t word1 = 0;   // form A word 20, form B word 12
+    uint16_t word2 = 0;   // form A word 22, form B word 14
     std::string text1, text2;
-    std::vector<uint8_t> value;  // older value bytes of the value type
+    std::vector<uint8_t> value; // older value bytes of the value type
 };
 
 // A form A cell: 7, 26 bytes, the texts and the value.
@@ -102,8 +100,8 @@ IcfBytes icf_old_cell_b(const IcfOldCell& cell);
 IcfBytes icf_old_context(const IcfBytes& body, uint8_t kindByte = 4, uint16_t sumError = 0);
 // A whole older template: 6, the body, 0, the layout block and last byte,
 // the check sum.
-IcfBytes icf_old_template(const IcfBytes& body, const std::vector<uint8_t>& layout1449,
-                          uint8_t lastByte, uint8_t kindByte = 6, uint16_t sumError = 0);
+IcfBytes icf_old_template(const IcfBytes& body, const std::vector<uint8_t>& layout1449, uint8_t lastByte,
+                          uint8_t kindByte = 6, uint16_t sumError = 0);
 
 // A layout block with a recognisable pattern.
 std::vector<uint8_t> icf_layout_pattern();

@@ -51,7 +51,7 @@ std::vector<uint8_t> plainArea(const OldFixtureTable& t) {
     return area;
 }
 
-}  // namespace
+} // namespace
 
 OldFixtureField old_field(const std::string& name, uint8_t typeByte, uint16_t width, int offset) {
     OldFixtureField f;
@@ -82,13 +82,11 @@ int old_fixture_record_length(const OldFixtureTable& t) {
     int end = 0;
     std::vector<int> offsets = old_fixture_offsets(t);
     for (size_t i = 0; i < t.fields.size(); ++i)
-        if (offsets[i] >= 0 && offsets[i] + t.fields[i].width > end)
-            end = offsets[i] + t.fields[i].width;
+        if (offsets[i] >= 0 && offsets[i] + t.fields[i].width > end) end = offsets[i] + t.fields[i].width;
     return end;
 }
 
-std::vector<uint8_t> old_fixture_record(const OldFixtureTable& t,
-                                        const std::vector<std::vector<uint8_t>>& values) {
+std::vector<uint8_t> old_fixture_record(const OldFixtureTable& t, const std::vector<std::vector<uint8_t>>& values) {
     std::vector<uint8_t> record(static_cast<size_t>(old_fixture_record_length(t)), 0);
     std::vector<int> offsets = old_fixture_offsets(t);
     size_t v = 0;
@@ -161,7 +159,7 @@ void writeAll(std::FILE* f, const std::vector<uint8_t>& bytes, const std::string
         throw std::runtime_error("cannot write " + path);
 }
 
-}  // namespace
+} // namespace
 
 void write_old_fixture(const std::string& path, const OldFixtureTable& t) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -201,7 +199,7 @@ std::array<uint8_t, 8> old_number(const std::string& text) {
         }
         if (c < '0' || c > '9') throw std::invalid_argument("bad number " + text);
         if (digits.empty() && c == '0') {
-            if (seenPoint) --exponent;  // leading zeros after the point
+            if (seenPoint) --exponent; // leading zeros after the point
             continue;
         }
         digits.push_back(c);

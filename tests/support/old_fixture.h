@@ -15,34 +15,33 @@
 
 struct OldFixtureField {
     std::string name;
-    uint8_t typeByte = 4;             // bit 7 virtual; bits 0-3 type (1 number, 4 text)
+    uint8_t typeByte = 4; // bit 7 virtual; bits 0-3 type (1 number, 4 text)
     uint16_t width = 0;
-    int offset = -1;                  // stored field: offset in the record; -1 next free
+    int offset = -1; // stored field: offset in the record; -1 next free
     uint16_t readCodes = 0xFFFF;
     uint16_t writeCodes = 0xFFFF;
-    std::string picture;              // empty: none
-    std::vector<uint8_t> expression;  // virtual fields: code without its final zero
-    std::string description;          // written when the table has descriptions
+    std::string picture;             // empty: none
+    std::vector<uint8_t> expression; // virtual fields: code without its final zero
+    std::string description;         // written when the table has descriptions
 };
 
 // A field with only name, type, width and (stored fields) offset given.
-OldFixtureField old_field(const std::string& name, uint8_t typeByte, uint16_t width,
-                          int offset = -1);
+OldFixtureField old_field(const std::string& name, uint8_t typeByte, uint16_t width, int offset = -1);
 
 struct OldFixtureTable {
-    uint8_t kindByte = 1;             // 1 table, 3 password file; bit 7 customized security
+    uint8_t kindByte = 1; // 1 table, 3 password file; bit 7 customized security
     uint8_t scrambleKey = 0x5A;
-    uint16_t security = 0;            // plain in the area's last two bytes with bit 7
+    uint16_t security = 0; // plain in the area's last two bytes with bit 7
     uint16_t readCodes = 0xFFFF;
     uint16_t writeCodes = 0xFFFF;
     uint8_t exclusiveOnly = 0;
     std::string tableName = "TABLE";
     std::string updateDate = "03/04/91";
     std::string createDate = "01/02/90";
-    bool descriptions = false;        // write the description slots
-    int recordLength = -1;            // -1: end of the last stored field
+    bool descriptions = false; // write the description slots
+    int recordLength = -1;     // -1: end of the last stored field
     std::vector<OldFixtureField> fields;
-    std::vector<std::vector<uint8_t>> records;  // plain record bytes, recordLength each
+    std::vector<std::vector<uint8_t>> records; // plain record bytes, recordLength each
     // Changes the plain descriptor area before it is scrambled (for
     // corrupted fixtures).
     std::function<void(std::vector<uint8_t>& area)> editArea;
@@ -59,8 +58,7 @@ int old_fixture_record_length(const OldFixtureTable& table);
 std::vector<int> old_fixture_offsets(const OldFixtureTable& table);
 
 // One plain record: a value per stored field, padded with zeros or cut.
-std::vector<uint8_t> old_fixture_record(const OldFixtureTable& table,
-                                        const std::vector<std::vector<uint8_t>>& values);
+std::vector<uint8_t> old_fixture_record(const OldFixtureTable& table, const std::vector<std::vector<uint8_t>>& values);
 
 // Header and descriptor area, and the whole file.
 std::vector<uint8_t> old_fixture_head(const OldFixtureTable& table);
@@ -69,8 +67,7 @@ void write_old_fixture(const std::string& path, const OldFixtureTable& table);
 
 // Writes the head and then `count` records made by `make(n, record)` (n from
 // 1), streaming, for tables too large to build in memory first.
-void write_old_fixture_stream(const std::string& path, const OldFixtureTable& table,
-                              uint32_t count,
+void write_old_fixture_stream(const std::string& path, const OldFixtureTable& table, uint32_t count,
                               const std::function<void(uint32_t, std::vector<uint8_t>&)>& make);
 
 // An older number from its decimal text ("123.45", "-0.5", "0"): byte 0 is

@@ -11,53 +11,45 @@
 
 namespace {
 
-std::string slurp(const std::string& path)
-{
+std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Feeds `input` to the child; a program may end before reading it all.
-void feed(int fd, const std::string& input)
-{
+void feed(int fd, const std::string& input) {
     std::signal(SIGPIPE, SIG_IGN);
     size_t written = 0;
     while (written < input.size()) {
         ssize_t n = write(fd, input.data() + written, input.size() - written);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         written += static_cast<size_t>(n);
     }
     close(fd);
 }
 
-}  // namespace
+} // namespace
 
-ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& dir, const std::string& input, const std::string& captureDir)
-{
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+                       const std::string& input, const std::string& captureDir) {
     const std::string capture = captureDir.empty() ? dir : captureDir;
     const std::string outPath = capture + "/.run-stdout";
     const std::string errPath = capture + "/.run-stderr";
     int toChild[2];
-    if (pipe(toChild) != 0)
-        throw std::runtime_error("pipe failed");
+    if (pipe(toChild) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
+    if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         dup2(toChild[0], STDIN_FILENO);
         close(toChild[0]);
         close(toChild[1]);
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || chdir(dir.c_str()) != 0)
-            _exit(127);
+        if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(program.c_str(), argv.data());
         _exit(127);

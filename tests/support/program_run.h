@@ -8,15 +8,14 @@
 #include <vector>
 
 struct ProgramRun {
-    int status = -1;      // exit status, or -1 when the program did not exit normally
+    int status = -1; // exit status, or -1 when the program did not exit normally
     std::string out;
     std::string err;
 };
 
 // Runs `program args...` with `dir` as its working directory.  The output is
 // captured in files in `captureDir` (default: `dir`), removed afterwards.
-ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& dir, const std::string& input = "",
-                       const std::string& captureDir = "");
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+                       const std::string& input = "", const std::string& captureDir = "");
 
 #endif

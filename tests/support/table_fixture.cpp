@@ -25,9 +25,7 @@ void put2(std::vector<uint8_t>& b, size_t at, unsigned v) {
 void put4(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
-unsigned get2(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | (b[at + 1] << 8);
-}
+unsigned get2(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
 uint32_t get4(const std::vector<uint8_t>& b, size_t at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | b[at + i];
@@ -74,7 +72,7 @@ size_t expressionLength(const std::vector<uint8_t>& b, size_t at, size_t limit) 
     return (p > limit ? limit : p) - at;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> fixture_table_bytes(const FixtureTable& t) {
     const size_t n = t.fields.size();
@@ -210,8 +208,7 @@ FixtureTable read_fixture_table(const std::string& path) {
         }
         if (descriptionOffset != 0) {
             size_t slot = descriptionOffset + i * 36;
-            if (slot < descriptorLength)
-                f.description = textAt(area, slot, std::min(slot + 35, descriptorLength));
+            if (slot < descriptorLength) f.description = textAt(area, slot, std::min(slot + 35, descriptorLength));
         }
         t.fields.push_back(f);
     }
@@ -230,8 +227,7 @@ FixtureTable read_fixture_table(const std::string& path) {
     return t;
 }
 
-std::vector<uint8_t> fixture_record(const FixtureTable& table,
-                                    const std::vector<std::vector<uint8_t>>& fieldValues) {
+std::vector<uint8_t> fixture_record(const FixtureTable& table, const std::vector<std::vector<uint8_t>>& fieldValues) {
     std::vector<uint8_t> record;
     size_t value = 0;
     for (const auto& f : table.fields) {
@@ -244,9 +240,7 @@ std::vector<uint8_t> fixture_record(const FixtureTable& table,
     return record;
 }
 
-std::vector<uint8_t> fixture_bytes(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
+std::vector<uint8_t> fixture_bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 std::vector<uint8_t> read_file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

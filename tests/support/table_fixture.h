@@ -20,15 +20,15 @@ struct FixtureField {
     uint16_t width;
     uint16_t readCodes = 0xFFFF;
     uint16_t writeCodes = 0xFFFF;
-    std::string picture = {};         // empty: none
-    std::vector<uint8_t> expression = {};  // virtual fields: code without its final zero
-    std::string description = {};     // at most 35 characters
+    std::string picture = {};             // empty: none
+    std::vector<uint8_t> expression = {}; // virtual fields: code without its final zero
+    std::string description = {};         // at most 35 characters
 };
 
 struct FixtureTable {
     uint8_t kindByte = 17;
     uint8_t scrambleKey = 0;
-    uint16_t securityValue = 0;       // stored when kindByte bit 7 is set
+    uint16_t securityValue = 0; // stored when kindByte bit 7 is set
     uint16_t readCodes = 0xFFFF;
     uint16_t writeCodes = 0xFFFF;
     uint8_t exclusiveOnly = 0;
@@ -37,7 +37,7 @@ struct FixtureTable {
     std::string updateDate = "01/02/03";
     std::string createDate = "01/02/03";
     std::vector<FixtureField> fields;
-    std::vector<std::vector<uint8_t>> records;  // plain record bytes
+    std::vector<std::vector<uint8_t>> records; // plain record bytes
 };
 
 // The whole file.
@@ -51,12 +51,11 @@ FixtureTable read_fixture_table(const std::string& path);
 
 // One record: a value per stored field (virtual fields skipped), each
 // padded with zero bytes or cut to the field's width.
-std::vector<uint8_t> fixture_record(const FixtureTable& table,
-                                    const std::vector<std::vector<uint8_t>>& fieldValues);
+std::vector<uint8_t> fixture_record(const FixtureTable& table, const std::vector<std::vector<uint8_t>>& fieldValues);
 
 // Small helpers for tests.
 std::vector<uint8_t> fixture_bytes(const std::string& text);   // no NUL added
-std::vector<uint8_t> read_file_bytes(const std::string& path);  // empty when missing
+std::vector<uint8_t> read_file_bytes(const std::string& path); // empty when missing
 void write_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Header and descriptor positions, for tests that corrupt a file on purpose.

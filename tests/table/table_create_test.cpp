@@ -36,8 +36,8 @@ FixtureTable fixture_of(const NewTable& d) {
     t.updateDate = d.updateDate;
     t.createDate = d.createDate;
     for (const NewField& f : d.fields)
-        t.fields.push_back({f.name, f.typeByte, f.width, f.readCodes, f.writeCodes, f.picture, f.expression,
-                            f.description});
+        t.fields.push_back(
+            {f.name, f.typeByte, f.width, f.readCodes, f.writeCodes, f.picture, f.expression, f.description});
     return t;
 }
 
@@ -46,7 +46,7 @@ std::vector<uint8_t> with_table_name(std::vector<uint8_t> bytes, const std::stri
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(TableTest, CreateNewLaysTheTableOutAsTheFormatSays) {
     for (uint8_t kind : {uint8_t(TABLE_KIND_GENERAL), uint8_t(TABLE_KIND_PASSWORD | TABLE_CUSTOM_SECURITY)}) {
@@ -56,9 +56,9 @@ TEST_F(TableTest, CreateNewLaysTheTableOutAsTheFormatSays) {
         ASSERT_EQ(table_create_new(path("n.itb").c_str(), d), 0);
         std::vector<uint8_t> file = read_file_bytes(path("n.itb"));
         EXPECT_EQ(file, with_table_name(fixture_table_bytes(fixture_of(d)), "CUST")) << int(kind);
-        EXPECT_EQ(file[66] | file[67], 0);   // blockSize 0
-        EXPECT_EQ(file[2], 4);               // recordBlocks
-        EXPECT_EQ(file[52], 0);              // name terminated within 44-52
+        EXPECT_EQ(file[66] | file[67], 0); // blockSize 0
+        EXPECT_EQ(file[2], 4);             // recordBlocks
+        EXPECT_EQ(file[52], 0);            // name terminated within 44-52
     }
 }
 
@@ -90,7 +90,12 @@ TEST_F(TableTest, UndatedCloseKeepsTheHeaderAsWritten) {
     access_write_codes(d.writeCodes);
     TableHandle h = table_open(17, path("n.itb").c_str(), TABLE_READWRITE, 1);
     ASSERT_NE(h, nullptr);
-    struct { uint8_t mark; char name[12]; uint8_t pad; uint8_t amount[8]; } rec = {};
+    struct {
+        uint8_t mark;
+        char name[12];
+        uint8_t pad;
+        uint8_t amount[8];
+    } rec = {};
     std::memcpy(rec.name, "ACME", 4);
     rec.amount[7] = 0x40;
     ASSERT_EQ(table_append(h, &rec), 0);
@@ -101,14 +106,14 @@ TEST_F(TableTest, UndatedCloseKeepsTheHeaderAsWritten) {
     std::vector<uint8_t> file = read_file_bytes(path("n.itb"));
     ASSERT_GE(file.size(), created.size());
     std::vector<uint8_t> expected(created.begin(), created.end());
-    expected[10] = 2;   // recordCount
-    expected[22] = 1;   // updateCount
+    expected[10] = 2; // recordCount
+    expected[22] = 1; // updateCount
     EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + created.size()), expected);
 
     FixtureTable back = read_fixture_table(path("n.itb"));
     ASSERT_EQ(back.records.size(), 2u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(&back.records[1][1])), "ACME");
-    EXPECT_EQ(back.records[1][20], 0x40);  // AMOUNT from the structure's even offset 14
+    EXPECT_EQ(back.records[1][20], 0x40); // AMOUNT from the structure's even offset 14
 }
 
 TEST_F(TableTest, UndatedCloseWithoutRecordsLeavesTheFileAsCreated) {
@@ -137,14 +142,14 @@ TEST_F(TableTest, CreateLikeCopiesHeaderAndDescriptorsWithoutRecords) {
     EXPECT_EQ(table_error(0), TE_CANNOT_OPEN);
     TableInfo info;
     ASSERT_EQ(table_info(h, &info), 0);
-    EXPECT_EQ(info.recordCount, 1);  // the open table keeps its count
+    EXPECT_EQ(info.recordCount, 1); // the open table keeps its count
     table_discard(h);
 
     std::vector<uint8_t> copy = read_file_bytes(path("copy.itb"));
     ASSERT_EQ(copy.size(), 158u + 329u);
     std::vector<uint8_t> expected(source.begin(), source.begin() + copy.size());
-    expected[10] = 0;  // no records
-    for (size_t i = 72; i < 76; ++i) expected[i] = 0;  // descriptionOffset: none without bit 6
+    expected[10] = 0;                                 // no records
+    for (size_t i = 72; i < 76; ++i) expected[i] = 0; // descriptionOffset: none without bit 6
     for (size_t i = 0; i < copy.size(); ++i) EXPECT_EQ(copy[i], expected[i]) << "byte " << i;
     FixtureTable back = read_fixture_table(path("copy.itb"));
     EXPECT_EQ(back.updateCount, 9);

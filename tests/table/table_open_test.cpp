@@ -23,7 +23,7 @@ FixtureTable sample_with_records() {
     return t;
 }
 
-}  // namespace
+} // namespace
 
 struct OpenFailure {
     const char* what;
@@ -33,7 +33,6 @@ struct OpenFailure {
 };
 
 void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.what; }
-
 
 class OpenFailureTest : public TableTest, public ::testing::WithParamInterface<OpenFailure> {};
 
@@ -53,7 +52,10 @@ TEST_P(OpenFailureTest, FailsAndLeavesFileUnchanged) {
 const OpenFailure kOpenFailures[] = {
     {"wrong kind", TABLE_KIND_DICTIONARY, TE_FILE_TYPE, [](std::vector<uint8_t>&) {}},
     {"no shared access code", 17, TE_ACCESS_DENIED,
-     [](std::vector<uint8_t>& f) { patch2(f, 14, 0x0002); patch2(f, 16, 0x0004); }},
+     [](std::vector<uint8_t>& f) {
+         patch2(f, 14, 0x0002);
+         patch2(f, 16, 0x0004);
+     }},
     {"short header", 17, TE_READ, [](std::vector<uint8_t>& f) { f.resize(100); }},
     {"empty file", 0, TE_READ, [](std::vector<uint8_t>& f) { f.clear(); }},
     {"short descriptor area", 17, TE_READ,
@@ -61,7 +63,10 @@ const OpenFailure kOpenFailures[] = {
     {"descriptor length below field count x 26 + 2", 17, TE_FILE_TYPE,
      [](std::vector<uint8_t>& f) { f[85] = static_cast<uint8_t>(peek2(f, 4) / 26 + 1); }},
     {"descriptor length of 1", 17, TE_FILE_TYPE,
-     [](std::vector<uint8_t>& f) { f[85] = 0; patch2(f, 4, 1); }},
+     [](std::vector<uint8_t>& f) {
+         f[85] = 0;
+         patch2(f, 4, 1);
+     }},
     {"record length above the stored widths", 17, TE_FILE_TYPE,
      [](std::vector<uint8_t>& f) { patch2(f, 20, peek2(f, 20) + 1); }},
     {"record length below the stored widths", 17, TE_FILE_TYPE,
@@ -83,9 +88,11 @@ const OpenFailure kOpenFailures[] = {
          patch4(f, descriptor(1) + 20, peek2(f, 4) - 12);
      }},
     {"description table outside the area", 17, TE_FILE_TYPE,
-     [](std::vector<uint8_t>& f) { f[0] |= 0x40; patch4(f, 72, peek2(f, 4) - 36); }},
-    {"data offset inside the descriptor area", 17, TE_FILE_TYPE,
-     [](std::vector<uint8_t>& f) { patch2(f, 6, 1); }},
+     [](std::vector<uint8_t>& f) {
+         f[0] |= 0x40;
+         patch4(f, 72, peek2(f, 4) - 36);
+     }},
+    {"data offset inside the descriptor area", 17, TE_FILE_TYPE, [](std::vector<uint8_t>& f) { patch2(f, 6, 1); }},
     {"negative record count", 17, TE_FILE_TYPE, [](std::vector<uint8_t>& f) { patch4(f, 10, 0x80000000u); }},
 };
 
@@ -180,7 +187,7 @@ TEST_F(TableTest, InfoDescribesTheTable) {
     EXPECT_EQ(info.readableCodes, 0x0002);
     EXPECT_EQ(info.writableCodes, 0x0004);
     EXPECT_EQ(info.recordLength, 21);
-    EXPECT_EQ(info.dataOffset, 512);  // 158 + 329 bytes in blocks of 128 (0 counts as 128)
+    EXPECT_EQ(info.dataOffset, 512); // 158 + 329 bytes in blocks of 128 (0 counts as 128)
     EXPECT_EQ(info.indexCount, 0);
     EXPECT_EQ(info.fieldCount, 5);
     EXPECT_EQ(info.exclusive, 1);
@@ -199,10 +206,10 @@ TEST_F(TableTest, InfoDescribesTheTable) {
 
 TEST_F(TableTest, FieldsReportPicturesExpressionsAndDescriptions) {
     FixtureTable t = sample_table();
-    t.fields[0].name = "LONGNAME";  // 8 characters: not terminated in the record
+    t.fields[0].name = "LONGNAME"; // 8 characters: not terminated in the record
     t.fields[1].readCodes = 0x0003;
     t.fields[1].writeCodes = 0x0002;
-    t.fields[2].typeByte |= 0x30;   // bits 4-6 are cleared in the information
+    t.fields[2].typeByte |= 0x30; // bits 4-6 are cleared in the information
     t.kindByte |= TABLE_HAS_DESCRIPTIONS;
     write_fixture_table(path("f.itb"), t);
     access_write_codes(0x0003);
@@ -228,7 +235,7 @@ TEST_F(TableTest, FieldsReportPicturesExpressionsAndDescriptions) {
 }
 
 TEST_F(TableTest, DescriptionsAreEmptyWithoutTheDescriptionBit) {
-    write_fixture_table(path("f.itb"), sample_table());  // slots written, bit 6 clear
+    write_fixture_table(path("f.itb"), sample_table()); // slots written, bit 6 clear
     TableHandle h = table_open(17, path("f.itb").c_str(), TABLE_READONLY, 1);
     ASSERT_NE(h, nullptr);
     FieldInfo fields[5] = {};
@@ -245,7 +252,7 @@ TEST_F(TableTest, FindFieldIgnoresCaseAndTrailingBlanksAndSearchesBothWays) {
     ASSERT_NE(code, nullptr);
     EXPECT_STREQ(code->name, "CODE");
     EXPECT_EQ(code->offset, 19u);
-    const TableField* mark = table_find_field(h, "#mark ");  // found searching back from CODE
+    const TableField* mark = table_find_field(h, "#mark "); // found searching back from CODE
     ASSERT_NE(mark, nullptr);
     EXPECT_STREQ(mark->name, "#MARK");
     EXPECT_NE(table_find_field(h, "NAME\t"), nullptr);
@@ -263,7 +270,7 @@ TEST_F(TableTest, ErrorAndAccessCodesAreSetOnlyByNonZeroArguments) {
     write_fixture_table(path("ok.itb"), sample_table());
     TableHandle h = table_open(17, path("ok.itb").c_str(), TABLE_READONLY, 1);
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(table_error(0), TE_READ);  // a success leaves the last failure's code
+    EXPECT_EQ(table_error(0), TE_READ); // a success leaves the last failure's code
     EXPECT_EQ(access_read_codes(0x00FF), 0x00FF);
     EXPECT_EQ(access_read_codes(0), 0x00FF);
     table_discard(h);
@@ -273,7 +280,10 @@ TEST_F(TableTest, ErrorAndAccessCodesAreSetOnlyByNonZeroArguments) {
 // kind fails, leaving the error code for kinds 4 and 25 and setting 48
 // otherwise.
 TEST_F(TableTest, OperationsCheckTheHandleKind) {
-    struct Case { uint8_t kind; int error; };
+    struct Case {
+        uint8_t kind;
+        int error;
+    };
     const Case cases[] = {{4, 7}, {25, 7}, {5, TE_FILE_TYPE}, {0x40 | 1, TE_FILE_TYPE}};
     for (const Case& c : cases) {
         write_fixture_table(path("k.itb"), sample_table());

@@ -33,7 +33,7 @@ bool temp_file_left(const std::string& dir) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(TableTest, PackDropsMarkedRecordsAndRaisesTheUpdateCount) {
     for (uint8_t key : {0, 0x4D}) {
@@ -50,7 +50,7 @@ TEST_F(TableTest, PackDropsMarkedRecordsAndRaisesTheUpdateCount) {
             TableInfo info;
             ASSERT_EQ(table_info(h, &info), 0);
             EXPECT_EQ(info.recordCount, 3);
-            ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);  // the table stays open on the packed file
+            ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0); // the table stays open on the packed file
             EXPECT_EQ(table_record_data(h)[1], 'R');
             EXPECT_EQ(table_record_data(h)[2], '3');
             ASSERT_EQ(table_discard(h), 0);
@@ -106,7 +106,7 @@ TEST_F(TableTest, PackWritesTheCurrentChangesFirst) {
     TableHandle h = table_open(17, path("p.itb").c_str(), TABLE_READWRITE, 1);
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);
-    table_record_data(h)[0] = 1;  // deleted by the caller
+    table_record_data(h)[0] = 1; // deleted by the caller
     ASSERT_EQ(table_set_record_modified(h), 0);
     ASSERT_EQ(table_append(h, nullptr), 0);
     ASSERT_EQ(table_put_field(h, "NAME", "ADDED"), 0);
@@ -125,7 +125,7 @@ TEST_F(TableTest, PackWithoutMarkFieldFailsAndLeavesTheTable) {
     ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);
     EXPECT_EQ(table_pack(h), -1);
     EXPECT_EQ(table_error(0), TE_UNDEFINED_NAME);
-    EXPECT_EQ(table_current_record(h), 2);  // the remembered record is current again
+    EXPECT_EQ(table_current_record(h), 2); // the remembered record is current again
     EXPECT_EQ(read_file_bytes(path("p.itb")), before);
     EXPECT_FALSE(temp_file_left(dir));
     ASSERT_EQ(table_discard(h), 0);
@@ -150,18 +150,17 @@ int fsync_failing(int) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 struct PackFault {
     const char* what;
-    int failingWrite;   // 0: none
+    int failingWrite; // 0: none
     bool failRename;
     bool failSync;
     int result;
 };
 
 void PrintTo(const PackFault& c, std::ostream* os) { *os << c.what; }
-
 
 class PackFaultTest : public TableTest, public ::testing::WithParamInterface<PackFault> {};
 
@@ -197,13 +196,13 @@ TEST_P(PackFaultTest, TableFileKeepsItsRecords) {
     EXPECT_EQ(names_in(path("p.itb")), (std::vector<std::string>{"R1", "R2", "R3"})) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, PackFaultTest, ::testing::Values(
-    PackFault{"empty copy cannot be written", 1, false, false, -1},
-    PackFault{"records of the copy cannot be written", 2, false, false, -1},
-    PackFault{"header of the copy cannot be written", 3, false, false, -1},
-    PackFault{"header of the table cannot be written", 4, false, false, -1},
-    PackFault{"copy cannot be synced", 0, false, true, -2},
-    PackFault{"copy cannot be renamed", 0, true, false, -2}));
+INSTANTIATE_TEST_SUITE_P(Faults, PackFaultTest,
+                         ::testing::Values(PackFault{"empty copy cannot be written", 1, false, false, -1},
+                                           PackFault{"records of the copy cannot be written", 2, false, false, -1},
+                                           PackFault{"header of the copy cannot be written", 3, false, false, -1},
+                                           PackFault{"header of the table cannot be written", 4, false, false, -1},
+                                           PackFault{"copy cannot be synced", 0, false, true, -2},
+                                           PackFault{"copy cannot be renamed", 0, true, false, -2}));
 
 namespace {
 
@@ -220,7 +219,7 @@ int close_failing(int fd) {
     return ++closesSeen == closeFailsOn ? -1 : result;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(TableTest, PackThatCannotReopenTheTableFreesTheHandle) {
     write_fixture_table(path("p.itb"), marked_table({0, 1}));

@@ -60,18 +60,17 @@ void fail_write_number(int n) {
     dos_ops()->write = failing_write;
 }
 
-}  // namespace
+} // namespace
 
 struct GotoCase {
-    int32_t from;      // current record before the call (0: none)
+    int32_t from; // current record before the call (0: none)
     int32_t n;
     int mode;
     int result;
-    int32_t current;   // current record afterwards
+    int32_t current; // current record afterwards
 };
 
 void PrintTo(const GotoCase& c, std::ostream* os) { *os << "from " << c.from << " n " << c.n << " mode " << c.mode; }
-
 
 class GotoTest : public TableTest, public ::testing::WithParamInterface<GotoCase> {};
 
@@ -91,24 +90,18 @@ TEST_P(GotoTest, MovesOrReportsNoSuchRecord) {
     table_discard(h);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, GotoTest, ::testing::Values(
-    GotoCase{0, 1, GOTO_RECORD, 0, 1},
-    GotoCase{0, 5, GOTO_RECORD, 0, 5},
-    GotoCase{2, 6, GOTO_RECORD, 1, 2},      // c + 1: no such record, nothing changes
-    GotoCase{2, -1, GOTO_RECORD, 1, 2},
-    GotoCase{3, 0, GOTO_RECORD, 0, 0},      // drops the current record
-    GotoCase{3, 3, GOTO_RECORD, 0, 3},
-    GotoCase{2, 2, GOTO_FORWARD, 0, 4},
-    GotoCase{2, 3, GOTO_FORWARD, 0, 5},
-    GotoCase{2, 4, GOTO_FORWARD, 1, 2},
-    GotoCase{0, 0, GOTO_FROM_END, 0, 5},    // the last record
-    GotoCase{0, 2, GOTO_FROM_END, 0, 3},
-    GotoCase{1, 5, GOTO_FROM_END, 0, 0},
-    GotoCase{1, 6, GOTO_FROM_END, 1, 1},
-    GotoCase{4, 3, GOTO_BACK, 0, 1},
-    GotoCase{4, 4, GOTO_BACK, 0, 0},
-    GotoCase{4, 5, GOTO_BACK, 1, 4},
-    GotoCase{3, 1, 9, 0, 1}));              // an unknown mode is mode 0
+INSTANTIATE_TEST_SUITE_P(Modes, GotoTest,
+                         ::testing::Values(GotoCase{0, 1, GOTO_RECORD, 0, 1}, GotoCase{0, 5, GOTO_RECORD, 0, 5},
+                                           GotoCase{2, 6, GOTO_RECORD, 1, 2}, // c + 1: no such record, nothing changes
+                                           GotoCase{2, -1, GOTO_RECORD, 1, 2},
+                                           GotoCase{3, 0, GOTO_RECORD, 0, 0}, // drops the current record
+                                           GotoCase{3, 3, GOTO_RECORD, 0, 3}, GotoCase{2, 2, GOTO_FORWARD, 0, 4},
+                                           GotoCase{2, 3, GOTO_FORWARD, 0, 5}, GotoCase{2, 4, GOTO_FORWARD, 1, 2},
+                                           GotoCase{0, 0, GOTO_FROM_END, 0, 5}, // the last record
+                                           GotoCase{0, 2, GOTO_FROM_END, 0, 3}, GotoCase{1, 5, GOTO_FROM_END, 0, 0},
+                                           GotoCase{1, 6, GOTO_FROM_END, 1, 1}, GotoCase{4, 3, GOTO_BACK, 0, 1},
+                                           GotoCase{4, 4, GOTO_BACK, 0, 0}, GotoCase{4, 5, GOTO_BACK, 1, 4},
+                                           GotoCase{3, 1, 9, 0, 1})); // an unknown mode is mode 0
 
 TEST_F(TableTest, EmptyTableAppendKeepsTheNewRecordCurrent) {
     write_fixture_table(path("e.itb"), table_of(0));
@@ -117,7 +110,7 @@ TEST_F(TableTest, EmptyTableAppendKeepsTheNewRecordCurrent) {
     EXPECT_EQ(table_goto(h, 1, GOTO_RECORD), 1);
     Rec r = make_rec("FIRST", 7);
     ASSERT_EQ(table_append(h, &r), 0);
-    EXPECT_EQ(table_goto(h, 1, GOTO_RECORD), 0);  // t = k = c: stays current and pending
+    EXPECT_EQ(table_goto(h, 1, GOTO_RECORD), 0); // t = k = c: stays current and pending
     EXPECT_EQ(table_current_record(h), 1);
     EXPECT_EQ(name_of(h), "FIRST");
     ASSERT_EQ(table_close(h), 0);
@@ -125,14 +118,14 @@ TEST_F(TableTest, EmptyTableAppendKeepsTheNewRecordCurrent) {
     FixtureTable back = read_fixture_table(path("e.itb"));
     ASSERT_EQ(back.records.size(), 1u);
     EXPECT_EQ(stored_name(back, 0), "FIRST");
-    EXPECT_EQ(back.records[0][11], 7);  // NUM from the structure's even offset 12
+    EXPECT_EQ(back.records[0][11], 7); // NUM from the structure's even offset 12
     EXPECT_EQ(back.updateCount, 1);
 }
 
 TEST_F(TableTest, ReadUsesTheCallerLayoutAndSkipsFieldsWithoutReadCodes) {
     FixtureTable t = table_of(1);
     for (FixtureField& f : t.fields) f.readCodes = 0x0003;
-    t.fields[3].readCodes = 0x0002;  // NUM closed to the user's code A
+    t.fields[3].readCodes = 0x0002; // NUM closed to the user's code A
     write_fixture_table(path("r.itb"), t);
     TableHandle h = table_open(17, path("r.itb").c_str(), TABLE_READONLY, 1);
     ASSERT_NE(h, nullptr);
@@ -144,10 +137,10 @@ TEST_F(TableTest, ReadUsesTheCallerLayoutAndSkipsFieldsWithoutReadCodes) {
     ASSERT_EQ(table_read(h, &r), 0);
     EXPECT_EQ(std::string(r.name), "R1");
     EXPECT_EQ(r.filler, 0xEE);
-    EXPECT_EQ(r.number[0], 0xEE);   // not readable: left as it was
+    EXPECT_EQ(r.number[0], 0xEE); // not readable: left as it was
     EXPECT_EQ(r.code[0], 1);
 
-    access_read_codes(0x0004);  // no field readable at all
+    access_read_codes(0x0004); // no field readable at all
     EXPECT_EQ(table_read(h, &r), -1);
     EXPECT_EQ(table_error(0), TE_ACCESS_DENIED);
     table_discard(h);
@@ -155,7 +148,7 @@ TEST_F(TableTest, ReadUsesTheCallerLayoutAndSkipsFieldsWithoutReadCodes) {
 
 TEST_F(TableTest, AppendFillsWritableFieldsAndZeroesTheOthers) {
     FixtureTable t = table_of(0);
-    t.fields[1].writeCodes = 0x0002;  // NAME not writable by code A
+    t.fields[1].writeCodes = 0x0002; // NAME not writable by code A
     write_fixture_table(path("a.itb"), t);
     TableHandle h = table_open(17, path("a.itb").c_str(), TABLE_READWRITE, 1);
     ASSERT_NE(h, nullptr);
@@ -229,9 +222,12 @@ TEST_F(TableTest, PutAndGetFieldByType) {
     ASSERT_EQ(table_get_field(h, "NUM", back), 0);
     EXPECT_EQ(std::memcmp(back, number, 8), 0);
 
-    struct Case { const char* field; int error; };
-    for (Case c : {Case{"TOTAL", TE_VIRTUAL_FIELD}, Case{"ODD", TE_UNRECOGNIZED_TYPE},
-                   Case{"LOCKED", TE_ACCESS_DENIED}, Case{"NOPE", TE_UNDEFINED_NAME}}) {
+    struct Case {
+        const char* field;
+        int error;
+    };
+    for (Case c : {Case{"TOTAL", TE_VIRTUAL_FIELD}, Case{"ODD", TE_UNRECOGNIZED_TYPE}, Case{"LOCKED", TE_ACCESS_DENIED},
+                   Case{"NOPE", TE_UNDEFINED_NAME}}) {
         table_error(1);
         EXPECT_EQ(table_put_field(h, c.field, "ab"), -1) << c.field;
         EXPECT_EQ(table_error(0), c.error) << c.field;
@@ -248,7 +244,7 @@ TEST_F(TableTest, PutAndGetFieldByType) {
 
 TEST_F(TableTest, TwoAppendsInARowCountTheFirstWhenTheSecondIsAppended) {
     write_fixture_table(path("s.itb"), table_of(0));
-    TableHandle h = table_open(17, path("s.itb").c_str(), TABLE_READWRITE, 0);  // shared
+    TableHandle h = table_open(17, path("s.itb").c_str(), TABLE_READWRITE, 0); // shared
     ASSERT_NE(h, nullptr);
     Rec a = make_rec("ONE"), b = make_rec("TWO");
     ASSERT_EQ(table_append(h, &a), 0);
@@ -273,7 +269,7 @@ TEST_F(TableTest, SharedModeCountsRecordsAppendedThroughAnotherHandle) {
 
     Rec r = make_rec("FROM1");
     ASSERT_EQ(table_append(first, &r), 0);
-    ASSERT_EQ(table_goto(first, 0, GOTO_RECORD), 0);  // writes and counts it
+    ASSERT_EQ(table_goto(first, 0, GOTO_RECORD), 0); // writes and counts it
 
     TableInfo info;
     ASSERT_EQ(table_info(second, &info), 0);
@@ -286,9 +282,9 @@ TEST_F(TableTest, SharedModeCountsRecordsAppendedThroughAnotherHandle) {
     Rec s = make_rec("FROM2");
     ASSERT_EQ(table_append(second, &s), 0);
     Rec t = make_rec("FROM1B");
-    ASSERT_EQ(table_append(first, &t), 0);      // first's count is refreshed: slot 4
-    ASSERT_EQ(table_goto(second, 0, GOTO_RECORD), 0);  // second's record lands at 4 first
-    ASSERT_EQ(table_close(first), 0);           // first's lands at 5
+    ASSERT_EQ(table_append(first, &t), 0);            // first's count is refreshed: slot 4
+    ASSERT_EQ(table_goto(second, 0, GOTO_RECORD), 0); // second's record lands at 4 first
+    ASSERT_EQ(table_close(first), 0);                 // first's lands at 5
     ASSERT_EQ(table_close(second), 0);
 
     FixtureTable back = read_fixture_table(path("s.itb"));
@@ -315,7 +311,7 @@ TEST_F(TableTest, ChangesReachTheFileAtFlushReleaseAndClose) {
     ASSERT_EQ(back.records.size(), 4u);
     EXPECT_EQ(stored_name(back, 3), "NEW");
     EXPECT_EQ(back.updateCount, 1);
-    EXPECT_NE(back.updateDate, "01/02/03");  // today's date
+    EXPECT_NE(back.updateDate, "01/02/03"); // today's date
 
     // Marking a record deleted through the record bytes.
     ASSERT_EQ(table_goto(h, 1, GOTO_RECORD), 0);
@@ -356,7 +352,7 @@ TEST_F(TableTest, DiscardKeepsWrittenRecordsAndDropsTheCurrentChange) {
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(table_goto(h, 1, GOTO_RECORD), 0);
     ASSERT_EQ(table_put_field(h, "NAME", "KEPT"), 0);
-    ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);   // record 1 written
+    ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0); // record 1 written
     ASSERT_EQ(table_put_field(h, "NAME", "LOST"), 0);
     ASSERT_EQ(table_discard(h), 0);
     FixtureTable back = read_fixture_table(path("d.itb"));
@@ -367,7 +363,7 @@ TEST_F(TableTest, DiscardKeepsWrittenRecordsAndDropsTheCurrentChange) {
 TEST_F(TableTest, RecordCutShortByTheFileEndIsAReadError) {
     write_fixture_table(path("short.itb"), table_of(3));
     std::vector<uint8_t> bytes = read_file_bytes(path("short.itb"));
-    bytes.resize(bytes.size() - 21 - 5);  // record 3 gone, record 2 cut
+    bytes.resize(bytes.size() - 21 - 5); // record 3 gone, record 2 cut
     write_file_bytes(path("short.itb"), bytes);
     for (int exclusive : {1, 0}) {
         TableHandle h = table_open(17, path("short.itb").c_str(), TABLE_READONLY, exclusive);
@@ -393,7 +389,7 @@ TEST_F(TableTest, LongWalksForwardAndBackSeeEveryRecord) {
         Rec r = make_rec(label('N', i).c_str(), static_cast<uint8_t>(i));
         ASSERT_EQ(table_append(h, &r), 0);
     }
-    ASSERT_EQ(table_flush(h), 0);  // every record written behind is now in the file
+    ASSERT_EQ(table_flush(h), 0); // every record written behind is now in the file
     EXPECT_EQ(read_file_bytes(path("long.itb")).size(), 512u + count * 21u);
     for (int i = count; i >= 1; i -= 1) {
         ASSERT_EQ(table_goto(h, i, GOTO_RECORD), 0);
@@ -458,7 +454,7 @@ TEST_F(TableTest, TableAtTheRecordLimitReadsAndRefusesAnotherRecord) {
         ASSERT_NE(h, nullptr);
         ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0) << "exclusive " << exclusive;
         EXPECT_EQ(name_of(h), "R2");
-        EXPECT_EQ(table_goto(h, 0, GOTO_FROM_END), -1);  // the last record lies beyond the file's end
+        EXPECT_EQ(table_goto(h, 0, GOTO_FROM_END), -1); // the last record lies beyond the file's end
         EXPECT_EQ(table_error(0), TE_READ);
         EXPECT_EQ(table_append(h, nullptr), -1);
         EXPECT_EQ(table_error(0), TE_TABLE_FULL);
@@ -482,7 +478,7 @@ TEST_F(TableTest, LastPossibleRecordIsWrittenAndCounted) {
         ASSERT_EQ(table_append(h, &mark), 0);
         ASSERT_EQ(table_close(h), 0);
 
-        const uint64_t end = 256 + 0x7FFFFFFFull;  // data offset + 2^31 - 1 records
+        const uint64_t end = 256 + 0x7FFFFFFFull; // data offset + 2^31 - 1 records
         ASSERT_EQ(std::filesystem::file_size(path("last.itb")), end) << "exclusive " << exclusive;
         std::ifstream in(path("last.itb"), std::ios::binary);
         uint8_t header[14], last = 0;
@@ -510,7 +506,7 @@ TEST_F(TableTest, SharedTableFilledMeanwhileRefusesThePendingRecord) {
     EXPECT_EQ(info.recordCount, 0x7FFFFFFF);
     EXPECT_EQ(table_close(h), -1);
     EXPECT_EQ(table_error(0), TE_TABLE_FULL);
-    EXPECT_EQ(read_file_bytes(path("s.itb")).size(), file.size());  // nothing appended
+    EXPECT_EQ(read_file_bytes(path("s.itb")).size(), file.size()); // nothing appended
 }
 
 // The record window of an exclusive table must not change what callers
@@ -524,7 +520,8 @@ TEST_F(TableTest, ExclusiveWindowBehavesLikeDirectTransfers) {
         FixtureTable t;
         t.fields = {{"#MARK", FIELD_LOGICAL, 1}, {"NAME", FIELD_STRING, 6000}};
         t.scrambleKey = seed % 2 ? 0x33 : 0;
-        for (unsigned i = random() % 30; i > 0; --i) t.records.push_back(fixture_record(t, {{0}, fixture_bytes(label('I', i))}));
+        for (unsigned i = random() % 30; i > 0; --i)
+            t.records.push_back(fixture_record(t, {{0}, fixture_bytes(label('I', i))}));
         const std::string names[2] = {path("shared.itb"), path("window.itb")};
         TableHandle h[2];
         for (int k = 0; k < 2; ++k) {
@@ -541,8 +538,11 @@ TEST_F(TableTest, ExclusiveWindowBehavesLikeDirectTransfers) {
             std::string seen[2];
             for (int k = 0; k < 2; ++k) {
                 switch (op) {
-                case 0: case 1: case 2: result[k] = table_goto(h[k], n, mode); break;
-                case 3: case 4: result[k] = table_put_field(h[k], "NAME", value.c_str()); break;
+                case 0:
+                case 1:
+                case 2: result[k] = table_goto(h[k], n, mode); break;
+                case 3:
+                case 4: result[k] = table_put_field(h[k], "NAME", value.c_str()); break;
                 case 5: result[k] = table_append(h[k], nullptr); break;
                 case 6: result[k] = table_flush(h[k]); break;
                 case 7: result[k] = table_release(h[k]); break;

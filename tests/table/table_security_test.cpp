@@ -4,14 +4,17 @@
 #include "table/security.h"
 
 TEST(TableSecurity, EffectiveKey) {
-    struct Case { uint8_t key; uint8_t kind; uint16_t security; uint8_t expected; };
+    struct Case {
+        uint8_t key;
+        uint8_t kind;
+        uint16_t security;
+        uint8_t expected;
+    };
     const Case cases[] = {
-        {0x00, 17, 0x1234, 0x00},          // no customized security: the table's key
-        {0x50, 17, 0xFFFF, 0x50},
-        {0x00, 0x91, 0x0000, 0x61},        // raised by the addend below the bound
-        {0x10, 0x91, 0x0102, 0x13 + 0x61},
-        {0x1F, 0x91, 0x0100, 0x20},        // at the bound: unchanged
-        {0xF0, 0x93, 0x2020, 0x30},        // modulo 256
+        {0x00, 17, 0x1234, 0x00},                                      // no customized security: the table's key
+        {0x50, 17, 0xFFFF, 0x50},          {0x00, 0x91, 0x0000, 0x61}, // raised by the addend below the bound
+        {0x10, 0x91, 0x0102, 0x13 + 0x61}, {0x1F, 0x91, 0x0100, 0x20}, // at the bound: unchanged
+        {0xF0, 0x93, 0x2020, 0x30},                                    // modulo 256
     };
     for (const Case& c : cases)
         EXPECT_EQ(effective_key(c.key, c.kind, c.security), c.expected)
@@ -21,8 +24,8 @@ TEST(TableSecurity, EffectiveKey) {
 TEST(TableSecurity, ScramblerChainsOnStoredBytes) {
     uint8_t data[2] = {0x00, 0x00};
     scramble(data, 2, 0x5A);
-    EXPECT_EQ(data[0], 0xA5);   // 0x5A XOR NOT 0x00
-    EXPECT_EQ(data[1], 0xD2);   // state: 0xA5 rotated left by 3 = 0x2D
+    EXPECT_EQ(data[0], 0xA5); // 0x5A XOR NOT 0x00
+    EXPECT_EQ(data[1], 0xD2); // state: 0xA5 rotated left by 3 = 0x2D
     std::vector<uint8_t> text(fixture_bytes("a record of some length"));
     std::vector<uint8_t> stored = text;
     scramble(stored.data(), stored.size(), 0x77);
@@ -34,14 +37,16 @@ TEST(TableSecurity, ScramblerChainsOnStoredBytes) {
     unscramble(damaged.data(), damaged.size(), 0x77);
     for (size_t i = 0; i < text.size(); ++i)
         if (i != 5 && i != 6) {
-            EXPECT_EQ(damaged[i], text[i]) << i;  // spoils itself and the next only
+            EXPECT_EQ(damaged[i], text[i]) << i; // spoils itself and the next only
         }
 }
 
 // The scrambler works on words and vectors; a byte-by-byte form of the same scheme
 // checks it for every length and key alignment.
 TEST(TableSecurity, ScramblerAgreesWithTheByteByByteScheme) {
-    auto rotl = [](uint8_t v) { return static_cast<uint8_t>((v << SCRAMBLE_ROTATION) | (v >> (8 - SCRAMBLE_ROTATION))); };
+    auto rotl = [](uint8_t v) {
+        return static_cast<uint8_t>((v << SCRAMBLE_ROTATION) | (v >> (8 - SCRAMBLE_ROTATION)));
+    };
     for (unsigned key : {0x00u, 0x01u, 0x5Au, 0xFFu}) {
         for (size_t length = 0; length <= 70; ++length) {
             std::vector<uint8_t> plain(length);
@@ -89,18 +94,18 @@ TEST_F(TableTest, ScrambledTableRoundTrip) {
     FixtureTable back = read_fixture_table(path("s.itb"));
     ASSERT_EQ(back.records.size(), 2u);
     EXPECT_EQ(stored_name(back, 1), "SECOND");
-    EXPECT_EQ(back.fields[1].picture, "!!!!!!!!!");  // descriptor area scrambled back the same
+    EXPECT_EQ(back.fields[1].picture, "!!!!!!!!!"); // descriptor area scrambled back the same
 }
 
 TEST_F(TableTest, CustomizedSecurityTiesTablesToThePasswordFile) {
     FixtureTable pass = sample_table();
     pass.kindByte = TABLE_KIND_PASSWORD | TABLE_CUSTOM_SECURITY;
-    pass.scrambleKey = 0;          // scrambled all the same, by the security bytes
+    pass.scrambleKey = 0; // scrambled all the same, by the security bytes
     pass.securityValue = 0x0B0A;
     pass.records.push_back(sample_record(pass, 0, "USER"));
     write_fixture_table(path("zpass.igu"), pass);
     std::vector<uint8_t> raw = read_file_bytes(path("zpass.igu"));
-    EXPECT_EQ(raw[158 + 329 - 2], 0x0A);  // security bytes in plain
+    EXPECT_EQ(raw[158 + 329 - 2], 0x0A); // security bytes in plain
     EXPECT_EQ(raw[158 + 329 - 1], 0x0B);
 
     FixtureTable data = sample_table();
@@ -122,7 +127,7 @@ TEST_F(TableTest, CustomizedSecurityTiesTablesToThePasswordFile) {
     EXPECT_EQ(table_security_value(), 0x0B0A);
     TableInfo info;
     ASSERT_EQ(table_info(p, &info), 0);
-    EXPECT_EQ(info.securityLevel, 1);  // scrambleKey 0 gives 1 even with bit 7
+    EXPECT_EQ(info.securityLevel, 1); // scrambleKey 0 gives 1 even with bit 7
     ASSERT_EQ(table_goto(p, 1, GOTO_RECORD), 0);
     EXPECT_EQ(table_record_data(p)[1], 'U');
     table_discard(p);
@@ -150,7 +155,7 @@ TEST_F(TableTest, FailedOpenOfAPasswordFileLeavesTheSecurityValue) {
     pass.kindByte = TABLE_KIND_PASSWORD | TABLE_CUSTOM_SECURITY;
     pass.securityValue = 0x1111;
     std::vector<uint8_t> bytes = fixture_table_bytes(pass);
-    bytes[20] = 99;  // recordLength no longer the sum of the widths
+    bytes[20] = 99; // recordLength no longer the sum of the widths
     write_file_bytes(path("zpass.igu"), bytes);
     table_set_security_value(0x2222);
     EXPECT_EQ(table_open(TABLE_KIND_PASSWORD, path("zpass.igu").c_str(), TABLE_READONLY, 0), nullptr);
@@ -164,48 +169,48 @@ TEST_F(TableTest, FailedOpenOfAPasswordFileLeavesTheSecurityValue) {
 // The user manager works in shared mode; exclusive mode holds records in
 // its window, which must not mix the two keys up.
 TEST_F(TableTest, PasswordFileCanBePutUnderCustomizedSecurity) {
-  for (int exclusive : {0, 1}) {
-    table_reset_engine_state();
-    FixtureTable pass = sample_table();
-    pass.kindByte = TABLE_KIND_PASSWORD;
-    pass.scrambleKey = 0x22;
-    for (const char* user : {"ANN", "BOB", "CY"}) pass.records.push_back(sample_record(pass, 0, user));
-    write_fixture_table(path("zpass.igu"), pass);
+    for (int exclusive : {0, 1}) {
+        table_reset_engine_state();
+        FixtureTable pass = sample_table();
+        pass.kindByte = TABLE_KIND_PASSWORD;
+        pass.scrambleKey = 0x22;
+        for (const char* user : {"ANN", "BOB", "CY"}) pass.records.push_back(sample_record(pass, 0, user));
+        write_fixture_table(path("zpass.igu"), pass);
 
-    TableHandle h = table_open(TABLE_KIND_PASSWORD, path("zpass.igu").c_str(), TABLE_READWRITE, exclusive);
-    ASSERT_NE(h, nullptr);
-    const uint16_t value = 0x3039;
-    table_set_security_value(value);
-    const uint8_t newKey = secured_key(table_scramble_key(h), value);
-    const uint8_t plainKind = table_kind_byte(h);
-    for (int32_t n = 1; n <= 3; ++n) {
-        ASSERT_EQ(table_goto(h, n, GOTO_RECORD), 0);
+        TableHandle h = table_open(TABLE_KIND_PASSWORD, path("zpass.igu").c_str(), TABLE_READWRITE, exclusive);
+        ASSERT_NE(h, nullptr);
+        const uint16_t value = 0x3039;
+        table_set_security_value(value);
+        const uint8_t newKey = secured_key(table_scramble_key(h), value);
+        const uint8_t plainKind = table_kind_byte(h);
+        for (int32_t n = 1; n <= 3; ++n) {
+            ASSERT_EQ(table_goto(h, n, GOTO_RECORD), 0);
+            table_set_kind_byte(h, plainKind | TABLE_CUSTOM_SECURITY);
+            table_set_effective_key(h, newKey);
+            ASSERT_EQ(table_set_record_modified(h), 0);
+            ASSERT_EQ(table_flush(h), 0);
+            table_set_kind_byte(h, plainKind);
+            table_set_effective_key(h, table_scramble_key(h));
+        }
         table_set_kind_byte(h, plainKind | TABLE_CUSTOM_SECURITY);
         table_set_effective_key(h, newKey);
-        ASSERT_EQ(table_set_record_modified(h), 0);
-        ASSERT_EQ(table_flush(h), 0);
-        table_set_kind_byte(h, plainKind);
-        table_set_effective_key(h, table_scramble_key(h));
+        ASSERT_EQ(table_write_header(h), 0);
+        ASSERT_EQ(table_discard(h), 0);
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+
+        FixtureTable back = read_fixture_table(path("zpass.igu"));
+        EXPECT_EQ(back.kindByte, TABLE_KIND_PASSWORD | TABLE_CUSTOM_SECURITY);
+        EXPECT_EQ(back.securityValue, value);
+        ASSERT_EQ(back.records.size(), 3u);
+        EXPECT_EQ(stored_name(back, 2), "CY");
+        EXPECT_EQ(back.fields[1].name, "NAME");
+
+        table_reset_engine_state();
+        h = table_open(TABLE_KIND_PASSWORD, path("zpass.igu").c_str(), TABLE_READONLY, 0);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(table_security_value(), value);
+        ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);
+        EXPECT_EQ(table_record_data(h)[1], 'B');
+        table_discard(h);
     }
-    table_set_kind_byte(h, plainKind | TABLE_CUSTOM_SECURITY);
-    table_set_effective_key(h, newKey);
-    ASSERT_EQ(table_write_header(h), 0);
-    ASSERT_EQ(table_discard(h), 0);
-    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
-
-    FixtureTable back = read_fixture_table(path("zpass.igu"));
-    EXPECT_EQ(back.kindByte, TABLE_KIND_PASSWORD | TABLE_CUSTOM_SECURITY);
-    EXPECT_EQ(back.securityValue, value);
-    ASSERT_EQ(back.records.size(), 3u);
-    EXPECT_EQ(stored_name(back, 2), "CY");
-    EXPECT_EQ(back.fields[1].name, "NAME");
-
-    table_reset_engine_state();
-    h = table_open(TABLE_KIND_PASSWORD, path("zpass.igu").c_str(), TABLE_READONLY, 0);
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(table_security_value(), value);
-    ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);
-    EXPECT_EQ(table_record_data(h)[1], 'B');
-    table_discard(h);
-  }
 }

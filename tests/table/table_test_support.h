@@ -3,8 +3,8 @@
 #ifndef KOVA_TESTS_TABLE_TEST_SUPPORT_H
 #define KOVA_TESTS_TABLE_TEST_SUPPORT_H
 
-#include "table/table.h"
 #include "platform/dos_file.h"
+#include "table/table.h"
 #include "table_fixture.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,8 @@ inline std::vector<uint8_t> sample_record(const FixtureTable& t, uint8_t mark, c
 // The NAME field of record `n` of a table file (read with the fixture reader).
 inline std::string stored_name(const FixtureTable& t, size_t n) {
     const std::vector<uint8_t>& r = t.records.at(n);
-    return std::string(reinterpret_cast<const char*>(r.data() + 1), strnlen(reinterpret_cast<const char*>(r.data() + 1), 10));
+    return std::string(reinterpret_cast<const char*>(r.data() + 1),
+                       strnlen(reinterpret_cast<const char*>(r.data() + 1), 10));
 }
 
 #endif

@@ -1,7 +1,7 @@
-#include "util/file_name.h"
-#include "util/file_ops.h"
 #include "fault_hooks.h"
 #include "scratch_dir.h"
+#include "util/file_name.h"
+#include "util/file_ops.h"
 
 #include <cerrno>
 #include <cstring>
@@ -54,7 +54,7 @@ bool hasTempFile(const std::vector<std::string>& names) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(CopyFileTest, CopiesEverySizeExactly) {
     for (size_t size : {size_t{0}, size_t{1}, size_t{1023}, size_t{1024}, size_t{1025}, size_t{5000}}) {
@@ -107,7 +107,11 @@ TEST_F(CopyFileTest, FailureLeavesTheDestinationUntouched) {
         const char* what;
         void (*inject)();
     } cases[] = {
-        {"write fails after two blocks", [] { writesBeforeFailure = 2; dos_ops()->write = failingLaterWrite; }},
+        {"write fails after two blocks",
+         [] {
+             writesBeforeFailure = 2;
+             dos_ops()->write = failingLaterWrite;
+         }},
         {"write makes no progress", [] { dos_ops()->write = stalledWrite; }},
         {"read fails", [] { dos_ops()->read = failingRead; }},
         {"flush fails", [] { dos_ops()->fsync = failingFsync; }},
@@ -183,11 +187,11 @@ TEST_F(CopyFileTest, FailedRenameKeepsTheCopyUnderItsTempName) {
 
 TEST_F(MoveFileTest, WithinOneFileSystemIsARename) {
     write("a.itb", "data");
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(stat(at("a.itb").c_str(), &before), 0);
     mkdir("sub");
     EXPECT_EQ(move_file("A.ITB", "SUB\\b.itb"), 0);
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(stat(at("sub/b.itb").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_FALSE(exists("a.itb"));
@@ -233,7 +237,8 @@ TEST_F(MoveFileTest, OntoItselfKeepsTheFile) {
 }
 
 TEST_F(MoveFileTest, BetweenTwoFileSystems) {
-    struct stat tmp{}, shm{};
+    struct stat tmp {
+    }, shm{};
     if (stat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode) || access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no writable /dev/shm";
     ASSERT_EQ(stat(at().c_str(), &tmp), 0);

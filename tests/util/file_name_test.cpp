@@ -17,7 +17,7 @@ struct NameCase {
     int directoryLimit = FILE_NAME_MAX;
 };
 
-const std::string dir70 = std::string(69, 'd') + "\\";  // 70 characters with its "\"
+const std::string dir70 = std::string(69, 'd') + "\\"; // 70 characters with its "\"
 const std::string plain70(70, 'n');
 const std::string dir75 = std::string(74, 'f') + "\\";
 const std::string dir79 = std::string(78, 'e') + "\\";
@@ -37,7 +37,7 @@ const NameCase nameCases[] = {
     // 0x02: copy cut to 8.3
     {0x02, "VERYLONGNAME.TEXT", nullptr, nullptr, nullptr, "VERYLONG.TEX"},
     {0x02, "dir\\VERYLONGNAME.TEXT", nullptr, nullptr, nullptr, "dir\\VERYLONG.TEX"},
-    {0x02, "name.a.b", nullptr, nullptr, nullptr, "name.a.b"},  // extension from the first "."
+    {0x02, "name.a.b", nullptr, nullptr, nullptr, "name.a.b"}, // extension from the first "."
     {0x02, "", nullptr, nullptr, nullptr, ""},
     // 0x10: no directory
     {0x10, "C:\\SUB\\WORDS.DIC", nullptr, nullptr, nullptr, "WORDS.DIC"},
@@ -65,17 +65,17 @@ const NameCase nameCases[] = {
     {0xA8, "OLD\\X.ITB", "D\\", "Y", "Z", "D\\Y.Z"},
     {0x3C, "SUB\\X", "unused\\", "itb", nullptr, "SUB\\X.itb"},
     {0x3C, "X", "D:", "itb", nullptr, "D:X.itb"},
-    {0xFC, ".ext", "d", "base", "e", "d\\base.ext"},  // an empty base name is absent
+    {0xFC, ".ext", "d", "base", "e", "d\\base.ext"}, // an empty base name is absent
     // Directory cut: the converter cuts it to 66, the default to 79; the
     // whole name never passes 79 characters.
     {0x0C, dir70 + "NAME", "itb", nullptr, nullptr, std::string(66, 'd') + "\\NAME.itb", 66},
     {0x0C, dir70 + "NAME", "itb", nullptr, nullptr, dir70 + "NAME.itb"},
     {0x20, "NAME.ITB", plain70.c_str(), nullptr, nullptr, plain70 + "\\NAME.ITB"},
     {0x84, dir75 + "WORD", "fcpyXXXX", nullptr, nullptr, (dir75 + "fcpyXXXX").substr(0, FILE_NAME_MAX)},
-    {0x02, dir79 + "x", nullptr, nullptr, nullptr, dir79},  // the name itself is cut to 79 first
+    {0x02, dir79 + "x", nullptr, nullptr, nullptr, dir79}, // the name itself is cut to 79 first
 };
 
-}  // namespace
+} // namespace
 
 TEST(BuildFileName, EveryModeAndCut) {
     for (const NameCase& c : nameCases) {
@@ -110,10 +110,12 @@ TEST(BuildFileName, DirectoryLimitSetterReturnsThePreviousValue) {
 // Names the builder keeps as they stand, and host names it would cut into
 // the name of another file.
 TEST(FileNameKeptWhole, OnlyNamesTheBuilderLeavesAlone) {
-    const struct { const char* name; bool whole; } cases[] = {
-        {"DATA.ITB", true},          {"sub/dir/t1.itb", true},    {"SUB\\X.ITB", true},
-        {"prog", true},              {"customers.itb", false},    {"T.ITB.OLD", false},
-        {"prog.exe1", false},        {"verylongname", false},
+    const struct {
+        const char* name;
+        bool whole;
+    } cases[] = {
+        {"DATA.ITB", true},       {"sub/dir/t1.itb", true}, {"SUB\\X.ITB", true}, {"prog", true},
+        {"customers.itb", false}, {"T.ITB.OLD", false},     {"prog.exe1", false}, {"verylongname", false},
     };
     for (const auto& c : cases) EXPECT_EQ(file_name_kept_whole(c.name), c.whole) << c.name;
     EXPECT_FALSE(file_name_kept_whole(std::string(80, 'a').c_str()));

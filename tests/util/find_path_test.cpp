@@ -1,6 +1,6 @@
+#include "scratch_dir.h"
 #include "util/file_name.h"
 #include "util/file_ops.h"
-#include "scratch_dir.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FindOnPathTest, PlacesAreSearchedInOrder) {
     write("p1/only1.edf", "");
@@ -47,11 +47,11 @@ TEST_F(FindOnPathTest, PlacesAreSearchedInOrder) {
         const char* name;
         std::string result;
     } cases[] = {
-        {"here.edf", at("here.edf")},              // current directory before the path
-        {"both.edf", at("p1/both.edf")},           // path elements in their order
+        {"here.edf", at("here.edf")},    // current directory before the path
+        {"both.edf", at("p1/both.edf")}, // path elements in their order
         {"only2.edf", at("p2/only2.edf")},
-        {"inpath.hlp", at("p2/inpath.hlp")},       // the path before the data folder
-        {"lexkeep.hlp", at("data/lexkeep.hlp")},   // the data folder after the path
+        {"inpath.hlp", at("p2/inpath.hlp")},     // the path before the data folder
+        {"lexkeep.hlp", at("data/lexkeep.hlp")}, // the data folder after the path
         {"missing.edf", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(found(c.name, list), c.result) << c.name;

@@ -1,6 +1,6 @@
+#include "scratch_dir.h"
 #include "util/file_name.h"
 #include "util/file_ops.h"
-#include "scratch_dir.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ std::string makeUnique(const std::string& templ) {
     return r;
 }
 
-}  // namespace
+} // namespace
 
 // The counter counts down in lower-case hex, passes over names that exist
 // in any letter case, and leaves each name behind as a new empty file.
@@ -39,11 +39,11 @@ TEST_F(UniqueTempNameTest, TemplateShapes) {
         const char* templ;
         const char* result;
     } cases[] = {
-        {0x0000, "fcpyXXXX", "fcpy0000"},       // padded to four digits
-        {0x0001, "fcpyXXXX.ext", "fcpy0001"},   // the extension is not kept
+        {0x0000, "fcpyXXXX", "fcpy0000"},     // padded to four digits
+        {0x0001, "fcpyXXXX.ext", "fcpy0001"}, // the extension is not kept
         {0x00ff, "abXXXX", "ab00ff"},
-        {0x1234, "XX", "1234"},                 // a short base name is all placeholder
-        {0x1234, "toolongnameXXXX", "tool1234"},   // the base name is cut to 8 first
+        {0x1234, "XX", "1234"},                  // a short base name is all placeholder
+        {0x1234, "toolongnameXXXX", "tool1234"}, // the base name is cut to 8 first
     };
     for (const Case& c : cases) {
         unique_temp_name_reset(c.start);
