@@ -30,7 +30,7 @@ format:
 	clang-format -i $(SOURCES)
 
 format-check:
-	clang-format --dry-run -Werror $(SOURCES)
+	@clang-format --dry-run -Werror $(SOURCES) && echo "style: clean"
 
 clean:
 	rm -rf $(BUILD)
