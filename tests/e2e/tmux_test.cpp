@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -40,20 +42,17 @@ bool tmux_installed() { return system("tmux -V >/dev/null 2>&1") == 0; }
 
 class Tmux : public testing::Test {
 protected:
-    fs::path dir;
+    ScratchFolder folder;
+    const fs::path dir = folder.path();
     std::string socket;
 
     void SetUp() override {
         if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed: the terminal test is skipped";
-        char templ[] = "/tmp/kova_e2e_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
         socket = (dir / "sock").string();
     }
 
     void TearDown() override {
         if (!socket.empty()) run(tmux("kill-server") + " 2>/dev/null");
-        if (!dir.empty()) fs::remove_all(dir);
     }
 
     std::string tmux(const std::string& args) const { return "tmux -u -f /dev/null -S " + quoted(socket) + " " + args; }

@@ -3,6 +3,7 @@
 // "READ"/"WRITE" words, the scrambling and the security value.
 #include "old_fixture.h"
 #include "program_run.h"
+#include "scratch_folder.h"
 #include "table/table.h"
 #include "table_fixture.h"
 
@@ -20,14 +21,8 @@ using Outcome = ProgramRun;
 
 class Crossing : public ::testing::Test {
 protected:
-    fs::path dir;
-
-    void SetUp() override {
-        char templ[] = "/tmp/kova_crossing_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    ScratchFolder folder;
+    const fs::path dir = folder.path();
 
     // Runs `program args` in the scratch directory with `input` on stdin.
     Outcome run(const std::string& program, const std::string& args, const std::string& input = "") {

@@ -31,7 +31,7 @@ class EndOfInputTest : public ::testing::TestWithParam<EndCase> {};
 // End of input at any prompt packs the file and ends with status 0, as
 // choice 0 does; what was entered before it is kept.
 TEST_P(EndOfInputTest, PacksAndEndsWithStatusZero) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, std::string("ADMIN\nSECRET\n") + GetParam().input);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Prompts, EndOfInputTest,
                                            EndCase{"security number", "8\n", 2}));
 
 TEST(EndOfInputTest, NewUserCutShortKeepsTheOperatorsCodes) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "TWIN\nTWO\n1\nNEW\nPW\n");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -68,7 +68,7 @@ TEST(EndOfInputTest, NewUserCutShortKeepsTheOperatorsCodes) {
 
 TEST(EndOfInputTest, BeforeTheLogInNothingIsTouched) {
     for (const char* input : {"", "ADMIN\n"}) {
-        ScratchDir dir;
+        KeywardFolder dir;
         write_password_file(dir, kUsers);
         auto before = read_file_bytes(dir.password_file());
         RunResult run = run_keyward(dir, input);
@@ -86,7 +86,7 @@ TEST(EndOfInputTest, BeforeTheLogInNothingIsTouched) {
 // emptied.  Keys typed before the end still count, as a last line without
 // its line end does.
 TEST(EndOfInputTest, AtAPasswordPromptNoPasswordIsStored) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     RunResult added = run_keyward(dir, "ADMIN\nSECRET\n1\nNEW\n");
     EXPECT_EQ(added.status, 0) << added.err;
@@ -107,7 +107,7 @@ TEST(PackTest, PackedFileKeepsThePermissionsOfThePasswordFile) {
     namespace fs = std::filesystem;
     for (fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
                            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
-        ScratchDir dir;
+        KeywardFolder dir;
         write_password_file(dir, kUsers);
         fs::permissions(dir.password_file(), mode);
         RunResult run = run_keyward(dir, "ADMIN\nSECRET\n2\nTWIN\n0\n");
@@ -120,7 +120,7 @@ TEST(PackTest, PackedFileKeepsThePermissionsOfThePasswordFile) {
 // The pack cannot create its temporary file (a directory holds the name):
 // the failure is reported with status 1, and nothing entered is lost.
 TEST(PackFailureTest, IsReportedAndTheChangesStayInTheFile) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     std::filesystem::create_directory(dir.work() + "/ztmp_tmp.$$$");
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n1\nNEW\nPW\nA\ny\n\ny\n2\nTWIN\n0\n");
@@ -140,7 +140,7 @@ TEST(PackFailureTest, IsReportedAndTheChangesStayInTheFile) {
 // A user who may not read "U" gets the fatal error at the first search;
 // the file is discarded unwritten and unpacked.
 TEST(FatalErrorTest, EngineFailureDiscardsTheFile) {
-    ScratchDir dir;
+    KeywardFolder dir;
     FixtureTable table = password_table(kUsers);
     table.fields[1].readCodes = 0x8000; // only code P reads "U"
     write_fixture_table(dir.password_file(), table);

@@ -1,31 +1,18 @@
 #include "keyward_harness.h"
 
+#include "util/bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir() {
-    std::string templ = (fs::temp_directory_path() / "keyward-XXXXXX").string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = templ;
-    work_ = root_ + "/work";
-    fs::create_directory(work_);
-}
+KeywardFolder::KeywardFolder() { fs::create_directory(work()); }
 
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    fs::permissions(work_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
-}
-
-RunResult run_keyward(const ScratchDir& dir, const std::string& input) {
+RunResult run_keyward(const KeywardFolder& dir, const std::string& input) {
     return run_program(KEYWARD_BIN, {}, dir.work(), input, dir.root());
 }
 
@@ -62,7 +49,7 @@ FixtureTable password_table(const std::vector<User>& users) {
     return table;
 }
 
-void write_password_file(const ScratchDir& dir, const std::vector<User>& users) {
+void write_password_file(const KeywardFolder& dir, const std::vector<User>& users) {
     write_fixture_table(dir.password_file(), password_table(users));
 }
 
@@ -75,7 +62,7 @@ std::vector<User> users_in(const FixtureTable& table) {
                 s.push_back(static_cast<char>(record[i]));
             return s;
         };
-        auto word = [&](size_t at) { return uint16_t(record.at(at) | (record.at(at + 1) << 8)); };
+        auto word = [&](size_t at) { return static_cast<uint16_t>(get2(&record.at(at))); };
         User user;
         user.deleted = record.at(0) != 0;
         user.name = text(1, 17);
@@ -87,7 +74,7 @@ std::vector<User> users_in(const FixtureTable& table) {
     return users;
 }
 
-std::vector<User> users_in_file(const ScratchDir& dir) { return users_in(read_fixture_table(dir.password_file())); }
+std::vector<User> users_in_file(const KeywardFolder& dir) { return users_in(read_fixture_table(dir.password_file())); }
 
 std::string list_header() {
     return "\n\n  User Names            Read Access Subset            Write Access Subset\n\n";

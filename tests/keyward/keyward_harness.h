@@ -4,33 +4,30 @@
 #define KOVA_TESTS_KEYWARD_HARNESS_H
 
 #include "program_run.h"
+#include "scratch_folder.h"
 #include "table_fixture.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// A fresh directory per test: `work` is keyward's current directory, the
-// captured output lives beside it.  Removed at the end.
-class ScratchDir {
+// A scratch folder per test: its folder `work` is keyward's current
+// directory, the captured output lives beside it.
+class KeywardFolder {
 public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& root() const { return root_; }
-    const std::string& work() const { return work_; }
-    std::string password_file() const { return work_ + "/zpass.igu"; }
+    KeywardFolder();
+    std::string root() const { return folder_.file(); }
+    std::string work() const { return folder_.file("work"); }
+    std::string password_file() const { return work() + "/zpass.igu"; }
 
 private:
-    std::string root_;
-    std::string work_;
+    ScratchFolder folder_;
 };
 
 using RunResult = ProgramRun;
 
 // keyward with `input` on a pipe as standard input.
-RunResult run_keyward(const ScratchDir& dir, const std::string& input);
+RunResult run_keyward(const KeywardFolder& dir, const std::string& input);
 
 // Access codes from letters ("ABC" -> A, B and C).
 uint16_t codes(const std::string& letters);
@@ -47,12 +44,12 @@ struct User {
 // "U" (string, 17), "P" (string, 13), "READ" and "WRITE" (type 3, 2 bytes,
 // little-endian codes), kind 19, scrambled with a table key.
 FixtureTable password_table(const std::vector<User>& users);
-void write_password_file(const ScratchDir& dir, const std::vector<User>& users);
+void write_password_file(const KeywardFolder& dir, const std::vector<User>& users);
 std::vector<uint8_t> user_record(const FixtureTable& table, const User& user);
 
 // The users stored in a password file (deleted ones included).
 std::vector<User> users_in(const FixtureTable& table);
-std::vector<User> users_in_file(const ScratchDir& dir);
+std::vector<User> users_in_file(const KeywardFolder& dir);
 
 // Lines of the user list as keyward prints them.
 std::string list_header();

@@ -34,7 +34,7 @@ class LoginTest : public ::testing::TestWithParam<LoginCase> {};
 // which shows whose codes the log-in took.
 TEST_P(LoginTest, ComparesNamesAndPasswordsLooselyAndTakesTheFirstMatch) {
     const LoginCase& c = GetParam();
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     auto before = read_file_bytes(dir.password_file());
     RunResult run = run_keyward(dir, std::string(c.input) + "7\n");
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A user whose stored read codes are empty logs in with none (not with the
 // full codes the log-in ran with), so the first list cannot read "U".
 TEST(LoginTest, UserWithoutReadCodesGetsNoneAndFailsAtTheFirstList) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "NOBODY\nX\n7\n");
     EXPECT_EQ(run.status, 1);
@@ -74,7 +74,7 @@ TEST(LoginTest, UserWithoutReadCodesGetsNoneAndFailsAtTheFirstList) {
 }
 
 TEST(LoginTest, EmptyPasswordFileKnowsNoUser) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, {});
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n");
     EXPECT_EQ(run.status, 1);
@@ -84,7 +84,7 @@ TEST(LoginTest, EmptyPasswordFileKnowsNoUser) {
 // An empty password is a password: it logs in a user stored without one,
 // and choice 4 can store it.
 TEST(LoginTest, EmptyPasswordIsAccepted) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, {{"OPEN", "", 0xFFFF, 0xFFFF}, {"TWIN", "TWO", 0xFFFF, 0xFFFF}});
     RunResult run = run_keyward(dir, "open\n\n4\nTWIN\nAB\x18\n0\n");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -94,7 +94,7 @@ TEST(LoginTest, EmptyPasswordIsAccepted) {
 }
 
 TEST(LoginTest, NameIsAskedAgainUntilALineHoldsSomething) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "\n\nADMIN\nSECRET\n0\n");
     EXPECT_EQ(run.status, 0);
@@ -150,7 +150,7 @@ std::vector<uint8_t> locked_for_the_operator() {
 class BadFileTest : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(BadFileTest, IsReportedAsNotPresent) {
-    ScratchDir dir;
+    KeywardFolder dir;
     auto bytes = GetParam().make();
     write_file_bytes(dir.password_file(), bytes);
     RunResult run = run_keyward(dir, "TWIN\nTWO\n0\n");
@@ -169,14 +169,14 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFileTest,
                                            BadFile{"codes do not open it", locked_for_the_operator}));
 
 TEST(LoginTest, MissingFileIsNotPresent) {
-    ScratchDir dir;
+    KeywardFolder dir;
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, NOT_PRESENT);
 }
 
 TEST(LoginTest, PasswordKeysAreEditedAndNeverShown) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     // Ctrl-X drops "WRONG", Backspace and Delete remove one key each.
     RunResult run = run_keyward(dir, "ADMIN\nWRONG\x18SECZ\x08RX\x7f"
@@ -187,7 +187,7 @@ TEST(LoginTest, PasswordKeysAreEditedAndNeverShown) {
 }
 
 TEST(LoginTest, KeysBeyond255SoundTheBellAndCrLfIsOneEnter) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     // 255 keys are held; the next three only ring.  The password is cut to
     // its first 12 characters, which do not match.

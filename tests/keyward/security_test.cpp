@@ -26,7 +26,7 @@ uint16_t time_sum_now() {
 // number plus the time sum (taken before and after, in case the clock
 // moves on meanwhile), in 16 bits.
 void expect_security_value(const std::string& number, uint16_t entered) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     uint16_t before = time_sum_now();
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n8\n" + number + "\n0\n");
@@ -50,7 +50,7 @@ TEST(SecurityTest, ValueIsTheLeadingNumberPlusTheTimeSumIn16Bits) {
 }
 
 TEST(SecurityTest, RecordsAreRewrittenUnderTheNewKeyAndChoice8IsGone) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "TWIN\nTWO\n8\n12345\n7\n0\n");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -85,7 +85,7 @@ TEST(SecurityTest, RecordsAreRewrittenUnderTheNewKeyAndChoice8IsGone) {
 }
 
 TEST(SecurityTest, UserAddedBeforeChoice8IsRekeyedToo) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n1\nNEW\nPW\n\ny\n\ny\n8\nnone\n0\n");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -99,7 +99,7 @@ TEST(SecurityTest, UserAddedBeforeChoice8IsRekeyedToo) {
 }
 
 TEST(SecurityTest, DamagedFileIsLeftAsItWas) {
-    ScratchDir dir;
+    KeywardFolder dir;
     auto bytes = fixture_table_bytes(password_table(kUsers));
     bytes.resize(bytes.size() - 10); // the last record is cut short
     write_file_bytes(dir.password_file(), bytes);

@@ -24,7 +24,7 @@ enum class Start { OwnSession, Job };
 class PtyRun {
 public:
     // `ignored`: a signal the child is started with ignored (0: none).
-    explicit PtyRun(const ScratchDir& dir, Start start = Start::OwnSession, int ignored = 0) {
+    explicit PtyRun(const KeywardFolder& dir, Start start = Start::OwnSession, int ignored = 0) {
         struct winsize size {};
         size.ws_row = 25;
         size.ws_col = 80;
@@ -127,7 +127,7 @@ bool eventually(Test test) {
 }
 
 TEST(TerminalTest, PasswordIsNotEchoedAndTheModeIsRestored) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}});
     PtyRun run(dir);
     ASSERT_TRUE(echo_and_editing_on(run.mode()));
@@ -177,7 +177,7 @@ bool no_echo(const PtyRun& run) { return !(run.mode().c_lflag & (ECHO | ICANON))
 
 TEST(TerminalTest, SignalAtThePasswordPromptRestoresTheMode) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) {
-        ScratchDir dir;
+        KeywardFolder dir;
         write_password_file(dir, kAdmin);
         PtyRun run(dir);
         ASSERT_TRUE(type_half_the_password(run)) << sig;
@@ -191,7 +191,7 @@ TEST(TerminalTest, SignalAtThePasswordPromptRestoresTheMode) {
 // A stop gives the shell the terminal as it was; going on takes the
 // no-echo mode up again and the password entry goes on where it was.
 TEST(TerminalTest, StopAtThePasswordPromptGivesTheTerminalBackUntilContinued) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kAdmin);
     PtyRun run(dir, Start::Job);
     ASSERT_TRUE(type_half_the_password(run));
@@ -207,7 +207,7 @@ TEST(TerminalTest, StopAtThePasswordPromptGivesTheTerminalBackUntilContinued) {
 // Without a shell that could stop it (its process group has no parent in
 // the session), the stop is dropped and the entry simply goes on.
 TEST(TerminalTest, StopThatCannotStopLeavesTheEntryGoingOn) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kAdmin);
     PtyRun run(dir);
     ASSERT_TRUE(type_half_the_password(run));
@@ -222,7 +222,7 @@ TEST(TerminalTest, StopThatCannotStopLeavesTheEntryGoingOn) {
 
 // Started under nohup: a hang-up at the password prompt changes nothing.
 TEST(TerminalTest, SignalIgnoredAtTheStartStaysIgnored) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kAdmin);
     PtyRun run(dir, Start::Job, SIGHUP);
     ASSERT_TRUE(type_half_the_password(run));

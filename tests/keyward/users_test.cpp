@@ -27,7 +27,7 @@ size_t count_of(const std::string& text, const std::string& part) {
 }
 
 TEST(MenuTest, WholeSessionWithInvalidChoicesAndTheList) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     // CLERK reads A to C and writes A: the list shows every user's codes
     // cut to those.
@@ -42,7 +42,7 @@ TEST(MenuTest, WholeSessionWithInvalidChoicesAndTheList) {
 }
 
 TEST(MenuTest, SameSessionWithCrLfLineEnds) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     RunResult lf = run_keyward(dir, "ADMIN\nSECRET\n7\n1\nNEW\nPW\nA\ny\nB\ny\n0\n");
     write_password_file(dir, kUsers);
@@ -53,7 +53,7 @@ TEST(MenuTest, SameSessionWithCrLfLineEnds) {
 }
 
 TEST(MenuTest, OverlongLineIsCutNotCarriedIntoTheNextPrompt) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n7" + std::string(400, 'x') + "\n0\n");
     EXPECT_EQ(run.status, 0);
@@ -73,7 +73,7 @@ class AddCodesTest : public ::testing::TestWithParam<CodeEntry> {};
 
 TEST_P(AddCodesTest, EntryIsParsedAndCutToTheOperatorsCodes) {
     const CodeEntry& c = GetParam();
-    ScratchDir dir;
+    KeywardFolder dir;
     User op{"OP", "PW", c.operatorRead, codes("AB")};
     write_password_file(dir, {op});
     RunResult run = run_keyward(dir, login(op) + "1\nnewbie\nfresh\n" + c.entry + "\ny\n\ny\n0\n");
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeEntry{"o-p", codes("ABP"), codes("P")}));
 
 TEST(AddUserTest, CutsNameAndPasswordAndAsksAgainUntilConfirmed) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n1\nabcdefghijklmnopqrst\nverylongpassword\n"
                                      "A\nn\nB\nY\n\nyes\n0\n");
@@ -119,7 +119,7 @@ TEST(AddUserTest, CutsNameAndPasswordAndAsksAgainUntilConfirmed) {
 }
 
 TEST(AddUserTest, ExistingNameIsRefused) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n1\ntwin\nX\n0\n");
     EXPECT_EQ(run.status, 0);
@@ -130,7 +130,7 @@ TEST(AddUserTest, ExistingNameIsRefused) {
 }
 
 TEST(DeleteUserTest, DeletedUserLeavesTheListAtOnceAndTheFileAtExit) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n2\nTWIN\n7\n0\n");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -160,7 +160,7 @@ class RefusalTest : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(RefusalTest, LeavesTheUserAlone) {
     const Refusal& r = GetParam();
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, login(kUsers[4]) + r.choice + "\n" + r.name + "\n0\n");
     EXPECT_EQ(run.status, 0);
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, RefusalTest,
                                            Refusal{"3", "GONE", NO_SUCH}, Refusal{"6", "lower", NO_SUCH}));
 
 TEST(RenameTest, RenamingOntoAnExistingNameLeavesTwoAndTheFirstIsFound) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     // CLERK becomes a second TWIN; deleting TWIN afterwards takes the first.
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n3\nCLERK\ntwin\n2\nTWIN\n0\n");
@@ -199,7 +199,7 @@ TEST(RenameTest, RenamingOntoAnExistingNameLeavesTwoAndTheFirstIsFound) {
 }
 
 TEST(PasswordTest, NewPasswordIsStoredAndNotShown) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n4\nTWIN\nfresh\n0\n");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -213,7 +213,7 @@ TEST(PasswordTest, NewPasswordIsStoredAndNotShown) {
 }
 
 TEST(CodesTest, ReadAndWriteCodesAreCutToTheOperators) {
-    ScratchDir dir;
+    KeywardFolder dir;
     write_password_file(dir, kUsers);
     // CLERK (read ABC, write A) may manage TWIN (read AB, write B)?  No:
     // B is not among CLERK's write codes.  ADMIN's codes are all.
@@ -235,7 +235,7 @@ TEST(CodesTest, ReadAndWriteCodesAreCutToTheOperators) {
 // Code fields wider than the two code bytes: a change of codes keeps the
 // rest of the field as stored; a new user gets zeros there.
 TEST(CodesTest, WiderCodeFieldsKeepTheirOtherBytes) {
-    ScratchDir dir;
+    KeywardFolder dir;
     FixtureTable table = password_table({});
     table.fields[3].width = 4; // READ
     table.fields[4].width = 4; // WRITE

@@ -4,47 +4,35 @@
 #ifndef KOVA_TESTS_SCRATCH_DIR_H
 #define KOVA_TESTS_SCRATCH_DIR_H
 
+#include "file_bytes.h"
 #include "platform/dos_file.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 class ScratchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // Short on purpose: DOS-style names are cut at 79 characters.
-        char templ[] = "/tmp/kvXXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(root_);
-    }
-    void TearDown() override {
-        dos_reset_ops();
-        std::filesystem::current_path(previous_);
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
+    ScratchTest() : root_(folder_.file()) { folder_.enter(); }
+    void TearDown() override { dos_reset_ops(); }
 
     // Absolute name of `rel` inside the scratch folder.
-    std::string at(const std::string& rel = "") const { return rel.empty() ? root_ : root_ + "/" + rel; }
+    std::string at(const std::string& rel = "") const { return folder_.file(rel); }
 
     void write(const std::string& rel, const std::string& bytes) const {
         std::filesystem::path p = at(rel);
         std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
+        write_file_bytes(p.string(), std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
     std::string read(const std::string& rel) const {
-        std::ifstream in(at(rel), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        const std::vector<uint8_t> bytes = read_file_bytes(at(rel));
+        return std::string(bytes.begin(), bytes.end());
     }
-    bool exists(const std::string& rel) const { return std::filesystem::exists(at(rel)); }
+    bool exists(const std::string& rel) const { return file_exists(at(rel)); }
     void mkdir(const std::string& rel) const { std::filesystem::create_directories(at(rel)); }
 
     // Names in a folder of the scratch dir, sorted.
@@ -56,8 +44,8 @@ protected:
         return names;
     }
 
+    ScratchFolder folder_;
     std::string root_;
-    std::filesystem::path previous_;
 };
 
 #endif

@@ -10,11 +10,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void put2(Bytes& b, size_t at, unsigned v) {
-    b.at(at) = static_cast<uint8_t>(v);
-    b.at(at + 1) = static_cast<uint8_t>(v >> 8);
-}
-
 // sample_table's area: 3 descriptors of 21 bytes, then the security bytes.
 struct Corruption {
     const char* what;
@@ -29,23 +24,23 @@ TEST(BadInput, RefusesCorruptOlderTablesAndLeavesThemAlone) {
     const Corruption cases[] = {
         {"header cut short", nullptr, [](Bytes& b) { b.resize(124); }, CANNOT_OPEN},
         {"descriptor area cut short", nullptr, [](Bytes& b) { b.resize(125 + 63); }, CANNOT_OPEN},
-        {"descriptor length beyond the file", nullptr, [](Bytes& b) { put2(b, 4, 0xFFFF); }, CANNOT_OPEN},
+        {"descriptor length beyond the file", nullptr, [](Bytes& b) { put2(&b[4], 0xFFFF); }, CANNOT_OPEN},
         {"area shorter than its descriptors",
          [](OldFixtureTable& t) { t.editArea = [](Bytes& a) { a.resize(3 * 21); }; }, nullptr, CANNOT_OPEN},
         {"field count beyond the area", nullptr, [](Bytes& b) { b[79] = 255; }, CANNOT_OPEN},
-        {"field outside the record", nullptr, [](Bytes& b) { put2(b, 18, 12); }, CANNOT_OPEN},
+        {"field outside the record", nullptr, [](Bytes& b) { put2(&b[18], 12); }, CANNOT_OPEN},
         {"field offset outside the record",
-         [](OldFixtureTable& t) { t.editArea = [](Bytes& a) { put2(a, 21 + 10, 0xFFF0); }; }, nullptr, CANNOT_OPEN},
-        {"record length 0 with records", nullptr, [](Bytes& b) { put2(b, 18, 0); }, CANNOT_OPEN},
+         [](OldFixtureTable& t) { t.editArea = [](Bytes& a) { put2(&a[21 + 10], 0xFFF0); }; }, nullptr, CANNOT_OPEN},
+        {"record length 0 with records", nullptr, [](Bytes& b) { put2(&b[18], 0); }, CANNOT_OPEN},
         {"number field narrower than a number", [](OldFixtureTable& t) { t.fields[2].width = 4; }, nullptr,
          CANNOT_OPEN},
         {"picture outside the area",
-         [](OldFixtureTable& t) { t.editArea = [](Bytes& a) { put2(a, 21 + 18, 0x7000); }; }, nullptr, CANNOT_OPEN},
+         [](OldFixtureTable& t) { t.editArea = [](Bytes& a) { put2(&a[21 + 18], 0x7000); }; }, nullptr, CANNOT_OPEN},
         {"picture without its zero byte",
          [](OldFixtureTable& t) {
              t.editArea = [](Bytes& a) {
                  a.back() = 'x';
-                 put2(a, 21 + 18, static_cast<unsigned>(a.size() - 1));
+                 put2(&a[21 + 18], static_cast<unsigned>(a.size() - 1));
              };
          },
          nullptr, CANNOT_OPEN},
@@ -56,27 +51,28 @@ TEST(BadInput, RefusesCorruptOlderTablesAndLeavesThemAlone) {
              t.fields.push_back(v);
              t.editArea = [](Bytes& a) {
                  a[a.size() - 4] = 0xF8; // a number constant with 3 bytes left
-                 put2(a, 3 * 21 + 10, static_cast<unsigned>(a.size() - 4));
+                 put2(&a[3 * 21 + 10], static_cast<unsigned>(a.size() - 4));
              };
          },
          nullptr, CANNOT_OPEN},
         {"description slots outside the area", [](OldFixtureTable& t) { t.descriptions = true; },
-         [](Bytes& b) { put2(b, 70, 0x50); }, CANNOT_OPEN},
-        {"more records than the file holds", nullptr, [](Bytes& b) { put2(b, 10, 50000); }, "Disk read error: TABLE\n"},
+         [](Bytes& b) { put2(&b[70], 0x50); }, CANNOT_OPEN},
+        {"more records than the file holds", nullptr, [](Bytes& b) { put2(&b[10], 50000); },
+         "Disk read error: TABLE\n"},
     };
     for (const Corruption& c : cases) {
-        ScratchDir dir;
+        ScratchFolder dir;
         OldFixtureTable t = sample_table("TABLE");
         if (c.table) c.table(t);
         Bytes bytes = old_fixture_bytes(t);
         if (c.file) c.file(bytes);
-        put_file_bytes(dir.file("T.ITB"), bytes);
+        write_file_bytes(dir.file("T.ITB"), bytes);
         RunResult r = run_ptoz(dir.path(), {"T.ITB"});
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_EQ(r.err,
                   std::string("ptoz: converting file T.ITB - ") + c.message + "ptoz: unable to convert file - T.ITB\n")
             << c.what;
-        EXPECT_EQ(file_bytes(dir.file("T.ITB")), bytes) << c.what;
+        EXPECT_EQ(read_file_bytes(dir.file("T.ITB")), bytes) << c.what;
         EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"T.ITB"}) << c.what;
     }
 }
@@ -88,15 +84,15 @@ namespace {
 // The temporary file cannot be made (a directory holds its name): the
 // conversion fails and the source stays as it was.
 TEST(BadInput, TemporaryFileThatCannotBeCreatedFailsTheConversion) {
-    ScratchDir dir;
+    ScratchFolder dir;
     Bytes older = old_fixture_bytes(sample_table());
-    put_file_bytes(dir.file("T.ITB"), older);
+    write_file_bytes(dir.file("T.ITB"), older);
     std::filesystem::create_directories(dir.path() / "ztmp_tmp.$$$" / "inside");
     RunResult r = run_ptoz(dir.path(), {"T.ITB"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ptoz: converting file T.ITB - convitb: cannot create output file "
                      "ztmp_tmp.$$$\nptoz: unable to convert file - T.ITB\n");
-    EXPECT_EQ(file_bytes(dir.file("T.ITB")), older);
+    EXPECT_EQ(read_file_bytes(dir.file("T.ITB")), older);
     EXPECT_FALSE(file_exists(dir.file("T.bak")));
 }
 

@@ -80,16 +80,16 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 }
 
 TEST(Convitb, WritesTheConvertedTableAsLaidOut) {
-    ScratchDir dir;
+    ScratchFolder dir;
     Bytes older = old_fixture_bytes(richTable());
     older[22 + 9] = 'Y'; // the update date is carried as its ten stored bytes
     older[32 + 9] = 'X'; // the creation date only up to its zero byte
-    put_file_bytes(dir.file("cust.itb"), older);
+    write_file_bytes(dir.file("cust.itb"), older);
 
     RunResult r = run_ptoz(dir.path(), {"cust.itb"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(file_bytes(dir.file("cust.bak")), older);
-    const Bytes file = file_bytes(dir.file("cust.itb"));
+    EXPECT_EQ(read_file_bytes(dir.file("cust.bak")), older);
+    const Bytes file = read_file_bytes(dir.file("cust.itb"));
     ASSERT_GE(file.size(), 158u);
 
     // Area: 6 descriptors, pictures of NAME and AMOUNT, the expression of
@@ -98,21 +98,21 @@ TEST(Convitb, WritesTheConvertedTableAsLaidOut) {
     const size_t slotsAt = expressionAt + convertedExpression().size() + 1;
     const size_t areaLength = slotsAt + 6 * 36 + 2;
     EXPECT_EQ(file[0], 0x91);
-    EXPECT_EQ(word_at(file, 2), 4u);         // recordBlocks
-    EXPECT_EQ(word_at(file, 4), areaLength); // descriptorLength
-    EXPECT_EQ(word_at(file, 6), (158 + areaLength - 1) / 128 + 1);
-    EXPECT_EQ(word_at(file, 8), 158 + areaLength); // headerLength
-    EXPECT_EQ(long_at(file, 10), 3u);              // recordCount
-    EXPECT_EQ(word_at(file, 14), 0x0003u);
-    EXPECT_EQ(word_at(file, 16), 0x0001u);
-    EXPECT_EQ(word_at(file, 18), 38u); // totalWidth, virtual included
-    EXPECT_EQ(word_at(file, 20), 30u); // recordLength
-    EXPECT_EQ(word_at(file, 22), 1u);  // updateCount
+    EXPECT_EQ(get2(&file[2]), 4u);         // recordBlocks
+    EXPECT_EQ(get2(&file[4]), areaLength); // descriptorLength
+    EXPECT_EQ(get2(&file[6]), (158 + areaLength - 1) / 128 + 1);
+    EXPECT_EQ(get2(&file[8]), 158 + areaLength); // headerLength
+    EXPECT_EQ(get4(&file[10]), 3u);              // recordCount
+    EXPECT_EQ(get2(&file[14]), 0x0003u);
+    EXPECT_EQ(get2(&file[16]), 0x0001u);
+    EXPECT_EQ(get2(&file[18]), 38u); // totalWidth, virtual included
+    EXPECT_EQ(get2(&file[20]), 30u); // recordLength
+    EXPECT_EQ(get2(&file[22]), 1u);  // updateCount
     EXPECT_EQ(Bytes(file.begin() + 24, file.begin() + 34), cat({bytesOf("03/04/91"), {0, 'Y'}}));
     EXPECT_EQ(Bytes(file.begin() + 34, file.begin() + 44), cat({bytesOf("01/02/90"), {0, 0}}));
     EXPECT_EQ(Bytes(file.begin() + 44, file.begin() + 53), cat({bytesOf("CUST"), Bytes(5, 0)}));
-    EXPECT_EQ(word_at(file, 66), 0u);      // blockSize
-    EXPECT_EQ(long_at(file, 72), slotsAt); // descriptionOffset
+    EXPECT_EQ(get2(&file[66]), 0u);      // blockSize
+    EXPECT_EQ(get4(&file[72]), slotsAt); // descriptionOffset
     EXPECT_EQ(file[85], 6);
     EXPECT_EQ(file[98], 1);
 
@@ -138,12 +138,12 @@ TEST(Convitb, WritesTheConvertedTableAsLaidOut) {
         EXPECT_EQ(name, expected[i].name);
         EXPECT_EQ(area[d + 8], name.size() == 8 ? 0 : area[d + 8]);
         EXPECT_EQ(area[d + 9], expected[i].type) << name;
-        EXPECT_EQ(long_at(area, d + 10), expected[i].offset) << name;
-        EXPECT_EQ(word_at(area, d + 14), expected[i].width) << name;
-        EXPECT_EQ(word_at(area, d + 16), expected[i].read) << name;
-        EXPECT_EQ(word_at(area, d + 18), expected[i].write) << name;
-        EXPECT_EQ(long_at(area, d + 20), expected[i].picture) << name;
-        EXPECT_EQ(word_at(area, d + 24), 0u) << name;
+        EXPECT_EQ(get4(&area[d + 10]), expected[i].offset) << name;
+        EXPECT_EQ(get2(&area[d + 14]), expected[i].width) << name;
+        EXPECT_EQ(get2(&area[d + 16]), expected[i].read) << name;
+        EXPECT_EQ(get2(&area[d + 18]), expected[i].write) << name;
+        EXPECT_EQ(get4(&area[d + 20]), expected[i].picture) << name;
+        EXPECT_EQ(get2(&area[d + 24]), 0u) << name;
     }
     EXPECT_EQ(Bytes(area.begin() + 156, area.begin() + expressionAt),
               cat({bytesOf("XXXXXXXXXXX"), {0}, bytesOf("9999.99"), {0}}));
@@ -171,14 +171,14 @@ TEST(Convitb, WritesTheConvertedTableAsLaidOut) {
     EXPECT_EQ(converted.records[2],
               cat({{0}, bytesOf("Nobody"), Bytes(6, 0), Bytes(8, 0), Bytes(4, 0), bytesOf("zz"), Bytes(3, 0)}));
     // The first record starts at the first block boundary after the area.
-    EXPECT_EQ(file.size(), word_at(file, 6) * 128u + 3 * 30);
+    EXPECT_EQ(file.size(), get2(&file[6]) * 128u + 3 * 30);
 }
 
 // The new scrambleKey: the low byte of seconds, minutes, hours, day of the
 // month, month (0 to 11) and years since 1900 at the conversion, plus the
 // character codes of "ztmp_tmp.$$$".
 TEST(Convitb, NewScrambleKeyComesFromTheClockAndTheTemporaryName) {
-    ScratchDir dir;
+    ScratchFolder dir;
     write_old_fixture(dir.file("T.ITB"), sample_table());
     // The converter reads the precise clock; time() may lag it a little.
     auto now = [] {
@@ -198,12 +198,12 @@ TEST(Convitb, NewScrambleKeyComesFromTheClockAndTheTemporaryName) {
         localtime_r(&t, &tm);
         keys.push_back((tm.tm_sec + tm.tm_min + tm.tm_hour + tm.tm_mday + tm.tm_mon + tm.tm_year + nameSum) & 0xFF);
     }
-    const unsigned key = file_bytes(dir.file("T.ITB")).at(1);
+    const unsigned key = read_file_bytes(dir.file("T.ITB")).at(1);
     EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
 }
 
 TEST(Convitb, TableWithoutRecordsKeepsBothDatesAndCountsNoUpdate) {
-    ScratchDir dir;
+    ScratchFolder dir;
     OldFixtureTable t = sample_table();
     t.records.clear();
     t.updateDate = "12/31/99";
@@ -216,14 +216,14 @@ TEST(Convitb, TableWithoutRecordsKeepsBothDatesAndCountsNoUpdate) {
     EXPECT_EQ(converted.updateDate, "12/31/99");
     EXPECT_EQ(converted.createDate, "06/15/88");
     EXPECT_EQ(converted.updateCount, 0);
-    Bytes file = file_bytes(dir.file("EMPTY.ITB"));
-    EXPECT_EQ(long_at(file, 10), 0u);
+    Bytes file = read_file_bytes(dir.file("EMPTY.ITB"));
+    EXPECT_EQ(get4(&file[10]), 0u);
     ASSERT_EQ(converted.fields.size(), 3u);
     EXPECT_EQ(converted.fields[2].name, "PRICE");
 }
 
 TEST(Convitb, PasswordKindWithSecurityBytesBecomesKind19InPlace) {
-    ScratchDir dir;
+    ScratchFolder dir;
     OldFixtureTable t = sample_table();
     t.kindByte = 0x83;
     t.security = 0xBEEF;
@@ -240,19 +240,19 @@ TEST(Convitb, PasswordKindWithSecurityBytesBecomesKind19InPlace) {
 }
 
 TEST(Convitb, NameWithoutExtensionIsLookedForWithItb) {
-    ScratchDir dir;
-    put_file_bytes(dir.file("CUST"), {0x01}); // what the search finds
+    ScratchFolder dir;
+    write_file_bytes(dir.file("CUST"), {0x01}); // what the search finds
     Bytes older = old_fixture_bytes(sample_table());
-    put_file_bytes(dir.file("CUST.itb"), older);
+    write_file_bytes(dir.file("CUST.itb"), older);
     RunResult r = run_ptoz(dir.path(), {"CUST"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(kind_byte_of(dir.file("CUST.itb")), 17);
-    EXPECT_EQ(file_bytes(dir.file("CUST.bak")), older);
-    EXPECT_EQ(file_bytes(dir.file("CUST")), Bytes{0x01});
+    EXPECT_EQ(read_file_bytes(dir.file("CUST.bak")), older);
+    EXPECT_EQ(read_file_bytes(dir.file("CUST")), Bytes{0x01});
 }
 
 TEST(Convitb, ConvertsTheLargestOlderTable) {
-    ScratchDir dir;
+    ScratchFolder dir;
     OldFixtureTable t = sample_table();
     t.records.clear();
     auto price = old_number("7");
@@ -272,12 +272,12 @@ TEST(Convitb, ConvertsTheLargestOlderTable) {
         EXPECT_EQ(rec[2] | rec[3] << 8, static_cast<int>(n)) << n;
         EXPECT_EQ(Bytes(rec.begin() + 11, rec.end()), double_bytes(7.0)) << n;
     }
-    EXPECT_EQ(long_at(file_bytes(dir.file("BIG.ITB")), 10), 65535u);
+    EXPECT_EQ(get4(read_file_bytes(dir.file("BIG.ITB")).data() + 10), 65535u);
 }
 
 // A read-only table (write codes empty) converts with all its records.
 TEST(Convitb, ReadOnlyTableKeepsItsRecords) {
-    ScratchDir dir;
+    ScratchFolder dir;
     OldFixtureTable t = sample_table();
     t.readCodes = 0x0001;
     t.writeCodes = 0;
@@ -293,18 +293,18 @@ TEST(Convitb, ReadOnlyTableKeepsItsRecords) {
 // A table nobody may read or write cannot be opened once converted: the
 // temporary file is removed and the source stays.
 TEST(Convitb, ConvertedTableWithoutAccessIsRefused) {
-    ScratchDir dir;
+    ScratchFolder dir;
     OldFixtureTable t = sample_table();
     t.readCodes = 0;
     t.writeCodes = 0;
     Bytes older = old_fixture_bytes(t);
-    put_file_bytes(dir.file("T.ITB"), older);
+    write_file_bytes(dir.file("T.ITB"), older);
     RunResult r = run_ptoz(dir.path(), {"T.ITB"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ptoz: converting file T.ITB - Access denied\n"
                      "convitb: cannot open input file ztmp_tmp.$$$\n"
                      "ptoz: unable to convert file - T.ITB\n");
-    EXPECT_EQ(file_bytes(dir.file("T.ITB")), older);
+    EXPECT_EQ(read_file_bytes(dir.file("T.ITB")), older);
     EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"T.ITB"});
 }
 

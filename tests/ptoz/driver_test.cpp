@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(Driver, NoArgumentPrintsUsageWithStatusZero) {
-    ScratchDir dir;
+    ScratchFolder dir;
     RunResult r = run_ptoz(dir.path(), {});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
@@ -33,7 +33,7 @@ TEST(Driver, NoArgumentPrintsUsageWithStatusZero) {
 }
 
 TEST(Driver, MissingFileIsReportedButNotCounted) {
-    ScratchDir dir;
+    ScratchFolder dir;
     RunResult r = run_ptoz(dir.path(), {"X.ICF", "*.ITB"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "ptoz: can't find file X.ICF\nptoz: can't find file *.ITB\n");
@@ -57,36 +57,36 @@ TEST(Driver, ExaminesFilesByTheirFirstByte) {
         {"empty file", {}, false},
     };
     for (const Case& c : cases) {
-        ScratchDir dir;
-        put_file_bytes(dir.file("F.TXT"), c.bytes);
+        ScratchFolder dir;
+        write_file_bytes(dir.file("F.TXT"), c.bytes);
         RunResult r = run_ptoz(dir.path(), {"F.TXT"});
         EXPECT_EQ(r.status, 1) << c.what;
         if (c.accepted) {
             EXPECT_EQ(r.err.rfind("ptoz: converting file F.TXT - ", 0), 0u) << c.what << r.err;
         } else {
             EXPECT_EQ(r.err, "ptoz: invalid file type - F.TXT\n") << c.what;
-            EXPECT_EQ(file_bytes(dir.file("F.TXT")), c.bytes) << c.what;
+            EXPECT_EQ(read_file_bytes(dir.file("F.TXT")), c.bytes) << c.what;
         }
     }
 }
 
 TEST(Driver, ConvertsATableFoundUnderAnyExtensionAndKeepsABackup) {
-    ScratchDir dir;
+    ScratchFolder dir;
     OldFixtureTable t = sample_table();
     t.kindByte = 0x81; // high bit: customized security
     t.security = 0x0102;
     std::vector<uint8_t> original = old_fixture_bytes(t);
-    put_file_bytes(dir.file("DATA.XYZ"), original);
+    write_file_bytes(dir.file("DATA.XYZ"), original);
     RunResult r = run_ptoz(dir.path(), {"DATA.XYZ"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "ptoz: converting file DATA.XYZ - conversion complete\n");
     EXPECT_EQ(kind_byte_of(dir.file("DATA.XYZ")), 0x91);
-    EXPECT_EQ(file_bytes(dir.file("DATA.bak")), original);
+    EXPECT_EQ(read_file_bytes(dir.file("DATA.bak")), original);
     EXPECT_EQ(directory_names(dir.path()), (std::vector<std::string>{"DATA.XYZ", "DATA.bak"}));
 }
 
 TEST(Driver, MatchesOfOneArgumentAreConvertedInReverseOrder) {
-    ScratchDir dir;
+    ScratchFolder dir;
     for (const char* name : {"T2.ITB", "T1.ITB", "T3.ITB"}) write_old_fixture(dir.file(name), sample_table());
     write_old_fixture(dir.file("A.ITB"), sample_table());
     RunResult r = run_ptoz(dir.path(), {"A.ITB", "T?.ITB"});
@@ -99,12 +99,12 @@ TEST(Driver, MatchesOfOneArgumentAreConvertedInReverseOrder) {
 
 TEST(Driver, ConvertsTablesInADirectoryNamedWithEitherSeparator) {
     for (std::string sep : {"\\", "/"}) {
-        ScratchDir dir;
+        ScratchFolder dir;
         fs::create_directory(dir.path() / "SUB");
         std::vector<uint8_t> original = old_fixture_bytes(sample_table());
-        put_file_bytes(dir.file("SUB/T1.ITB"), original);
-        put_file_bytes(dir.file("SUB/T2.ITB"), original);
-        put_file_bytes(dir.file("SUB/NOTE.TXT"), {0x01});
+        write_file_bytes(dir.file("SUB/T1.ITB"), original);
+        write_file_bytes(dir.file("SUB/T2.ITB"), original);
+        write_file_bytes(dir.file("SUB/NOTE.TXT"), {0x01});
         RunResult r = run_ptoz(dir.path(), {"SUB" + sep + "*.ITB"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "ptoz: converting file SUB" + sep +
@@ -113,7 +113,7 @@ TEST(Driver, ConvertsTablesInADirectoryNamedWithEitherSeparator) {
                              sep + "T1.ITB - conversion complete\n");
         for (const char* name : {"SUB/T1", "SUB/T2"}) {
             EXPECT_EQ(kind_byte_of(dir.file(std::string(name) + ".ITB")), 17) << name;
-            EXPECT_EQ(file_bytes(dir.file(std::string(name) + ".bak")), original) << name;
+            EXPECT_EQ(read_file_bytes(dir.file(std::string(name) + ".bak")), original) << name;
         }
         // The temporary file lived in the current directory and is gone.
         EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"SUB"});
@@ -121,21 +121,21 @@ TEST(Driver, ConvertsTablesInADirectoryNamedWithEitherSeparator) {
 }
 
 TEST(Driver, AnOlderBackupIsReplaced) {
-    ScratchDir dir;
+    ScratchFolder dir;
     std::vector<uint8_t> original = old_fixture_bytes(sample_table());
-    put_file_bytes(dir.file("T.ITB"), original);
-    put_file_bytes(dir.file("T.bak"), {'o', 'l', 'd'});
+    write_file_bytes(dir.file("T.ITB"), original);
+    write_file_bytes(dir.file("T.bak"), {'o', 'l', 'd'});
     RunResult r = run_ptoz(dir.path(), {"T.ITB"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(file_bytes(dir.file("T.bak")), original);
+    EXPECT_EQ(read_file_bytes(dir.file("T.bak")), original);
 }
 
 TEST(Driver, AFailingEntryDoesNotStopTheRun) {
-    ScratchDir dir;
+    ScratchFolder dir;
     write_old_fixture(dir.file("A.ITB"), sample_table());
     std::vector<uint8_t> broken = old_fixture_bytes(sample_table());
     broken.resize(100); // header cut short
-    put_file_bytes(dir.file("B.ITB"), broken);
+    write_file_bytes(dir.file("B.ITB"), broken);
     write_old_fixture(dir.file("C.ITB"), sample_table());
     RunResult r = run_ptoz(dir.path(), {"A.ITB", "B.ITB", "C.ITB"});
     EXPECT_EQ(r.status, 1);
@@ -144,7 +144,7 @@ TEST(Driver, AFailingEntryDoesNotStopTheRun) {
                      "ptoz: unable to convert file - B.ITB\n"
                      "ptoz: converting file C.ITB - conversion complete\n");
     EXPECT_EQ(kind_byte_of(dir.file("A.ITB")), 17);
-    EXPECT_EQ(file_bytes(dir.file("B.ITB")), broken);
+    EXPECT_EQ(read_file_bytes(dir.file("B.ITB")), broken);
     EXPECT_FALSE(file_exists(dir.file("B.bak")));
     EXPECT_EQ(kind_byte_of(dir.file("C.ITB")), 17);
 }
@@ -152,28 +152,28 @@ TEST(Driver, AFailingEntryDoesNotStopTheRun) {
 // When the source cannot take its backup name, the converted file stays
 // under the temporary name and the source is left alone.
 TEST(Driver, FailedBackupStopsBeforeTheSecondMove) {
-    ScratchDir dir;
+    ScratchFolder dir;
     std::vector<uint8_t> original = old_fixture_bytes(sample_table());
-    put_file_bytes(dir.file("T.ITB"), original);
+    write_file_bytes(dir.file("T.ITB"), original);
     fs::create_directories(dir.path() / "T.bak" / "inside");
     RunResult r = run_ptoz(dir.path(), {"T.ITB"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ptoz: converting file T.ITB - ptoz: cannot rename T.ITB to T.bak; "
                      "T.ITB is unchanged and the converted file is ztmp_tmp.$$$\n"
                      "ptoz: unable to convert file - T.ITB\n");
-    EXPECT_EQ(file_bytes(dir.file("T.ITB")), original);
+    EXPECT_EQ(read_file_bytes(dir.file("T.ITB")), original);
     EXPECT_EQ(kind_byte_of(dir.file("ztmp_tmp.$$$")), 17);
     EXPECT_FALSE(file_exists(dir.file("fcpy_tmp")));
 }
 
 // A source with the extension "bak" would be its own backup.
 TEST(Driver, SourceNamedLikeItsBackupIsNotReplaced) {
-    ScratchDir dir;
+    ScratchFolder dir;
     std::vector<uint8_t> original = old_fixture_bytes(sample_table());
-    put_file_bytes(dir.file("T.bak"), original);
+    write_file_bytes(dir.file("T.bak"), original);
     RunResult r = run_ptoz(dir.path(), {"T.bak"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(file_bytes(dir.file("T.bak")), original);
+    EXPECT_EQ(read_file_bytes(dir.file("T.bak")), original);
     EXPECT_NE(r.err.find("the converted file is ztmp_tmp.$$$"), std::string::npos) << r.err;
 }
 
@@ -198,20 +198,20 @@ TEST(Driver, NameThatWouldBeCutIsRefused) {
         {"name ending in a dot", "T.", "T.itb", "T."},
     };
     for (const Case& c : cases) {
-        ScratchDir dir;
+        ScratchFolder dir;
         std::vector<uint8_t> original = old_fixture_bytes(sample_table());
         for (const std::string& name : {c.file, c.decoy}) {
             if (name.empty()) continue;
             fs::create_directories((dir.path() / name).parent_path());
-            put_file_bytes(dir.file(name), original);
+            write_file_bytes(dir.file(name), original);
         }
         const std::vector<std::string> before = directory_names(dir.path());
         RunResult r = run_ptoz(dir.path(), {c.argument});
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_EQ(r.err, "ptoz: cannot open " + c.file + "\n") << c.what;
-        EXPECT_EQ(file_bytes(dir.file(c.file)), original) << c.what;
+        EXPECT_EQ(read_file_bytes(dir.file(c.file)), original) << c.what;
         if (!c.decoy.empty()) {
-            EXPECT_EQ(file_bytes(dir.file(c.decoy)), original) << c.what;
+            EXPECT_EQ(read_file_bytes(dir.file(c.decoy)), original) << c.what;
         }
         EXPECT_EQ(directory_names(dir.path()), before) << c.what;
     }
@@ -219,25 +219,25 @@ TEST(Driver, NameThatWouldBeCutIsRefused) {
 
 // The temporary file's own name: converting it would truncate it.
 TEST(Driver, FileUnderTheTemporaryNameIsNotConverted) {
-    ScratchDir dir;
+    ScratchFolder dir;
     std::vector<uint8_t> original = old_fixture_bytes(sample_table());
-    put_file_bytes(dir.file("ztmp_tmp.$$$"), original);
+    write_file_bytes(dir.file("ztmp_tmp.$$$"), original);
     RunResult r = run_ptoz(dir.path(), {"ZTMP_TMP.$$$"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ptoz: converting file ztmp_tmp.$$$ - convitb: cannot open input file "
                      "ztmp_tmp.$$$\nptoz: unable to convert file - ztmp_tmp.$$$\n");
-    EXPECT_EQ(file_bytes(dir.file("ztmp_tmp.$$$")), original);
+    EXPECT_EQ(read_file_bytes(dir.file("ztmp_tmp.$$$")), original);
 }
 
 // A file named twice is examined twice; its second conversion must not
 // take the converted file for an older one and overwrite the backup.
 TEST(Driver, FileNamedTwiceKeepsTheBackupOfItsOlderForm) {
-    ScratchDir dir;
+    ScratchFolder dir;
     std::vector<uint8_t> original = old_fixture_bytes(sample_table());
-    put_file_bytes(dir.file("T.ITB"), original);
+    write_file_bytes(dir.file("T.ITB"), original);
     RunResult r = run_ptoz(dir.path(), {"T.ITB", "t.itb"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(file_bytes(dir.file("T.bak")), original);
+    EXPECT_EQ(read_file_bytes(dir.file("T.bak")), original);
     EXPECT_EQ(kind_byte_of(dir.file("T.ITB")), 17);
 }
 
@@ -247,9 +247,9 @@ TEST(Driver, FileNamedTwiceKeepsTheBackupOfItsOlderForm) {
 // there for certain.
 TEST(Driver, InterruptPrintsItsMessageAndEndsWithStatusOne) {
     for (int signal : {SIGINT, SIGTERM}) {
-        ScratchDir dir;
+        ScratchFolder dir;
         std::vector<uint8_t> original = old_fixture_bytes(sample_table());
-        put_file_bytes(dir.file("T.ITB"), original);
+        write_file_bytes(dir.file("T.ITB"), original);
         std::vector<std::string> args = {"T.ITB"};
         for (int i = 0; i < 4000; ++i) args.push_back("missing" + std::to_string(i));
 
@@ -282,7 +282,7 @@ TEST(Driver, InterruptPrintsItsMessageAndEndsWithStatusOne) {
         ASSERT_GE(err.size(), 11u);
         EXPECT_EQ(err.substr(err.size() - 11), "INTERRUPT!\n") << signal;
         EXPECT_EQ(err.find("converting"), std::string::npos) << signal;
-        EXPECT_EQ(file_bytes(dir.file("T.ITB")), original) << signal;
+        EXPECT_EQ(read_file_bytes(dir.file("T.ITB")), original) << signal;
         EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"T.ITB"}) << signal;
     }
 }

@@ -34,7 +34,7 @@ protected:
         dos_reset_ops();
         fs::current_path(previous_);
     }
-    ScratchDir dir_;
+    ScratchFolder dir_;
     fs::path previous_;
 };
 
@@ -59,31 +59,31 @@ long failWrite(int, const void*, size_t) {
 TEST_F(MoveTest, CopiesWhenTheRenameFails) {
     Bytes content(3000);
     for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i * 7);
-    put_file_bytes("src", content);
-    put_file_bytes("dst", {'o', 'l', 'd'});
+    write_file_bytes("src", content);
+    write_file_bytes("dst", {'o', 'l', 'd'});
     dos_ops()->rename = renameOnlyCopies;
     EXPECT_EQ(ptoz_move_file("src", "dst"), 0);
     dos_reset_ops();
-    EXPECT_EQ(file_bytes("dst"), content);
+    EXPECT_EQ(read_file_bytes("dst"), content);
     EXPECT_EQ(directory_names("."), std::vector<std::string>{"dst"});
 }
 
 TEST_F(MoveTest, FailedCopyLeavesBothFilesAsTheyWere) {
-    put_file_bytes("src", {'n', 'e', 'w'});
-    put_file_bytes("dst", {'o', 'l', 'd'});
+    write_file_bytes("src", {'n', 'e', 'w'});
+    write_file_bytes("dst", {'o', 'l', 'd'});
     dos_ops()->rename = failRename;
     dos_ops()->write = failWrite;
     EXPECT_EQ(ptoz_move_file("src", "dst"), -1);
     dos_reset_ops();
-    EXPECT_EQ(file_bytes("src"), (Bytes{'n', 'e', 'w'}));
-    EXPECT_EQ(file_bytes("dst"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(read_file_bytes("src"), (Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(read_file_bytes("dst"), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(directory_names("."), (std::vector<std::string>{"dst", "src"}));
 }
 
 TEST_F(MoveTest, MovingAFileOntoItselfKeepsIt) {
-    put_file_bytes("T.ITB", {'x'});
+    write_file_bytes("T.ITB", {'x'});
     EXPECT_EQ(ptoz_move_file("T.ITB", "t.itb"), 0);
-    EXPECT_EQ(file_bytes("T.ITB"), Bytes{'x'});
+    EXPECT_EQ(read_file_bytes("T.ITB"), Bytes{'x'});
 }
 
 int failSecondMove(const char* from, const char* to) {
@@ -97,8 +97,8 @@ int failSecondMove(const char* from, const char* to) {
 // The converted file cannot take the source's name: the original goes back
 // under its own name and the converted file stays under the temporary one.
 TEST_F(MoveTest, FailedSecondMovePutsTheOriginalBack) {
-    put_file_bytes("T.ITB", {'o', 'l', 'd'});
-    put_file_bytes("ztmp_tmp.$$$", {'n', 'e', 'w'});
+    write_file_bytes("T.ITB", {'o', 'l', 'd'});
+    write_file_bytes("ztmp_tmp.$$$", {'n', 'e', 'w'});
     int errors = ptoz_error_count();
     dos_ops()->rename = failSecondMove;
     dos_ops()->write = failWrite;
@@ -109,17 +109,17 @@ TEST_F(MoveTest, FailedSecondMovePutsTheOriginalBack) {
     EXPECT_EQ(err, "ptoz: cannot rename ztmp_tmp.$$$ to T.ITB; T.ITB is unchanged and the "
                    "converted file is ztmp_tmp.$$$\n");
     EXPECT_EQ(ptoz_error_count(), errors + 1);
-    EXPECT_EQ(file_bytes("T.ITB"), (Bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(file_bytes("ztmp_tmp.$$$"), (Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(read_file_bytes("T.ITB"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(read_file_bytes("ztmp_tmp.$$$"), (Bytes{'n', 'e', 'w'}));
     EXPECT_FALSE(file_exists("T.bak"));
 }
 
 TEST_F(MoveTest, ReplacementKeepsTheSourceAsItsBackup) {
-    put_file_bytes("T.ITB", {'o', 'l', 'd'});
-    put_file_bytes("ztmp_tmp.$$$", {'n', 'e', 'w'});
+    write_file_bytes("T.ITB", {'o', 'l', 'd'});
+    write_file_bytes("ztmp_tmp.$$$", {'n', 'e', 'w'});
     EXPECT_EQ(replace_source("T.ITB"), 0);
-    EXPECT_EQ(file_bytes("T.ITB"), (Bytes{'n', 'e', 'w'}));
-    EXPECT_EQ(file_bytes("T.bak"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(read_file_bytes("T.ITB"), (Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(read_file_bytes("T.bak"), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(directory_names("."), (std::vector<std::string>{"T.ITB", "T.bak"}));
 }
 
@@ -134,8 +134,8 @@ int failPasswordMove(const char* from, const char* to) {
 // The converted password file cannot take the current name: it stays
 // under the older one, and the earlier current file under its backup name.
 TEST_F(MoveTest, FailedPasswordMoveSaysWhereBothFilesAre) {
-    put_file_bytes("ppass.igu", {'n', 'e', 'w'});
-    put_file_bytes("zpass.igu", {'o', 'l', 'd'});
+    write_file_bytes("ppass.igu", {'n', 'e', 'w'});
+    write_file_bytes("zpass.igu", {'o', 'l', 'd'});
     int errors = ptoz_error_count();
     dos_ops()->rename = failPasswordMove;
     dos_ops()->write = failWrite;
@@ -146,8 +146,8 @@ TEST_F(MoveTest, FailedPasswordMoveSaysWhereBothFilesAre) {
     EXPECT_EQ(err, " writing ZPASS.IGU - ptoz: cannot rename ppass.igu to zpass.igu; the "
                    "converted password file is ppass.igu and the earlier one is zpass.bak\n");
     EXPECT_EQ(ptoz_error_count(), errors + 1);
-    EXPECT_EQ(file_bytes("ppass.igu"), (Bytes{'n', 'e', 'w'}));
-    EXPECT_EQ(file_bytes("zpass.bak"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(read_file_bytes("ppass.igu"), (Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(read_file_bytes("zpass.bak"), (Bytes{'o', 'l', 'd'}));
     EXPECT_FALSE(file_exists("zpass.igu"));
 }
 
@@ -155,8 +155,8 @@ TEST_F(MoveTest, FailedPasswordMoveSaysWhereBothFilesAre) {
 // once both are done, so the directory is never left without a current
 // password file.
 TEST_F(MoveTest, InterruptDuringThePasswordMovesWaitsForBoth) {
-    put_file_bytes("ppass.igu", {'n', 'e', 'w'});
-    put_file_bytes("zpass.igu", {'o', 'l', 'd'});
+    write_file_bytes("ppass.igu", {'n', 'e', 'w'});
+    write_file_bytes("zpass.igu", {'o', 'l', 'd'});
     EXPECT_EXIT(
         {
             ptoz_state().interruptPending = 1;
@@ -164,8 +164,8 @@ TEST_F(MoveTest, InterruptDuringThePasswordMovesWaitsForBoth) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(1), "INTERRUPT!");
-    EXPECT_EQ(file_bytes("zpass.igu"), (Bytes{'n', 'e', 'w'}));
-    EXPECT_EQ(file_bytes("zpass.bak"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(read_file_bytes("zpass.igu"), (Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(read_file_bytes("zpass.bak"), (Bytes{'o', 'l', 'd'}));
     EXPECT_FALSE(file_exists("ppass.igu"));
 }
 

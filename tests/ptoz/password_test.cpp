@@ -21,17 +21,17 @@ OldFixtureTable olderPasswordFile() {
 }
 
 TEST(Password, ConvertedPasswordFileTakesTheCurrentName) {
-    ScratchDir dir;
+    ScratchFolder dir;
     Bytes older = old_fixture_bytes(olderPasswordFile());
-    put_file_bytes(dir.file("PPASS.IGU"), older);
+    write_file_bytes(dir.file("PPASS.IGU"), older);
     fs::permissions(dir.file("PPASS.IGU"), fs::perms::owner_read | fs::perms::owner_write);
-    put_file_bytes(dir.file("zpass.igu"), {'e', 'a', 'r', 'l', 'i', 'e', 'r'});
+    write_file_bytes(dir.file("zpass.igu"), {'e', 'a', 'r', 'l', 'i', 'e', 'r'});
     RunResult r = run_ptoz(dir.path(), {"PPASS.IGU"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "ptoz: converting file PPASS.IGU -  writing ZPASS.IGU - conversion complete\n");
     EXPECT_EQ(directory_names(dir.path()), (std::vector<std::string>{"PPASS.bak", "zpass.bak", "zpass.igu"}));
-    EXPECT_EQ(file_bytes(dir.file("PPASS.bak")), older);
-    EXPECT_EQ(file_bytes(dir.file("zpass.bak")), (Bytes{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_EQ(read_file_bytes(dir.file("PPASS.bak")), older);
+    EXPECT_EQ(read_file_bytes(dir.file("zpass.bak")), (Bytes{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     FixtureTable current = read_fixture_table(dir.file("zpass.igu"));
     EXPECT_EQ(current.kindByte, 0x93);
     EXPECT_EQ(current.securityValue, 0x4321);
@@ -44,9 +44,9 @@ TEST(Password, ConvertedPasswordFileTakesTheCurrentName) {
 // The move depends on the name alone, also for a table of kind 1, and
 // happens in the source's directory.
 TEST(Password, TableNamedPpassInADirectoryMovesToZpassThere) {
-    ScratchDir dir;
+    ScratchFolder dir;
     fs::create_directory(dir.path() / "SUB");
-    put_file_bytes(dir.file("SUB/ppass.igu"), old_fixture_bytes(sample_table()));
+    write_file_bytes(dir.file("SUB/ppass.igu"), old_fixture_bytes(sample_table()));
     RunResult r = run_ptoz(dir.path(), {"SUB\\PPASS.IGU"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(directory_names(dir.path() / "SUB"), (std::vector<std::string>{"ppass.bak", "zpass.igu"}));
@@ -57,16 +57,16 @@ TEST(Password, TableNamedPpassInADirectoryMovesToZpassThere) {
 // When the earlier password file cannot take its backup name, it stays as
 // it is and the converted file keeps the older name.
 TEST(Password, FailedMoveLeavesTheConvertedFileUnderTheOlderName) {
-    ScratchDir dir;
-    put_file_bytes(dir.file("ppass.igu"), old_fixture_bytes(olderPasswordFile()));
-    put_file_bytes(dir.file("zpass.igu"), {'e', 'a', 'r', 'l', 'i', 'e', 'r'});
+    ScratchFolder dir;
+    write_file_bytes(dir.file("ppass.igu"), old_fixture_bytes(olderPasswordFile()));
+    write_file_bytes(dir.file("zpass.igu"), {'e', 'a', 'r', 'l', 'i', 'e', 'r'});
     fs::create_directories(dir.path() / "zpass.bak" / "inside");
     RunResult r = run_ptoz(dir.path(), {"ppass.igu"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ptoz: converting file ppass.igu -  writing ZPASS.IGU - "
                      "ptoz: cannot rename zpass.igu to zpass.bak; the converted password "
                      "file is ppass.igu\nconversion complete\n");
-    EXPECT_EQ(file_bytes(dir.file("zpass.igu")), (Bytes{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_EQ(read_file_bytes(dir.file("zpass.igu")), (Bytes{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     EXPECT_EQ(kind_byte_of(dir.file("ppass.igu")), 0x93);
     EXPECT_FALSE(file_exists(dir.file("fcpy_tmp")));
 }
@@ -74,13 +74,13 @@ TEST(Password, FailedMoveLeavesTheConvertedFileUnderTheOlderName) {
 // An earlier password file that cannot be opened for writing is still an
 // earlier password file: it is backed up, not overwritten.
 TEST(Password, ReadOnlyEarlierPasswordFileIsBackedUp) {
-    ScratchDir dir;
-    put_file_bytes(dir.file("ppass.igu"), old_fixture_bytes(olderPasswordFile()));
-    put_file_bytes(dir.file("zpass.igu"), {'r', 'o'});
+    ScratchFolder dir;
+    write_file_bytes(dir.file("ppass.igu"), old_fixture_bytes(olderPasswordFile()));
+    write_file_bytes(dir.file("zpass.igu"), {'r', 'o'});
     fs::permissions(dir.file("zpass.igu"), fs::perms::owner_read);
     RunResult r = run_ptoz(dir.path(), {"ppass.igu"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(file_bytes(dir.file("zpass.bak")), (Bytes{'r', 'o'}));
+    EXPECT_EQ(read_file_bytes(dir.file("zpass.bak")), (Bytes{'r', 'o'}));
     EXPECT_EQ(kind_byte_of(dir.file("zpass.igu")), 0x93);
 }
 

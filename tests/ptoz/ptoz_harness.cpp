@@ -3,46 +3,13 @@
 #include "table/security.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 namespace fs = std::filesystem;
-
-ScratchDir::ScratchDir() {
-    std::string templ = (fs::temp_directory_path() / "ptoz-test-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = templ;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    // Tests make directories unwritable on purpose; give the rights back.
-    for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, ec);
-    fs::remove_all(path_, ec);
-}
 
 RunResult run_ptoz(const fs::path& dir, const std::vector<std::string>& args) {
     return run_program(PTOZ_PROGRAM, args, dir.string());
 }
-
-std::vector<uint8_t> file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void put_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-bool file_exists(const std::string& path) { return fs::exists(path); }
 
 std::vector<std::string> directory_names(const fs::path& dir) {
     std::vector<std::string> names;
@@ -51,16 +18,10 @@ std::vector<std::string> directory_names(const fs::path& dir) {
     return names;
 }
 
-unsigned word_at(const std::vector<uint8_t>& b, size_t at) { return b.at(at) | b.at(at + 1) << 8; }
-
-uint32_t long_at(const std::vector<uint8_t>& b, size_t at) {
-    return word_at(b, at) | static_cast<uint32_t>(word_at(b, at + 2)) << 16;
-}
-
 std::vector<uint8_t> plain_descriptor_area(const std::vector<uint8_t>& file) {
-    size_t length = word_at(file, 4);
+    size_t length = get2(&file[4]);
     std::vector<uint8_t> area(file.begin() + 158, file.begin() + 158 + length);
-    uint16_t security = static_cast<uint16_t>(word_at(area, length - 2));
+    uint16_t security = static_cast<uint16_t>(get2(&area[length - 2]));
     uint8_t key = effective_key(file[1], file[0], security);
     if (key != 0) {
         unscramble(area.data(), area.size(), key);
@@ -89,7 +50,7 @@ OldFixtureTable sample_table(const std::string& tableName) {
 }
 
 int kind_byte_of(const std::string& path) {
-    std::vector<uint8_t> b = file_bytes(path);
+    std::vector<uint8_t> b = read_file_bytes(path);
     return b.empty() ? 0 : b[0];
 }
 

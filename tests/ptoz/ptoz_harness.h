@@ -3,40 +3,23 @@
 #ifndef KOVA_TESTS_PTOZ_HARNESS_H
 #define KOVA_TESTS_PTOZ_HARNESS_H
 
+#include "file_bytes.h"
 #include "program_run.h"
+#include "scratch_folder.h"
+#include "util/bytes.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-// A fresh directory, removed with its contents at the end of the test.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
 using RunResult = ProgramRun;
 
 // Runs the converter with `args` in directory `dir`.
 RunResult run_ptoz(const std::filesystem::path& dir, const std::vector<std::string>& args);
 
-std::vector<uint8_t> file_bytes(const std::string& path);
-void put_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
-bool file_exists(const std::string& path);
-
 // Names of the files in `dir`, sorted.
 std::vector<std::string> directory_names(const std::filesystem::path& dir);
-
-// Little-endian words of a file's bytes.
-unsigned word_at(const std::vector<uint8_t>& b, size_t at);
-uint32_t long_at(const std::vector<uint8_t>& b, size_t at);
 
 // The descriptor area of a current-format table, unscrambled.
 std::vector<uint8_t> plain_descriptor_area(const std::vector<uint8_t>& file);

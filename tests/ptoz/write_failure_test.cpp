@@ -27,13 +27,13 @@ long failLargeWrites(int fd, const void* buf, size_t count) {
 }
 
 TEST(WriteFailure, RecordsThatCannotBeWrittenFailTheConversion) {
-    ScratchDir dir;
+    ScratchFolder dir;
     fs::path previous = fs::current_path();
     fs::current_path(dir.path());
     OldFixtureTable t = sample_table();
     t.records.assign(2000, t.records[0]);
     std::vector<uint8_t> older = old_fixture_bytes(t);
-    put_file_bytes("T.ITB", older);
+    write_file_bytes("T.ITB", older);
 
     realWrite = dos_ops()->write;
     dos_ops()->write = failLargeWrites;
@@ -44,7 +44,7 @@ TEST(WriteFailure, RecordsThatCannotBeWrittenFailTheConversion) {
 
     EXPECT_EQ(result, -1);
     EXPECT_EQ(err, "Disk write error: ztmp_tmp.$$$\n");
-    EXPECT_EQ(file_bytes("T.ITB"), older);
+    EXPECT_EQ(read_file_bytes("T.ITB"), older);
     EXPECT_EQ(directory_names("."), std::vector<std::string>{"T.ITB"});
     fs::current_path(previous);
 }

@@ -219,7 +219,7 @@ TEST_F(IcfTest, DefaultSettingsBlockMatchesTheEntryList) {
 }
 
 TEST_F(IcfTest, NameWithoutExtensionIsLookedForAsIcf) {
-    icf_write_file("CTX.icf", {4, 0, 4, 0});
+    write_file_bytes("CTX.icf", {4, 0, 4, 0});
     Outcome out = convert_existing("CTX", 4);
     EXPECT_EQ(out.result, 0);
     EXPECT_TRUE(same_bytes(file("CTX.icf"), {20, 0, 20, 0}));
@@ -228,7 +228,7 @@ TEST_F(IcfTest, NameWithoutExtensionIsLookedForAsIcf) {
 
 TEST_F(IcfTest, ConvertedFileKeepsThePermissionsOfTheSource) {
     namespace fs = std::filesystem;
-    icf_write_file("MODE.ICF", {4, 0, 4, 0});
+    write_file_bytes("MODE.ICF", {4, 0, 4, 0});
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions("MODE.ICF", mode);
     ASSERT_EQ(convert_existing("MODE.ICF", 4).result, 0);
@@ -236,7 +236,7 @@ TEST_F(IcfTest, ConvertedFileKeepsThePermissionsOfTheSource) {
 }
 
 TEST_F(IcfTest, OlderBackupIsReplaced) {
-    icf_write_file("CTX.bak", {1, 2, 3});
+    write_file_bytes("CTX.bak", {1, 2, 3});
     ASSERT_EQ(convert("CTX.ICF", {4, 0, 4, 0}).result, 0);
     EXPECT_TRUE(same_bytes(file("CTX.bak"), {4, 0, 4, 0}));
 }

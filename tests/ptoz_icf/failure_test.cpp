@@ -257,7 +257,7 @@ int refusing_create(const char* path, int flags, int mode) {
 
 TEST_F(IcfTest, OutputThatCannotBeCreatedEndsTheProgram) {
     const std::vector<uint8_t> old = {4, 0, 4, 0};
-    icf_write_file("KEEP.ICF", old);
+    write_file_bytes("KEEP.ICF", old);
     EXPECT_EXIT(
         {
             dos_ops()->open = refusing_create;
@@ -283,7 +283,7 @@ TEST_F(IcfTest, ReadAndWriteFailuresLeaveTheSourceAndAreReported) {
     const std::vector<uint8_t> old = icf_old_context(every_record()).data;
     for (const DiskFault& c : cases) {
         SCOPED_TRACE(c.what);
-        icf_write_file("DISK.ICF", old);
+        write_file_bytes("DISK.ICF", old);
         c.inject(dos_ops());
         Outcome out = convert_existing("DISK.ICF", 4);
         dos_reset_ops();

@@ -4,34 +4,18 @@
 #include "platform/dos_file.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <sstream>
 
 void IcfTest::SetUp() {
-    std::random_device random;
-    const auto base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; folder.empty() && attempt < 100; ++attempt) {
-        auto candidate = base / ("ptoz_icf_" + std::to_string(random()));
-        if (std::filesystem::create_directory(candidate)) folder = candidate.string();
-    }
-    ASSERT_FALSE(folder.empty());
-    previous = std::filesystem::current_path().string();
-    std::filesystem::current_path(folder);
+    folder.enter();
     dos_reset_ops();
     convicf_reset();
 }
 
-void IcfTest::TearDown() {
-    dos_reset_ops();
-    std::filesystem::current_path(previous);
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-}
+void IcfTest::TearDown() { dos_reset_ops(); }
 
 IcfTest::Outcome IcfTest::convert(const std::string& name, const std::vector<uint8_t>& bytes) {
-    icf_write_file(name, bytes);
+    write_file_bytes(name, bytes);
     return convert_existing(name, bytes.empty() ? 0 : bytes[0] & 0x7F);
 }
 

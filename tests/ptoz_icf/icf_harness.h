@@ -4,6 +4,7 @@
 #define KOVA_TESTS_PTOZ_ICF_HARNESS_H
 
 #include "icf_expect.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,13 @@ protected:
     // Converts a file that is already there.
     Outcome convert_existing(const std::string& name, int kind);
 
-    std::vector<uint8_t> file(const std::string& name) const { return icf_read_file(name); }
-    bool exists(const std::string& name) const { return icf_file_exists(name); }
+    std::vector<uint8_t> file(const std::string& name) const { return read_file_bytes(name); }
+    bool exists(const std::string& name) const { return file_exists(name); }
 
     // Occurrences of message 76 in `messages`.
     static int load_errors(const std::string& messages);
 
-    std::string folder;
-    std::string previous;
+    ScratchFolder folder; // the working directory during the test
 };
 
 // The current bytes of a whole file, shown readably when a test fails.

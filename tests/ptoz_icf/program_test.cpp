@@ -29,8 +29,8 @@ TEST_F(IcfTest, ProgramReportsAWrongCheckSumAndGoesOn) {
     IcfBytes body = icf_old_variable("V", 0, 2);
     body.word(3).no_text();
     const std::vector<uint8_t> bad = icf_old_context(body, 4, 1).data;
-    icf_write_file("BAD.ICF", bad);
-    icf_write_file("GOOD.ICF", icf_old_context(body).data);
+    write_file_bytes("BAD.ICF", bad);
+    write_file_bytes("GOOD.ICF", icf_old_context(body).data);
     ProgramRun run = run_ptoz("BAD.ICF GOOD.ICF");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "ptoz: converting file BAD.ICF - Error in LOAD\nError in LOAD\n"
@@ -45,7 +45,7 @@ TEST_F(IcfTest, ProgramReportsAWrongCheckSumAndGoesOn) {
 
 TEST_F(IcfTest, ProgramLeavesACutFileAndFails) {
     const std::vector<uint8_t> cut = {4, 1, 'V', 0};
-    icf_write_file("CUT.ICF", cut);
+    write_file_bytes("CUT.ICF", cut);
     ProgramRun run = run_ptoz("CUT.ICF");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "ptoz: converting file CUT.ICF - Error in LOAD\n"
@@ -58,8 +58,8 @@ TEST_F(IcfTest, ProgramLeavesACutFileAndFails) {
 TEST_F(IcfTest, ProgramStopsWhenTheSourceCannotBeOpened) {
     // The driver finds CTX; the conversion looks for CTX.icf, which is not
     // there, and the run ends.
-    icf_write_file("CTX", {4, 0, 4, 0});
-    icf_write_file("LATER.ICF", {4, 0, 4, 0});
+    write_file_bytes("CTX", {4, 0, 4, 0});
+    write_file_bytes("LATER.ICF", {4, 0, 4, 0});
     ProgramRun run = run_ptoz("CTX LATER.ICF");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "ptoz: converting file CTX - Cannot open file\n");

@@ -1,5 +1,6 @@
 // Whole-file conversions of report templates.
 #include "icf_harness.h"
+#include "util/bytes.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ TEST_F(IcfTest, TemplateWithoutFormsKeepsItsLayout) {
     const std::vector<uint8_t> now = file("REPORT.TPL");
     EXPECT_TRUE(same_bytes(now, expect_template(IcfBytes(), layout, 0x5A)));
     ASSERT_EQ(now.size(), old.size());
-    const uint16_t oldSum = static_cast<uint16_t>(old[old.size() - 2] | old.back() << 8);
-    const uint16_t newSum = static_cast<uint16_t>(now[now.size() - 2] | now.back() << 8);
+    const uint16_t oldSum = static_cast<uint16_t>(get2(&old[old.size() - 2]));
+    const uint16_t newSum = static_cast<uint16_t>(get2(&now[now.size() - 2]));
     EXPECT_EQ(static_cast<uint16_t>(newSum - oldSum), 16);
     EXPECT_TRUE(same_bytes(file("REPORT.bak"), old));
 }
@@ -48,7 +49,7 @@ TEST_F(IcfTest, TemplateFormsAreConverted) {
 
 TEST_F(IcfTest, TemplateWithoutExtensionIsLookedForAsIcf) {
     const std::vector<uint8_t> layout(1449, 0);
-    icf_write_file("REPORT.icf", icf_old_template(IcfBytes(), layout, 0).data);
+    write_file_bytes("REPORT.icf", icf_old_template(IcfBytes(), layout, 0).data);
     Outcome out = convert_existing("REPORT", 6);
     EXPECT_EQ(out.result, 0);
     EXPECT_TRUE(same_bytes(file("REPORT.icf"), expect_template(IcfBytes(), layout, 0)));

@@ -6,49 +6,10 @@
 #include "screen_fixture.h"
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Keys as the PC keyboard delivers them.
-const std::string ENTER = "\r";
-const std::string ESC = "\x1b";
-const std::string HOME = "\x16"; // FSTART
-const std::string END = "\x02";
-const std::string LEFT = "\x13";
-const std::string RIGHT = "\x04";
-const std::string ZAP = "\b";
-const std::string DEL = "\x7f";
-const std::string INS = "\x17";
-const std::string RESTART = "\x1a";
-const std::string NEXT = "\x06";
-const std::string PRIOR = "\x01";
-const std::string HELP = "\x0c";
-const std::string UP = "\x05";
-const std::string PGDN = "\x0e";
-const std::string F1 = std::string("\0;", 2);
-
-std::string repeat(const std::string& s, int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += s;
-    return r;
-}
-
-// Steps run each time the scripted input is used up: each looks at the
-// screen and feeds the next keys.
-struct IdleSteps {
-    std::vector<std::function<void()>> steps;
-    size_t next = 0;
-    static bool call(void* context) {
-        auto* s = static_cast<IdleSteps*>(context);
-        if (s->next >= s->steps.size()) return false;
-        s->steps[s->next++]();
-        return true;
-    }
-    void install() { vterm_set_idle_hook(&IdleSteps::call, this); }
-};
 
 struct Edit {
     KeyCode key;
@@ -63,7 +24,6 @@ protected:
         field_options_reset();
     }
     void TearDown() override {
-        vterm_set_idle_hook(nullptr, nullptr);
         field_options_reset();
         ScreenTest::TearDown();
     }

@@ -11,27 +11,6 @@
 
 namespace {
 
-const std::string ENTER = "\r";
-const std::string ESC = "\x1b";
-const std::string UP = "\x05";
-const std::string DOWN = "\x18";
-const std::string LEFT = "\x13";
-const std::string RIGHT = "\x04";
-const std::string PRIOR = "\x01";
-const std::string NEXT = "\x06";
-const std::string PGUP = "\x15";
-const std::string PGDN = "\x0e";
-const std::string HOME = "\x16";
-const std::string END = "\x02";
-const std::string RESTART = "\x1a";
-const std::string HELP = "\x0c";
-
-std::string repeat(const std::string& s, int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += s;
-    return r;
-}
-
 std::vector<std::string> gItems;
 std::vector<std::pair<int, int>> gKeyCalls;
 int gAccept = 1;

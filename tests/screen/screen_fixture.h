@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,10 +75,55 @@ inline std::vector<int> read_keys(const std::string& dosBytes, size_t count) {
     return keys;
 }
 
+// Keys as the PC keyboard delivers them (vterm_feed_keys), by the default
+// key table: control bytes, and byte 0 with the scan code for F1.
+inline const std::string ENTER = "\r";
+inline const std::string ESC = "\x1b";
+inline const std::string UP = "\x05";
+inline const std::string DOWN = "\x18";
+inline const std::string LEFT = "\x13";
+inline const std::string RIGHT = "\x04";
+inline const std::string HOME = "\x16"; // FSTART
+inline const std::string END = "\x02";
+inline const std::string PRIOR = "\x01";
+inline const std::string NEXT = "\x06";
+inline const std::string PGUP = "\x15";
+inline const std::string PGDN = "\x0e";
+inline const std::string ZAP = "\b";
+inline const std::string DEL = "\x7f";
+inline const std::string INS = "\x17";
+inline const std::string RESTART = "\x1a";
+inline const std::string HELP = "\x0c";
+inline const std::string F1 = std::string("\0;", 2);
+
+inline std::string repeat(const std::string& keys, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += keys;
+    return r;
+}
+
+// Steps run each time the scripted input is used up while the program
+// waits: each looks at the screen and feeds the next input.  When they are
+// all taken, the input ends.
+struct IdleSteps {
+    std::vector<std::function<void()>> steps;
+    size_t next = 0;
+    static bool call(void* context) {
+        auto* s = static_cast<IdleSteps*>(context);
+        if (s->next >= s->steps.size()) return false;
+        s->steps[s->next++]();
+        return true;
+    }
+    void install() { vterm_set_idle_hook(&IdleSteps::call, this); }
+};
+
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(screen_test_open(), 0); }
-    void TearDown() override { screen_test_close(); }
+    void TearDown() override {
+        vterm_set_idle_hook(nullptr, nullptr);
+        screen_test_close();
+    }
 };
 
 #endif

@@ -1,5 +1,8 @@
 // stkfix run on EXE headers in a scratch directory.
+#include "file_bytes.h"
 #include "program_run.h"
+#include "scratch_folder.h"
+#include "util/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -19,19 +20,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        std::string templ = (fs::temp_directory_path() / "stkfix-test-XXXXXX").string();
-        if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        path = templ;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 struct RunResult {
     int status = -1;
     std::string out; // standard output, then anything on standard error
@@ -40,16 +28,6 @@ struct RunResult {
 RunResult runStkfix(const fs::path& dir, const std::vector<std::string>& args) {
     ProgramRun run = run_program(STKFIX_PROGRAM, args, dir.string());
     return RunResult{run.status, run.out + run.err};
-}
-
-Bytes readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const fs::path& p, const Bytes& b) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // An EXE header (and a little of the image) with the given minimum
@@ -118,18 +96,18 @@ TEST(Stkfix, PatchesTheMinimumAllocation) {
          0x8},
     };
     for (const PatchCase& c : cases) {
-        Scratch dir;
+        ScratchFolder dir;
         Bytes original = exeWithMinimum(c.before);
-        writeBytes(dir.path / "prog.exe", original);
-        writeBytes(dir.path / "other.exe", original);
-        RunResult r = runStkfix(dir.path, c.args);
+        write_file_bytes(dir.file("prog.exe"), original);
+        write_file_bytes(dir.file("other.exe"), original);
+        RunResult r = runStkfix(dir.path(), c.args);
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(r.out, c.out) << c.what;
         Bytes expected = original;
         expected[10] = static_cast<uint8_t>(c.after);
         expected[11] = static_cast<uint8_t>(c.after >> 8);
-        EXPECT_EQ(readBytes(dir.path / "prog.exe"), expected) << c.what;
-        EXPECT_EQ(readBytes(dir.path / "other.exe"), original) << c.what;
+        EXPECT_EQ(read_file_bytes(dir.file("prog.exe")), expected) << c.what;
+        EXPECT_EQ(read_file_bytes(dir.file("other.exe")), original) << c.what;
     }
 }
 
@@ -156,16 +134,16 @@ TEST(Stkfix, RefusesWithItsMessagesAndStatusOne) {
     for (const FailureCase& c : cases) {
         // The superuser may write any file.
         if (std::string(c.what) == "read-only file" && geteuid() == 0) continue;
-        Scratch dir;
-        writeBytes(dir.path / "prog.exe", exeWithMinimum(8));
-        writeBytes(dir.path / "short.exe", exeWithMinimum(8, 27));
-        writeBytes(dir.path / "locked.exe", exeWithMinimum(8));
-        fs::permissions(dir.path / "locked.exe", fs::perms::owner_read);
-        RunResult r = runStkfix(dir.path, c.args);
+        ScratchFolder dir;
+        write_file_bytes(dir.file("prog.exe"), exeWithMinimum(8));
+        write_file_bytes(dir.file("short.exe"), exeWithMinimum(8, 27));
+        write_file_bytes(dir.file("locked.exe"), exeWithMinimum(8));
+        fs::permissions(dir.file("locked.exe"), fs::perms::owner_read);
+        RunResult r = runStkfix(dir.path(), c.args);
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_EQ(r.out, c.out) << c.what;
-        EXPECT_EQ(readBytes(dir.path / "prog.exe"), exeWithMinimum(8)) << c.what;
-        EXPECT_EQ(readBytes(dir.path / "short.exe"), exeWithMinimum(8, 27)) << c.what;
+        EXPECT_EQ(read_file_bytes(dir.file("prog.exe")), exeWithMinimum(8)) << c.what;
+        EXPECT_EQ(read_file_bytes(dir.file("short.exe")), exeWithMinimum(8, 27)) << c.what;
     }
 }
 
@@ -182,7 +160,7 @@ fs::path findRealExecutable() {
             std::string ext = p.extension().string();
             if (ext != ".exe" && ext != ".EXE") continue;
             if (!it->is_regular_file(ec) || it->file_size(ec) > 2 * 1024 * 1024) continue;
-            Bytes head = readBytes(p);
+            Bytes head = read_file_bytes(p);
             if (head.size() >= 64 && head[0] == 'M' && head[1] == 'Z') return p;
         }
     }
@@ -192,21 +170,20 @@ fs::path findRealExecutable() {
 TEST(Stkfix, PatchesARealExecutable) {
     fs::path real = findRealExecutable();
     if (real.empty()) GTEST_SKIP() << "no EXE file on this machine";
-    Scratch dir;
-    Bytes original = readBytes(real);
-    writeBytes(dir.path / "real.exe", original);
-    unsigned before = original[10] | original[11] << 8;
-    RunResult r = runStkfix(dir.path, {"-m1000", "REAL"});
+    ScratchFolder dir;
+    Bytes original = read_file_bytes(real);
+    write_file_bytes(dir.file("real.exe"), original);
+    unsigned before = get2(&original[10]);
+    RunResult r = runStkfix(dir.path(), {"-m1000", "REAL"});
     EXPECT_EQ(r.status, 0) << real;
     std::printf("patched a copy of %s\n", real.c_str());
     char expected[100];
     std::snprintf(expected, sizeof expected, "old size in paragraphs %x\nnew size in paragraphs %x\n", before,
                   (before + 0x100) & 0xFFFF);
     EXPECT_EQ(r.out, expected);
-    Bytes patched = readBytes(dir.path / "real.exe");
+    Bytes patched = read_file_bytes(dir.file("real.exe"));
     ASSERT_EQ(patched.size(), original.size());
-    original[10] = static_cast<uint8_t>(before + 0x100);
-    original[11] = static_cast<uint8_t>((before + 0x100) >> 8);
+    put2(&original[10], before + 0x100);
     EXPECT_EQ(patched, original) << real;
 }
 

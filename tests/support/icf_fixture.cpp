@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 IcfBytes& IcfBytes::mark() {
     marks.push_back(data.size());
@@ -238,19 +235,4 @@ std::vector<uint8_t> icf_layout_pattern() {
     std::vector<uint8_t> layout(1449);
     for (size_t i = 0; i < layout.size(); ++i) layout[i] = static_cast<uint8_t>(i * 7 + 3);
     return layout;
-}
-
-void icf_write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> icf_read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool icf_file_exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
 }

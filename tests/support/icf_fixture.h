@@ -7,6 +7,8 @@
 #ifndef KOVA_TESTS_ICF_FIXTURE_H
 #define KOVA_TESTS_ICF_FIXTURE_H
 
+#include "file_bytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -105,10 +107,5 @@ IcfBytes icf_old_template(const IcfBytes& body, const std::vector<uint8_t>& layo
 
 // A layout block with a recognisable pattern.
 std::vector<uint8_t> icf_layout_pattern();
-
-void icf_write_file(const std::string& path, const std::vector<uint8_t>& bytes);
-// The file's bytes; empty when it cannot be read.
-std::vector<uint8_t> icf_read_file(const std::string& path);
-bool icf_file_exists(const std::string& path);
 
 #endif

@@ -1,17 +1,15 @@
 // Older-generation table writer for tests.
 #include "old_fixture.h"
 
+#include "file_bytes.h"
+
 #include "table/security.h"
+#include "util/bytes.h"
 
 #include <cstdio>
 #include <stdexcept>
 
 namespace {
-
-void put2(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
 
 void putText(std::vector<uint8_t>& b, size_t at, const std::string& text, size_t width) {
     for (size_t i = 0; i < width && i < text.size(); ++i) b[at + i] = static_cast<uint8_t>(text[i]);
@@ -33,19 +31,19 @@ std::vector<uint8_t> plainArea(const OldFixtureTable& t) {
         size_t d = i * OLD_FIXTURE_DESCRIPTOR;
         putText(area, d, f.name, 8);
         area[d + 9] = f.typeByte;
-        put2(area, d + 12, f.width);
-        put2(area, d + 14, f.readCodes);
-        put2(area, d + 16, f.writeCodes);
+        put2(&area[d + 12], f.width);
+        put2(&area[d + 14], f.readCodes);
+        put2(&area[d + 16], f.writeCodes);
         if (!f.picture.empty()) {
-            put2(area, d + 18, static_cast<uint16_t>(area.size()));
+            put2(&area[d + 18], static_cast<uint16_t>(area.size()));
             appendText(area, f.picture);
         }
         if (isVirtual(f)) {
-            put2(area, d + 10, static_cast<uint16_t>(area.size()));
+            put2(&area[d + 10], static_cast<uint16_t>(area.size()));
             area.insert(area.end(), f.expression.begin(), f.expression.end());
             area.push_back(0);
         } else {
-            put2(area, d + 10, static_cast<uint16_t>(offsets[i]));
+            put2(&area[d + 10], static_cast<uint16_t>(offsets[i]));
         }
     }
     return area;
@@ -126,16 +124,16 @@ std::vector<uint8_t> old_fixture_head(const OldFixtureTable& t) {
     std::vector<uint8_t> head(headerBlocks * 128, 0);
     head[0] = t.kindByte;
     head[1] = t.scrambleKey;
-    put2(head, 4, static_cast<uint16_t>(area.size()));
-    put2(head, 6, static_cast<uint16_t>(headerBlocks));
-    put2(head, 10, static_cast<uint16_t>(t.records.size()));
-    put2(head, 12, t.readCodes);
-    put2(head, 14, t.writeCodes);
-    put2(head, 18, static_cast<uint16_t>(old_fixture_record_length(t)));
+    put2(&head[4], static_cast<uint16_t>(area.size()));
+    put2(&head[6], static_cast<uint16_t>(headerBlocks));
+    put2(&head[10], static_cast<uint16_t>(t.records.size()));
+    put2(&head[12], t.readCodes);
+    put2(&head[14], t.writeCodes);
+    put2(&head[18], static_cast<uint16_t>(old_fixture_record_length(t)));
     putText(head, 22, t.updateDate, 10);
     putText(head, 32, t.createDate, 10);
     putText(head, 42, t.tableName, 8);
-    put2(head, 70, descriptionOffset);
+    put2(&head[70], descriptionOffset);
     head[79] = static_cast<uint8_t>(t.fields.size());
     head[88] = t.exclusiveOnly;
     std::copy(area.begin(), area.end(), head.begin() + OLD_FIXTURE_HEADER);
@@ -162,16 +160,13 @@ void writeAll(std::FILE* f, const std::vector<uint8_t>& bytes, const std::string
 } // namespace
 
 void write_old_fixture(const std::string& path, const OldFixtureTable& t) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) throw std::runtime_error("cannot create " + path);
-    writeAll(f, old_fixture_bytes(t), path);
-    if (std::fclose(f) != 0) throw std::runtime_error("cannot write " + path);
+    write_file_bytes(path, old_fixture_bytes(t));
 }
 
 void write_old_fixture_stream(const std::string& path, const OldFixtureTable& t, uint32_t count,
                               const std::function<void(uint32_t, std::vector<uint8_t>&)>& make) {
     std::vector<uint8_t> head = old_fixture_head(t);
-    put2(head, 10, static_cast<uint16_t>(count));
+    put2(&head[10], static_cast<uint16_t>(count));
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) throw std::runtime_error("cannot create " + path);
     writeAll(f, head, path);

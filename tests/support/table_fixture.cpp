@@ -1,36 +1,52 @@
 // Lays data table files out byte by byte from the file format.
-//
-// Header (158 bytes): 0 kind byte, 1 scramble key, 2 record blocks,
-// 4 descriptor length, 6 header blocks, 8 header length, 10 record count
-// (long), 14 read codes, 16 write codes, 18 total width, 20 record length,
-// 22 update count, 24 update date (10), 34 create date (10), 66 block size,
-// 72 description offset (long), 85 field count, 98 exclusive-only.
-// Field descriptor (26 bytes): 0 name (9), 9 type byte, 10 offset (long),
-// 14 width, 16 read codes, 18 write codes, 20 picture offset (long).
 #include "table_fixture.h"
 
 #include "table/security.h"
+#include "util/bytes.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace {
 
-void put2(std::vector<uint8_t>& b, size_t at, unsigned v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put4(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-unsigned get2(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
-uint32_t get4(const std::vector<uint8_t>& b, size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | b[at + i];
-    return v;
-}
+// Header (FIXTURE_HEADER_SIZE bytes), positions of its fields.
+namespace header_at {
+constexpr size_t kind = 0;
+constexpr size_t scrambleKey = 1;
+constexpr size_t recordBlocks = 2;
+constexpr size_t descriptorLength = 4;
+constexpr size_t headerBlocks = 6;
+constexpr size_t headerLength = 8;
+constexpr size_t recordCount = 10; // long
+constexpr size_t readCodes = 14;
+constexpr size_t writeCodes = 16;
+constexpr size_t totalWidth = 18;
+constexpr size_t recordLength = 20;
+constexpr size_t updateCount = 22;
+constexpr size_t updateDate = 24; // 10 bytes
+constexpr size_t createDate = 34; // 10 bytes
+constexpr size_t blockSize = 66;
+constexpr size_t descriptionOffset = 72; // long
+constexpr size_t fieldCount = 85;
+constexpr size_t exclusiveOnly = 98;
+} // namespace header_at
+
+// Field descriptor (FIXTURE_DESCRIPTOR_SIZE bytes), positions of its fields.
+namespace descriptor_at {
+constexpr size_t name = 0; // 9 bytes
+constexpr size_t type = 9;
+constexpr size_t offset = 10; // long: record position, or a virtual field's expression
+constexpr size_t width = 14;
+constexpr size_t readCodes = 16;
+constexpr size_t writeCodes = 18;
+constexpr size_t picture = 20; // long
+} // namespace descriptor_at
+
+constexpr size_t DATE_ROOM = 9;         // characters of a date before its NUL
+constexpr size_t NAME_ROOM = 8;         // characters of a field name before its NUL
+constexpr size_t DESCRIPTION_ROOM = 35; // characters of a description before its NUL
+constexpr size_t SECURITY_BYTES = 2;
+constexpr size_t DEFAULT_BLOCK = 128;
 
 void putText(std::vector<uint8_t>& b, size_t at, const std::string& text, size_t room) {
     for (size_t i = 0; i < text.size() && i < room; ++i) b[at + i] = static_cast<uint8_t>(text[i]);
@@ -43,6 +59,14 @@ std::string textAt(const std::vector<uint8_t>& b, size_t at, size_t limit) {
 }
 
 bool isVirtual(const FixtureField& f) { return (f.typeByte & 0x80) != 0; }
+
+unsigned blockSize(const FixtureTable& t) { return t.blockSize ? t.blockSize : static_cast<unsigned>(DEFAULT_BLOCK); }
+
+// The header and the descriptor area rounded up to whole blocks.
+unsigned headerBlocks(const FixtureTable& t, const FixtureArea& area) {
+    const unsigned headerLength = static_cast<unsigned>(FIXTURE_HEADER_SIZE + area.bytes.size());
+    return (headerLength + blockSize(t) - 1) / blockSize(t);
+}
 
 // Length of an expression code up to (not including) its final zero byte,
 // walking the operands so that zero bytes inside them are passed over.
@@ -74,81 +98,91 @@ size_t expressionLength(const std::vector<uint8_t>& b, size_t at, size_t limit) 
 
 } // namespace
 
-std::vector<uint8_t> fixture_table_bytes(const FixtureTable& t) {
-    const size_t n = t.fields.size();
+// The descriptor area in plain: descriptors, texts, description slots and
+// the two security bytes (zero).
+FixtureArea fixture_descriptor_area(const FixtureTable& t) {
+    FixtureArea a;
+    a.bytes.assign(t.fields.size() * FIXTURE_DESCRIPTOR_SIZE, 0);
+    std::vector<uint8_t>& area = a.bytes;
+    uint32_t recordPos = 0;
+    for (size_t i = 0; i < t.fields.size(); ++i) {
+        const FixtureField& f = t.fields[i];
+        uint8_t* d = &area[i * FIXTURE_DESCRIPTOR_SIZE];
+        putText(area, i * FIXTURE_DESCRIPTOR_SIZE + descriptor_at::name, f.name, NAME_ROOM);
+        d[descriptor_at::type] = f.typeByte;
+        put2(d + descriptor_at::width, f.width);
+        put2(d + descriptor_at::readCodes, f.readCodes);
+        put2(d + descriptor_at::writeCodes, f.writeCodes);
+        uint32_t pictureAt = 0, offset = recordPos;
+        if (!f.picture.empty()) {
+            pictureAt = static_cast<uint32_t>(area.size());
+            area.insert(area.end(), f.picture.begin(), f.picture.end());
+            area.push_back(0);
+        }
+        if (isVirtual(f)) {
+            offset = static_cast<uint32_t>(area.size());
+            area.insert(area.end(), f.expression.begin(), f.expression.end());
+            area.push_back(0);
+        } else {
+            recordPos += f.width;
+        }
+        // The area may have grown: find the descriptor again.
+        d = &area[i * FIXTURE_DESCRIPTOR_SIZE];
+        put4(d + descriptor_at::picture, pictureAt);
+        put4(d + descriptor_at::offset, offset);
+    }
+    a.descriptionOffset = area.size();
+    for (const auto& f : t.fields) {
+        const size_t slot = area.size();
+        area.resize(slot + FIXTURE_DESCRIPTION_SLOT, 0);
+        putText(area, slot, f.description, DESCRIPTION_ROOM);
+    }
+    area.resize(area.size() + SECURITY_BYTES, 0);
+    return a;
+}
+
+std::vector<uint8_t> fixture_header(const FixtureTable& t, const FixtureArea& area) {
     unsigned recordLength = 0, totalWidth = 0;
     for (const auto& f : t.fields) {
         totalWidth += f.width;
         if (!isVirtual(f)) recordLength += f.width;
     }
+    const unsigned descriptorLength = static_cast<unsigned>(area.bytes.size());
+    const unsigned headerLength = FIXTURE_HEADER_SIZE + descriptorLength;
 
-    // Descriptor area: descriptors, texts, description slots, security bytes.
-    std::vector<uint8_t> area(n * 26, 0);
-    unsigned recordPos = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const FixtureField& f = t.fields[i];
-        size_t d = i * 26;
-        putText(area, d, f.name, 8);
-        area[d + 9] = f.typeByte;
-        put2(area, d + 14, f.width);
-        put2(area, d + 16, f.readCodes);
-        put2(area, d + 18, f.writeCodes);
-        if (!f.picture.empty()) {
-            put4(area, d + 20, static_cast<uint32_t>(area.size()));
-            area.insert(area.end(), f.picture.begin(), f.picture.end());
-            area.push_back(0);
-        }
-        if (isVirtual(f)) {
-            put4(area, d + 10, static_cast<uint32_t>(area.size()));
-            area.insert(area.end(), f.expression.begin(), f.expression.end());
-            area.push_back(0);
-        } else {
-            put4(area, d + 10, recordPos);
-            recordPos += f.width;
-        }
-    }
-    const size_t descriptionOffset = area.size();
-    for (const auto& f : t.fields) {
-        std::vector<uint8_t> slot(36, 0);
-        putText(slot, 0, f.description, 35);
-        area.insert(area.end(), slot.begin(), slot.end());
-    }
-    area.push_back(0);
-    area.push_back(0);
+    std::vector<uint8_t> head(FIXTURE_HEADER_SIZE, 0);
+    uint8_t* h = head.data();
+    h[header_at::kind] = t.kindByte;
+    h[header_at::scrambleKey] = t.scrambleKey;
+    put2(h + header_at::recordBlocks, 4 * ((static_cast<int>(recordLength) - 1) / 128 + 1));
+    put2(h + header_at::descriptorLength, descriptorLength);
+    put2(h + header_at::headerBlocks, headerBlocks(t, area));
+    put2(h + header_at::headerLength, headerLength);
+    put4(h + header_at::recordCount, static_cast<uint32_t>(t.records.size()));
+    put2(h + header_at::readCodes, t.readCodes);
+    put2(h + header_at::writeCodes, t.writeCodes);
+    put2(h + header_at::totalWidth, totalWidth);
+    put2(h + header_at::recordLength, recordLength);
+    put2(h + header_at::updateCount, t.updateCount);
+    putText(head, header_at::updateDate, t.updateDate, DATE_ROOM);
+    putText(head, header_at::createDate, t.createDate, DATE_ROOM);
+    put2(h + header_at::blockSize, t.blockSize);
+    put4(h + header_at::descriptionOffset, static_cast<uint32_t>(area.descriptionOffset));
+    h[header_at::fieldCount] = static_cast<uint8_t>(t.fields.size());
+    h[header_at::exclusiveOnly] = t.exclusiveOnly;
+    return head;
+}
 
+std::vector<uint8_t> fixture_table_bytes(const FixtureTable& t) {
+    FixtureArea area = fixture_descriptor_area(t);
     const uint8_t key = effective_key(t.scrambleKey, t.kindByte, t.securityValue);
-    if (key != 0) scramble(area.data(), area.size(), key);
-    if (t.kindByte & 0x80) put2(area, area.size() - 2, t.securityValue);
+    if (key != 0) scramble(area.bytes.data(), area.bytes.size(), key);
+    if (t.kindByte & 0x80) put2(&area.bytes[area.bytes.size() - SECURITY_BYTES], t.securityValue);
 
-    const unsigned descriptorLength = static_cast<unsigned>(area.size());
-    const unsigned block = t.blockSize ? t.blockSize : 128;
-    const unsigned headerLength = 158 + descriptorLength;
-    const unsigned headerBlocks = (headerLength + block - 1) / block;
-
-    std::vector<uint8_t> file(158, 0);
-    file[0] = t.kindByte;
-    file[1] = t.scrambleKey;
-    put2(file, 2, 4 * ((static_cast<int>(recordLength) - 1) / 128 + 1));
-    put2(file, 4, descriptorLength);
-    put2(file, 6, headerBlocks);
-    put2(file, 8, headerLength);
-    put4(file, 10, static_cast<uint32_t>(t.records.size()));
-    put2(file, 14, t.readCodes);
-    put2(file, 16, t.writeCodes);
-    put2(file, 18, totalWidth);
-    put2(file, 20, recordLength);
-    put2(file, 22, t.updateCount);
-    putText(file, 24, t.updateDate, 9);
-    putText(file, 34, t.createDate, 9);
-    put2(file, 66, t.blockSize);
-    put4(file, 72, static_cast<uint32_t>(descriptionOffset));
-    file[85] = static_cast<uint8_t>(n);
-    file[98] = t.exclusiveOnly;
-    file.resize(158 + area.size());
-    std::copy(area.begin(), area.end(), file.begin() + 158);
-
+    std::vector<uint8_t> file = fixture_header(t, area);
+    file.insert(file.end(), area.bytes.begin(), area.bytes.end());
     if (!t.records.empty()) {
-        const size_t dataOffset = (headerBlocks * block) & 0xFFFF;
+        const size_t dataOffset = (headerBlocks(t, area) * blockSize(t)) & 0xFFFF;
         if (file.size() < dataOffset) file.resize(dataOffset, 0);
         for (const auto& r : t.records) {
             std::vector<uint8_t> stored = r;
@@ -165,58 +199,61 @@ void write_fixture_table(const std::string& path, const FixtureTable& table) {
 
 FixtureTable read_fixture_table(const std::string& path) {
     const std::vector<uint8_t> file = read_file_bytes(path);
-    if (file.size() < 158) throw std::runtime_error("table file shorter than its header");
+    if (file.size() < FIXTURE_HEADER_SIZE) throw std::runtime_error("table file shorter than its header");
+    const uint8_t* h = file.data();
     FixtureTable t;
-    t.kindByte = file[0];
-    t.scrambleKey = file[1];
-    const size_t descriptorLength = get2(file, 4);
-    if (descriptorLength < 2 || file.size() < 158 + descriptorLength)
+    t.kindByte = h[header_at::kind];
+    t.scrambleKey = h[header_at::scrambleKey];
+    const size_t descriptorLength = get2(h + header_at::descriptorLength);
+    if (descriptorLength < SECURITY_BYTES || file.size() < FIXTURE_HEADER_SIZE + descriptorLength)
         throw std::runtime_error("table file shorter than its descriptor area");
-    std::vector<uint8_t> area(file.begin() + 158, file.begin() + 158 + descriptorLength);
-    const uint16_t security = static_cast<uint16_t>(get2(area, descriptorLength - 2));
+    std::vector<uint8_t> area(file.begin() + FIXTURE_HEADER_SIZE,
+                              file.begin() + FIXTURE_HEADER_SIZE + descriptorLength);
+    const uint16_t security = static_cast<uint16_t>(get2(&area[descriptorLength - SECURITY_BYTES]));
     t.securityValue = (t.kindByte & 0x80) ? security : 0;
     const uint8_t key = effective_key(t.scrambleKey, t.kindByte, t.securityValue);
     if (key != 0) unscramble(area.data(), area.size(), key);
 
-    t.readCodes = static_cast<uint16_t>(get2(file, 14));
-    t.writeCodes = static_cast<uint16_t>(get2(file, 16));
-    t.exclusiveOnly = file[98];
-    t.blockSize = static_cast<uint16_t>(get2(file, 66));
-    t.updateCount = static_cast<uint16_t>(get2(file, 22));
-    t.updateDate = textAt(file, 24, 34);
-    t.createDate = textAt(file, 34, 44);
+    t.readCodes = static_cast<uint16_t>(get2(h + header_at::readCodes));
+    t.writeCodes = static_cast<uint16_t>(get2(h + header_at::writeCodes));
+    t.exclusiveOnly = h[header_at::exclusiveOnly];
+    t.blockSize = static_cast<uint16_t>(get2(h + header_at::blockSize));
+    t.updateCount = static_cast<uint16_t>(get2(h + header_at::updateCount));
+    t.updateDate = textAt(file, header_at::updateDate, header_at::updateDate + DATE_ROOM + 1);
+    t.createDate = textAt(file, header_at::createDate, header_at::createDate + DATE_ROOM + 1);
 
-    const size_t n = file[85];
-    if (n * 26 > descriptorLength) throw std::runtime_error("descriptors run past the area");
-    const uint32_t descriptionOffset = get4(file, 72);
+    const size_t n = h[header_at::fieldCount];
+    if (n * FIXTURE_DESCRIPTOR_SIZE > descriptorLength) throw std::runtime_error("descriptors run past the area");
+    const uint32_t descriptionOffset = get4(h + header_at::descriptionOffset);
     for (size_t i = 0; i < n; ++i) {
-        size_t d = i * 26;
+        const size_t at = i * FIXTURE_DESCRIPTOR_SIZE;
+        const uint8_t* d = &area[at];
         FixtureField f;
-        f.name = textAt(area, d, d + 9);
-        f.typeByte = area[d + 9];
-        f.width = static_cast<uint16_t>(get2(area, d + 14));
-        f.readCodes = static_cast<uint16_t>(get2(area, d + 16));
-        f.writeCodes = static_cast<uint16_t>(get2(area, d + 18));
-        uint32_t picture = get4(area, d + 20);
+        f.name = textAt(area, at + descriptor_at::name, at + descriptor_at::type);
+        f.typeByte = d[descriptor_at::type];
+        f.width = static_cast<uint16_t>(get2(d + descriptor_at::width));
+        f.readCodes = static_cast<uint16_t>(get2(d + descriptor_at::readCodes));
+        f.writeCodes = static_cast<uint16_t>(get2(d + descriptor_at::writeCodes));
+        const uint32_t picture = get4(d + descriptor_at::picture);
         if (picture != 0 && picture < descriptorLength) f.picture = textAt(area, picture, descriptorLength);
-        if (f.typeByte & 0x80) {
-            uint32_t at = get4(area, d + 10);
-            if (at < descriptorLength) {
-                size_t len = expressionLength(area, at, descriptorLength);
-                f.expression.assign(area.begin() + at, area.begin() + at + len);
+        if (isVirtual(f)) {
+            const uint32_t code = get4(d + descriptor_at::offset);
+            if (code < descriptorLength) {
+                size_t len = expressionLength(area, code, descriptorLength);
+                f.expression.assign(area.begin() + code, area.begin() + code + len);
             }
         }
         if (descriptionOffset != 0) {
-            size_t slot = descriptionOffset + i * 36;
-            if (slot < descriptorLength) f.description = textAt(area, slot, std::min(slot + 35, descriptorLength));
+            size_t slot = descriptionOffset + i * FIXTURE_DESCRIPTION_SLOT;
+            if (slot < descriptorLength)
+                f.description = textAt(area, slot, std::min(slot + DESCRIPTION_ROOM, descriptorLength));
         }
         t.fields.push_back(f);
     }
 
-    unsigned recordLength = get2(file, 20);
-    const unsigned block = t.blockSize ? t.blockSize : 128;
-    const size_t dataOffset = (get2(file, 6) * block) & 0xFFFF;
-    const int32_t count = static_cast<int32_t>(get4(file, 10));
+    const unsigned recordLength = get2(h + header_at::recordLength);
+    const size_t dataOffset = (get2(h + header_at::headerBlocks) * blockSize(t)) & 0xFFFF;
+    const int32_t count = static_cast<int32_t>(get4(h + header_at::recordCount));
     for (int32_t r = 0; r < count; ++r) {
         size_t at = dataOffset + static_cast<size_t>(r) * recordLength;
         if (at + recordLength > file.size()) break;
@@ -241,15 +278,3 @@ std::vector<uint8_t> fixture_record(const FixtureTable& table, const std::vector
 }
 
 std::vector<uint8_t> fixture_bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
-std::vector<uint8_t> read_file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}

@@ -10,6 +10,9 @@
 #ifndef KOVA_TESTS_TABLE_FIXTURE_H
 #define KOVA_TESTS_TABLE_FIXTURE_H
 
+#include "file_bytes.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,7 +43,18 @@ struct FixtureTable {
     std::vector<std::vector<uint8_t>> records; // plain record bytes
 };
 
-// The whole file.
+// The descriptor area in plain, its two security bytes zero, and where its
+// description slots start.
+struct FixtureArea {
+    std::vector<uint8_t> bytes;
+    size_t descriptionOffset = 0;
+};
+FixtureArea fixture_descriptor_area(const FixtureTable& table);
+// The 158 header bytes of a table whose descriptor area is `area`.
+std::vector<uint8_t> fixture_header(const FixtureTable& table, const FixtureArea& area);
+
+// The whole file: header, area (scrambled as the table says, the security
+// value stored in plain under customized security) and records.
 std::vector<uint8_t> fixture_table_bytes(const FixtureTable& table);
 void write_fixture_table(const std::string& path, const FixtureTable& table);
 
@@ -53,10 +67,8 @@ FixtureTable read_fixture_table(const std::string& path);
 // padded with zero bytes or cut to the field's width.
 std::vector<uint8_t> fixture_record(const FixtureTable& table, const std::vector<std::vector<uint8_t>>& fieldValues);
 
-// Small helpers for tests.
-std::vector<uint8_t> fixture_bytes(const std::string& text);   // no NUL added
-std::vector<uint8_t> read_file_bytes(const std::string& path); // empty when missing
-void write_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// The characters of `text`, no NUL added.
+std::vector<uint8_t> fixture_bytes(const std::string& text);
 
 // Header and descriptor positions, for tests that corrupt a file on purpose.
 enum : size_t {

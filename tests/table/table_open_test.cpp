@@ -4,15 +4,6 @@
 
 namespace {
 
-void patch2(std::vector<uint8_t>& b, size_t at, unsigned v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void patch4(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-unsigned peek2(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
-
 // Descriptor area offset of field i's descriptor in the file.
 size_t descriptor(size_t i) { return FIXTURE_HEADER_SIZE + i * FIXTURE_DESCRIPTOR_SIZE; }
 
@@ -53,47 +44,47 @@ const OpenFailure kOpenFailures[] = {
     {"wrong kind", TABLE_KIND_DICTIONARY, TE_FILE_TYPE, [](std::vector<uint8_t>&) {}},
     {"no shared access code", 17, TE_ACCESS_DENIED,
      [](std::vector<uint8_t>& f) {
-         patch2(f, 14, 0x0002);
-         patch2(f, 16, 0x0004);
+         put2(&f[14], 0x0002);
+         put2(&f[16], 0x0004);
      }},
     {"short header", 17, TE_READ, [](std::vector<uint8_t>& f) { f.resize(100); }},
     {"empty file", 0, TE_READ, [](std::vector<uint8_t>& f) { f.clear(); }},
     {"short descriptor area", 17, TE_READ,
-     [](std::vector<uint8_t>& f) { f.resize(FIXTURE_HEADER_SIZE + peek2(f, 4) - 1); }},
+     [](std::vector<uint8_t>& f) { f.resize(FIXTURE_HEADER_SIZE + get2(&f[4]) - 1); }},
     {"descriptor length below field count x 26 + 2", 17, TE_FILE_TYPE,
-     [](std::vector<uint8_t>& f) { f[85] = static_cast<uint8_t>(peek2(f, 4) / 26 + 1); }},
+     [](std::vector<uint8_t>& f) { f[85] = static_cast<uint8_t>(get2(&f[4]) / 26 + 1); }},
     {"descriptor length of 1", 17, TE_FILE_TYPE,
      [](std::vector<uint8_t>& f) {
          f[85] = 0;
-         patch2(f, 4, 1);
+         put2(&f[4], 1);
      }},
     {"record length above the stored widths", 17, TE_FILE_TYPE,
-     [](std::vector<uint8_t>& f) { patch2(f, 20, peek2(f, 20) + 1); }},
+     [](std::vector<uint8_t>& f) { put2(&f[20], get2(&f[20]) + 1); }},
     {"record length below the stored widths", 17, TE_FILE_TYPE,
-     [](std::vector<uint8_t>& f) { patch2(f, 20, peek2(f, 20) - 2); }},
+     [](std::vector<uint8_t>& f) { put2(&f[20], get2(&f[20]) - 2); }},
     {"stored field reaching outside the record", 17, TE_FILE_TYPE,
-     [](std::vector<uint8_t>& f) { patch4(f, descriptor(3) + 10, 15); }},
+     [](std::vector<uint8_t>& f) { put4(&f[descriptor(3) + 10], 15); }},
     {"stored field offset with a high word", 17, TE_FILE_TYPE,
-     [](std::vector<uint8_t>& f) { patch4(f, descriptor(3) + 10, 0x00010000 + 11); }},
+     [](std::vector<uint8_t>& f) { put4(&f[descriptor(3) + 10], 0x00010000 + 11); }},
     {"picture offset outside the area", 17, TE_FILE_TYPE,
-     [](std::vector<uint8_t>& f) { patch4(f, descriptor(1) + 20, peek2(f, 4) + 10); }},
+     [](std::vector<uint8_t>& f) { put4(&f[descriptor(1) + 20], get2(&f[4]) + 10); }},
     {"picture offset into the security bytes", 17, TE_FILE_TYPE,
-     [](std::vector<uint8_t>& f) { patch4(f, descriptor(1) + 20, peek2(f, 4) - 1); }},
+     [](std::vector<uint8_t>& f) { put4(&f[descriptor(1) + 20], get2(&f[4]) - 1); }},
     {"expression offset outside the area", 17, TE_FILE_TYPE,
-     [](std::vector<uint8_t>& f) { patch4(f, descriptor(2) + 10, 0x7FFF0000); }},
+     [](std::vector<uint8_t>& f) { put4(&f[descriptor(2) + 10], 0x7FFF0000); }},
     {"text running off the area without a NUL", 17, TE_FILE_TYPE,
      [](std::vector<uint8_t>& f) {
-         const size_t areaEnd = FIXTURE_HEADER_SIZE + peek2(f, 4) - 2;
+         const size_t areaEnd = FIXTURE_HEADER_SIZE + get2(&f[4]) - 2;
          for (size_t i = areaEnd - 10; i < areaEnd; ++i) f[i] = 'x';
-         patch4(f, descriptor(1) + 20, peek2(f, 4) - 12);
+         put4(&f[descriptor(1) + 20], get2(&f[4]) - 12);
      }},
     {"description table outside the area", 17, TE_FILE_TYPE,
      [](std::vector<uint8_t>& f) {
          f[0] |= 0x40;
-         patch4(f, 72, peek2(f, 4) - 36);
+         put4(&f[72], get2(&f[4]) - 36);
      }},
-    {"data offset inside the descriptor area", 17, TE_FILE_TYPE, [](std::vector<uint8_t>& f) { patch2(f, 6, 1); }},
-    {"negative record count", 17, TE_FILE_TYPE, [](std::vector<uint8_t>& f) { patch4(f, 10, 0x80000000u); }},
+    {"data offset inside the descriptor area", 17, TE_FILE_TYPE, [](std::vector<uint8_t>& f) { put2(&f[6], 1); }},
+    {"negative record count", 17, TE_FILE_TYPE, [](std::vector<uint8_t>& f) { put4(&f[10], 0x80000000u); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damaged, OpenFailureTest, ::testing::ValuesIn(kOpenFailures));
@@ -323,7 +314,7 @@ TEST_F(TableTest, DamagedBytesAreRejectedOrHandled) {
     FixtureTable t = sample_with_records();
     t.kindByte |= TABLE_HAS_DESCRIPTIONS;
     const std::vector<uint8_t> good = fixture_table_bytes(t);
-    const size_t areaEnd = 158 + peek2(good, 4);
+    const size_t areaEnd = 158 + get2(&good[4]);
     for (size_t at = 0; at < areaEnd; ++at) {
         for (uint8_t value : {uint8_t(0x00), uint8_t(0xFF), uint8_t(good[at] + 1)}) {
             std::vector<uint8_t> file = good;

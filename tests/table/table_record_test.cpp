@@ -485,7 +485,7 @@ TEST_F(TableTest, LastPossibleRecordIsWrittenAndCounted) {
         in.read(reinterpret_cast<char*>(header), sizeof header);
         in.seekg(static_cast<std::streamoff>(end - 1));
         in.read(reinterpret_cast<char*>(&last), 1);
-        EXPECT_EQ(header[10] | header[11] << 8 | header[12] << 16 | uint32_t(header[13]) << 24, 0x7FFFFFFFu);
+        EXPECT_EQ(get4(&header[10]), 0x7FFFFFFFu);
         EXPECT_EQ(last, 1);
         std::filesystem::remove(path("last.itb"));
     }

@@ -4,12 +4,13 @@
 #define KOVA_TESTS_TABLE_TEST_SUPPORT_H
 
 #include "platform/dos_file.h"
+#include "scratch_folder.h"
 #include "table/table.h"
 #include "table_fixture.h"
+#include "util/bytes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,19 +19,14 @@
 class TableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/kova_table_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
         table_reset_engine_state();
         dos_reset_ops();
     }
-    void TearDown() override {
-        dos_reset_ops();
-        std::filesystem::remove_all(dir);
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
+    void TearDown() override { dos_reset_ops(); }
+    std::string path(const std::string& name) const { return folder.file(name); }
 
-    std::string dir;
+    ScratchFolder folder;
+    const std::string dir = folder.file();
 };
 
 // Fields: #MARK (logical 1), NAME (string 10), NUM (number 8),

@@ -244,17 +244,14 @@ TEST_F(MoveFileTest, BetweenTwoFileSystems) {
     ASSERT_EQ(stat(at().c_str(), &tmp), 0);
     if (tmp.st_dev == shm.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system as /tmp";
 
-    char templ[] = "/dev/shm/kvXXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    std::string other = templ;
+    ScratchFolder other("/dev/shm");
     write("moved.bin", bytes(2500));
-    std::string target = other + "/moved.bin";
+    std::string target = other.file("moved.bin");
     EXPECT_EQ(move_file("moved.bin", target.c_str()), 0);
-    std::ifstream in(target, std::ios::binary);
-    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes(2500));
+    const std::vector<uint8_t> moved = read_file_bytes(target);
+    EXPECT_TRUE(std::string(moved.begin(), moved.end()) == bytes(2500));
     EXPECT_FALSE(exists("moved.bin"));
     std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(other)) left.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(other.path())) left.push_back(e.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"moved.bin"});
-    std::filesystem::remove_all(other);
 }
