@@ -4,6 +4,7 @@
 
 #include "screen/field_edit_internal.h"
 #include "screen/keys.h"
+#include "screen/modal.h"
 #include "screen/screen.h"
 
 #include <cstdint>
@@ -17,18 +18,11 @@ FieldOptions gOptions;
 
 enum : int { STACK_TEXT = 255, SHAPE_INSERT = 6, SHAPE_REPLACE = 2, MOUSE_MASK = KBD_MOUSE_MOVED };
 
-bool in_key_list(const KeyCode* list, KeyCode k) {
-    if (!list) return false;
-    for (; *list != 0; ++list)
-        if (*list == k) return true;
-    return false;
-}
-
 // One call of fld_edit.
 class FieldEditor {
 public:
-    FieldEditor(FieldText text, const void* value, int type, FieldHelp help, int row, int col, int width)
-        : f_(text), value_(value), type_(type), help_(help), row_(row), col_(col), width_(width) {}
+    FieldEditor(FieldText text, const void* value, int type, FieldHelp help, void* context, int row, int col, int width)
+        : f_(text), value_(value), type_(type), help_(help), context_(context), row_(row), col_(col), width_(width) {}
 
     KeyCode run();
 
@@ -73,6 +67,7 @@ private:
     const void* value_;
     int type_;
     FieldHelp help_;
+    void* context_;
     int row_;
     int col_;
     int width_;
@@ -83,10 +78,8 @@ private:
     bool insert_ = true;
     bool modified_ = false;
     bool firstKey_ = true;
-    bool final_ = false;   // the final drawing: empty positions blank
-    bool atMouse_ = false; // show the hardware cursor at the mouse cell
-    int mouseRow_ = 0;
-    int mouseCol_ = 0;
+    bool final_ = false; // the final drawing: empty positions blank
+    MouseCell mouseCell_;
 };
 
 void FieldEditor::restart() {
@@ -143,11 +136,7 @@ void FieldEditor::show_position(int i) {
 }
 
 void FieldEditor::place_cursor() {
-    if (atMouse_) {
-        scr_goto(mouseRow_, mouseCol_);
-        atMouse_ = false;
-        return;
-    }
+    if (mouseCell_.show()) return;
     scr_goto(row_, screen_col(cursor_));
     kbd_mouse_on(MOUSE_MASK);
 }
@@ -248,11 +237,7 @@ void FieldEditor::mouse_move() {
             cursor_ = p;
         }
     }
-    if (ev.row >= 1 && ev.row <= SCR_ROWS && ev.column >= 1 && ev.column <= SCR_COLS) {
-        atMouse_ = true;
-        mouseRow_ = ev.row;
-        mouseCol_ = ev.column;
-    }
+    mouseCell_.capture();
 }
 
 KeyCode FieldEditor::character(KeyCode k) {
@@ -342,7 +327,7 @@ KeyCode FieldEditor::handle(KeyCode k) {
         // Without a help routine the key changes nothing.  (Taken as a
         // mouse event it would move the cursor to wherever the mouse was
         // last seen, the top left corner when there is no mouse at all.)
-        if (help_) help_();
+        if (help_) help_(context_);
         return 0;
     case FMOUSE: mouse_move(); return 0;
     case FUP:
@@ -365,8 +350,8 @@ KeyCode FieldEditor::run() {
     for (;;) {
         place_cursor();
         KeyCode k = key_read_echo_keep();
-        if (k == FENTER || in_key_list(gOptions.accept, k)) return finish(k);
-        if (in_key_list(gOptions.cancel, k)) {
+        if (k == FENTER || key_in_list(gOptions.accept, k)) return finish(k);
+        if (key_in_list(gOptions.cancel, k)) {
             if (modified_) field_lay_value(f_, value_, type_);
             return finish(k);
         }
@@ -391,7 +376,8 @@ KeyCode FieldEditor::run() {
 FieldOptions& field_options() { return gOptions; }
 void field_options_reset() { gOptions = FieldOptions(); }
 
-KeyCode fld_edit(char* result, int width, const void* value, int type, const char* picture, FieldHelp help) {
+KeyCode fld_edit(char* result, int width, const void* value, int type, const char* picture, FieldHelp help,
+                 void* context) {
     if (!result || width <= 0) return -1;
     if (type != FLD_TEXT && type != FLD_TEXT_ALT && !fld_is_numeric_type(type)) return -1;
 
@@ -423,20 +409,11 @@ KeyCode fld_edit(char* result, int width, const void* value, int type, const cha
         text = heapText.get();
     }
 
-    int shape = scr_cursor_shape(SHAPE_INSERT);
-    int echo = key_set_echo(0);
-    uint16_t mask = kbd_mouse_on(MOUSE_MASK);
-    Attr attr = scr_set_attr(-1);
-
+    ModalState modal(SHAPE_INSERT, MOUSE_MASK);
     FieldText f{text, reinterpret_cast<const uint8_t*>(picture), n};
-    FieldEditor editor(f, value, type, help, row, col, width);
+    FieldEditor editor(f, value, type, help, context, row, col, width);
     KeyCode key = editor.run();
     std::memcpy(result, text, std::strlen(reinterpret_cast<const char*>(text)) + 1);
-
-    scr_set_attr(attr);
-    kbd_mouse_on(mask);
-    key_set_echo(echo);
-    scr_cursor_shape(shape);
     return key;
 }
 

@@ -54,8 +54,8 @@ enum : int {
     FLD_UNSIGNED = 8, // uint16_t
 };
 
-// Help routine called for FHELP.
-using FieldHelp = void (*)();
+// Help routine called for FHELP with the context given to fld_edit.
+using FieldHelp = void (*)(void* context);
 
 // Edits a field that starts at the output position.
 //   result   receives the final text, NUL-terminated (picture length + 1
@@ -67,11 +67,14 @@ using FieldHelp = void (*)();
 //   type     one of the FLD_ types
 //   picture  null: min(width, 255) PIC_ANY positions
 //   help     called for FHELP; may be null
+//   context  handed to the help routine, for the caller's state
 // Returns the key that ended the edit, or -1 when the arguments are refused
 // (no result buffer, width <= 0 or no room on the row, unknown type, empty
 // picture) or the working copy cannot be allocated; nothing is drawn then.
-// Cursor shape, echo flag, mouse mask and attribute are as before on return.
-KeyCode fld_edit(char* result, int width, const void* value, int type, const char* picture, FieldHelp help);
+// Cursor shape, echo flag, mouse mask and attribute are as before on return
+// (a ModalState, modal.h).
+KeyCode fld_edit(char* result, int width, const void* value, int type, const char* picture, FieldHelp help,
+                 void* context = nullptr);
 
 // Character shown in empty positions while editing ('_' at first); a
 // negative argument only queries.  Returns the previous one.

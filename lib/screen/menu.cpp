@@ -2,6 +2,7 @@
 #include "screen/menu.h"
 
 #include "screen/keys.h"
+#include "screen/modal.h"
 #include "screen/screen.h"
 
 #include <cstdint>
@@ -58,16 +59,14 @@ private:
     int dir_ = DIR_DOWN;
     KeyCode lastMove_ = FDOWN;
     KeyCode queued_ = 0;
-    bool atMouse_ = false;
-    int mouseRow_ = 0;
-    int mouseCol_ = 0;
+    MouseCell mouseCell_;
     uint8_t hot_[256] = {};
     uint8_t shown_[256] = {}; // cells each place covered so far
     int drawnSlots_ = 0;      // places drawn by the last turn
 };
 
 const char* MenuRun::text_of(int index, ScreenPos pos) const {
-    const char* t = m_.itemText(item_number(index), pos, m_.count);
+    const char* t = m_.itemText(m_.context, item_number(index), pos, m_.count);
     return t ? t : "";
 }
 
@@ -248,11 +247,7 @@ void MenuRun::move(KeyCode k) {
 // by one item when items are hidden there.
 void MenuRun::mouse() {
     MouseEvent ev = kbd_mouse_event();
-    if (ev.row >= 1 && ev.row <= SCR_ROWS && ev.column >= 1 && ev.column <= SCR_COLS) {
-        atMouse_ = true;
-        mouseRow_ = ev.row;
-        mouseCol_ = ev.column;
-    }
+    mouseCell_.capture();
     int topRow = 0, bottomRow = 0, row = 0;
     for (int s = 0; s < visible_ && top_ + s <= last_; ++s) {
         if (place(s) <= 0) continue;
@@ -331,7 +326,7 @@ int MenuRun::choose() {
     if (cur_ >= m_.count) return sel_[0];
     int item = cur_ + 1;
     if (item == m_.allItem) {
-        if (!selected(item) && (!m_.accept || m_.accept() != 0)) return item;
+        if (!selected(item) && (!m_.accept || m_.accept(m_.context) != 0)) return item;
     } else if (item == m_.resetItem) {
         sel_[0] = 0;
         for (int i = 1; i <= m_.count; ++i)
@@ -344,17 +339,9 @@ int MenuRun::choose() {
     return CONTINUE;
 }
 
-bool in_key_list(const KeyCode* list, KeyCode k) {
-    if (!list) return false;
-    for (; *list != 0; ++list)
-        if (*list == k) return true;
-    return false;
-}
-
 int MenuRun::run() {
     rows_ = m_.rows ? m_.rows : 255;
     columns_ = m_.columns ? m_.columns : 1;
-    if (sel_) sel_[0] = 0;
     cur_ = m_.initial ? m_.initial - 1 : 0;
     measure();
     build_hot_keys();
@@ -367,18 +354,14 @@ int MenuRun::run() {
     for (;;) {
         if (!settle()) return MENU_ABORT;
         draw();
-        if (atMouse_)
-            scr_goto(mouseRow_, mouseCol_);
-        else
-            scr_goto_pos(static_cast<ScreenPos>(place(cur_ - top_)));
-        atMouse_ = false;
+        if (!mouseCell_.show()) scr_goto_pos(static_cast<ScreenPos>(place(cur_ - top_)));
         kbd_mouse_on(MENU_MOUSE_MASK);
 
         KeyCode k = queued_;
         queued_ = 0;
         if (k == 0) k = key_read_echo();
-        if (in_key_list(m_.keys, k)) {
-            if (m_.keyRoutine) m_.keyRoutine(k, cur_ + 1);
+        if (key_in_list(m_.keys, k)) {
+            if (m_.keyRoutine) m_.keyRoutine(m_.context, k, cur_ + 1);
             continue;
         }
         switch (k) {
@@ -416,20 +399,11 @@ int MenuRun::run() {
 } // namespace
 
 int menu_select(const MenuDesc* menu, char* selection) {
+    if (selection) selection[0] = 0;
     if (!menu || !menu->itemText || !menu->positions) return MENU_ABORT;
     if (menu->count == 0 && menu->extra != 1) return MENU_ABORT;
 
-    Attr attr = scr_set_attr(-1);
-    int shape = scr_cursor_shape(MENU_SHAPE);
-    int echo = key_set_echo(0);
-    uint16_t mask = kbd_mouse_on(MENU_MOUSE_MASK);
-
-    MenuRun run(*menu, reinterpret_cast<uint8_t*>(selection), attr);
-    int result = run.run();
-
-    scr_set_attr(attr);
-    kbd_mouse_on(mask);
-    key_set_echo(echo);
-    scr_cursor_shape(shape);
-    return result;
+    ModalState modal(MENU_SHAPE, MENU_MOUSE_MASK);
+    MenuRun run(*menu, reinterpret_cast<uint8_t*>(selection), modal.caller_attr());
+    return run.run();
 }

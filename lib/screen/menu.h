@@ -34,14 +34,16 @@
 
 #include <cstdint>
 
+// Every routine gets the menu's context first, for the caller's state.
+//
 // Text of an item: item number 1-based (0 for the extra place), the screen
 // position it is drawn at, and the item count of the menu.  Null shows an
 // empty text.
-using MenuItemText = const char* (*)(int item, ScreenPos pos, int count);
+using MenuItemText = const char* (*)(void* context, int item, ScreenPos pos, int count);
 // Selection-string mode: asked when the all item is chosen; 0 rejects.
-using MenuAccept = int (*)();
+using MenuAccept = int (*)(void* context);
 // Called for a key of the key list with the key and the highlighted item.
-using MenuKeyRoutine = void (*)(KeyCode key, int item);
+using MenuKeyRoutine = void (*)(void* context, KeyCode key, int item);
 
 struct MenuDesc {
     uint8_t rows;      // items per column of the grid
@@ -64,14 +66,16 @@ struct MenuDesc {
     MenuAccept accept;         // may be null (accepts)
     const KeyCode* keys;       // zero-terminated, may be null
     MenuKeyRoutine keyRoutine; // may be null
+    void* context;             // handed to itemText, accept and keyRoutine
 };
 
 // Returns the chosen item number (1..count), the value of the selection
 // mode described above, or -FABORT (-313) when the user aborts.  A menu
 // without items, item text routine or positions, or one whose places carry
 // no selectable position, returns -FABORT as well.  `selection` (or null)
-// must hold count + 1 bytes; it is emptied at the start.  Attribute, cursor
-// shape, echo flag and mouse mask are as before on return.
+// must hold count + 1 bytes; it is emptied at the start, also when the menu
+// is refused.  Attribute, cursor shape, echo flag and mouse mask are as
+// before on return (a ModalState, modal.h).
 int menu_select(const MenuDesc* menu, char* selection);
 
 #endif

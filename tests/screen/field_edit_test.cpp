@@ -30,13 +30,13 @@ protected:
 
     // Edits at row 5, column 10.
     Edit edit(const std::string& keys, const void* value, const std::string& picture, int type = FLD_TEXT,
-              int width = 20, FieldHelp help = nullptr) {
+              int width = 20, FieldHelp help = nullptr, void* context = nullptr) {
         scr_goto(5, 10);
         vterm_feed_keys(keys);
         int before = vterm_beeps();
         char out[400];
         std::memset(out, '#', sizeof out);
-        KeyCode k = fld_edit(out, width, value, type, picture.c_str(), help);
+        KeyCode k = fld_edit(out, width, value, type, picture.c_str(), help, context);
         return {k, std::string(out), vterm_beeps() - before};
     }
 
@@ -360,12 +360,13 @@ TEST_F(FieldEdit, LongPictureOnTheHeap) {
     EXPECT_EQ(field_shown(20), std::string(20, 'v'));
 }
 
-int gHelpCalls = 0;
-
 TEST_F(FieldEdit, HelpKey) {
-    gHelpCalls = 0;
-    Edit e = edit(END + HELP + "x" + ENTER, "abc", pic("rrrrr"), FLD_TEXT, 20, [] { ++gHelpCalls; });
-    EXPECT_EQ(gHelpCalls, 1);
+    // The help routine reaches the caller's state through the context.
+    int helpCalls = 0;
+    Edit e = edit(
+        END + HELP + "x" + ENTER, "abc", pic("rrrrr"), FLD_TEXT, 20,
+        [](void* context) { ++*static_cast<int*>(context); }, &helpCalls);
+    EXPECT_EQ(helpCalls, 1);
     EXPECT_EQ(e.text, "abcx");
     // Without a help routine the key changes nothing, with or without a
     // mouse.
@@ -380,16 +381,15 @@ TEST_F(FieldEdit, HelpKey) {
     EXPECT_EQ(e.text, "abcx");
 }
 
-std::string gSeenInHelp;
-
 TEST_F(FieldEdit, RedrawingYieldsToWaitingKeys) {
     // The keys wait from the start: no drawing gets further than its first
     // cell, only the typed character is shown; the drawing is completed at
     // the end.
-    gSeenInHelp.clear();
-    Edit e = edit(HOME + "x" + HELP + ENTER, "abc", pic("rrrrr"), FLD_TEXT, 20,
-                  [] { gSeenInHelp = shadow_row(5).substr(9, 4); });
-    EXPECT_EQ(gSeenInHelp, "x   ");
+    std::string seenInHelp;
+    Edit e = edit(
+        HOME + "x" + HELP + ENTER, "abc", pic("rrrrr"), FLD_TEXT, 20,
+        [](void* context) { *static_cast<std::string*>(context) = shadow_row(5).substr(9, 4); }, &seenInHelp);
+    EXPECT_EQ(seenInHelp, "x   ");
     EXPECT_EQ(e.text, "xabc");
     EXPECT_EQ(field_shown(6), "xabc  ");
 }

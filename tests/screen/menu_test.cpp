@@ -11,44 +11,43 @@
 
 namespace {
 
-std::vector<std::string> gItems;
-std::vector<std::pair<int, int>> gKeyCalls;
-int gAccept = 1;
+// The caller's state, reached by the routines through the menu's context.
+struct Caller {
+    std::vector<std::string> items{"Create", "Delete", "Modify", "View", "Files", "Quit"};
+    std::vector<std::pair<int, int>> keyCalls;
+    int accept = 1;
+};
 
-const char* item_text(int item, ScreenPos, int) {
+const char* item_text(void* context, int item, ScreenPos, int) {
+    const auto& items = static_cast<Caller*>(context)->items;
     if (item == 0) return "Done";
-    return item <= static_cast<int>(gItems.size()) ? gItems[static_cast<size_t>(item - 1)].c_str() : "";
+    return item <= static_cast<int>(items.size()) ? items[static_cast<size_t>(item - 1)].c_str() : "";
 }
 
-void key_routine(KeyCode key, int item) {
-    gKeyCalls.push_back({key, item});
-    gItems[0] = "Changed";
+void key_routine(void* context, KeyCode key, int item) {
+    auto* caller = static_cast<Caller*>(context);
+    caller->keyCalls.push_back({key, item});
+    caller->items[0] = "Changed";
     scr_set_attr(0x1174); // left changed: the menu keeps its own colours
 }
 
-int accept_routine() { return gAccept; }
+int accept_routine(void* context) { return static_cast<Caller*>(context)->accept; }
 
 class Menu : public ScreenTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        gItems = {"Create", "Delete", "Modify", "View", "Files", "Quit"};
-        gKeyCalls.clear();
-        gAccept = 1;
-    }
-
     // A single column of the items from row 5, column 30; `places` places.
     MenuDesc column(int visible = 0, int places = -1) {
-        if (places < 0) places = visible ? visible : static_cast<int>(gItems.size());
+        if (places < 0) places = visible ? visible : static_cast<int>(caller.items.size());
         positions.clear();
         for (int i = 0; i < places; ++i) positions.push_back(static_cast<int16_t>(scr_pos(5 + i, 30)));
         MenuDesc d{};
         d.rows = 255;
         d.columns = 1;
         d.visible = static_cast<uint8_t>(visible);
-        d.count = static_cast<uint8_t>(gItems.size());
+        d.count = static_cast<uint8_t>(caller.items.size());
         d.itemText = item_text;
         d.positions = positions.data();
+        d.context = &caller;
         return d;
     }
 
@@ -59,6 +58,7 @@ protected:
     }
     int beeps() const { return vterm_beeps() - beepsBefore; }
 
+    Caller caller;
     std::vector<int16_t> positions;
     int beepsBefore = 0;
 };
@@ -103,7 +103,7 @@ TEST_F(Menu, InitialItem) {
 }
 
 TEST_F(Menu, SharedHotKeysOnlyMoveTheHighlight) {
-    gItems = {"Alpha", "Beta", "bravo", "Gamma", "1 One", "- 2 Two"};
+    caller.items = {"Alpha", "Beta", "bravo", "Gamma", "1 One", "- 2 Two"};
     struct Case {
         std::string keys;
         int result;
@@ -115,7 +115,7 @@ TEST_F(Menu, SharedHotKeysOnlyMoveTheHighlight) {
 }
 
 TEST_F(Menu, HotKeyOfAHiddenItemOnlyMovesThere) {
-    gItems = {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"};
+    caller.items = {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"};
     EXPECT_EQ(run("e" + ENTER, column(3)), 5);
     EXPECT_EQ(run("e" + UP + ENTER, column(3)), 4);
     EXPECT_EQ(run("b", column(3)), 2);
@@ -162,9 +162,9 @@ TEST_F(Menu, CallerKeysGoToTheKeyRoutine) {
     d.keys = keys;
     d.keyRoutine = key_routine;
     EXPECT_EQ(run(DOWN + DOWN + HELP + PGDN + ENTER, d), 3);
-    ASSERT_EQ(gKeyCalls.size(), 2u);
-    EXPECT_EQ(gKeyCalls[0], std::make_pair(int(FHELP), 3));
-    EXPECT_EQ(gKeyCalls[1], std::make_pair(int(FSDOWN), 3));
+    ASSERT_EQ(caller.keyCalls.size(), 2u);
+    EXPECT_EQ(caller.keyCalls[0], std::make_pair(int(FHELP), 3));
+    EXPECT_EQ(caller.keyCalls[1], std::make_pair(int(FSDOWN), 3));
     // The menu is drawn again after the routine, in the caller's colours.
     EXPECT_EQ(shadow_row(5).substr(29, 8), " Changed");
     EXPECT_EQ(shadow_attr(5, 31), 0x0F);
@@ -176,8 +176,8 @@ TEST_F(Menu, CallerKeysGoToTheKeyRoutine) {
 }
 
 TEST_F(Menu, PagingAndScrolling) {
-    gItems.clear();
-    for (int i = 1; i <= 10; ++i) gItems.push_back("Item " + std::to_string(i));
+    caller.items.clear();
+    for (int i = 1; i <= 10; ++i) caller.items.push_back("Item " + std::to_string(i));
     struct Case {
         const char* what;
         std::string keys;
@@ -203,7 +203,7 @@ TEST_F(Menu, PagingAndScrolling) {
 }
 
 TEST_F(Menu, ScrolledTextCoversTheLongerOne) {
-    gItems = {"A long item text", "B", "C", "D"};
+    caller.items = {"A long item text", "B", "C", "D"};
     EXPECT_EQ(run(DOWN + DOWN + ENTER, column(2)), 3);
     EXPECT_EQ(shadow_row(5).substr(29, 20), " C                  ");
     EXPECT_EQ(shadow_row(6).substr(29, 3), " D ");
@@ -261,6 +261,7 @@ TEST_F(Menu, GridColumns) {
     d.count = 6;
     d.itemText = item_text;
     d.positions = positions.data();
+    d.context = &caller;
     struct Case {
         std::string keys;
         int result;
@@ -280,7 +281,7 @@ TEST_F(Menu, GridColumns) {
 }
 
 TEST_F(Menu, SelectionString) {
-    gItems = {"Apple", "Banana", "Cherry", "Everything", "Reset"};
+    caller.items = {"Apple", "Banana", "Cherry", "Everything", "Reset"};
     MenuDesc d = column(0, 6);
     d.allItem = 4;
     d.resetItem = 5;
@@ -301,10 +302,10 @@ TEST_F(Menu, SelectionString) {
     EXPECT_STREQ(sel, "\x01\x02\x03\x05");
 
     // The all item is chosen only when the accept routine agrees.
-    gAccept = 0;
+    caller.accept = 0;
     EXPECT_EQ(run(repeat(DOWN, 3) + ENTER + ESC, d, sel), -FABORT);
     EXPECT_STREQ(sel, "");
-    gAccept = 1;
+    caller.accept = 1;
     EXPECT_EQ(run(repeat(DOWN, 3) + ENTER, d, sel), 4);
 
     // FRESTART empties the selection; the extra place goes with it.
@@ -323,6 +324,28 @@ TEST_F(Menu, MenusThatCannotSettle) {
     d.count = 0;
     EXPECT_EQ(menu_select(&d, nullptr), -FABORT);
     EXPECT_EQ(key_read(), 'q'); // nothing was read
+}
+
+// A refused menu empties the selection string too, as every call does.
+TEST_F(Menu, RefusedMenuEmptiesTheSelection) {
+    struct Case {
+        const char* what;
+        void (*spoil)(MenuDesc& d);
+    } cases[] = {
+        {"no item text routine", [](MenuDesc& d) { d.itemText = nullptr; }},
+        {"no positions", [](MenuDesc& d) { d.positions = nullptr; }},
+        {"no items", [](MenuDesc& d) { d.count = 0; }},
+    };
+    for (const Case& c : cases) {
+        MenuDesc d = column();
+        c.spoil(d);
+        char sel[8] = "\x01\x02";
+        EXPECT_EQ(menu_select(&d, sel), -FABORT) << c.what;
+        EXPECT_STREQ(sel, "") << c.what;
+    }
+    char sel[8] = "\x03";
+    EXPECT_EQ(menu_select(nullptr, sel), -FABORT);
+    EXPECT_STREQ(sel, "");
 }
 
 } // namespace
