@@ -6,6 +6,7 @@
 #include "platform/dos_file.h"
 #include "util/bytes.h"
 #include "util/file_name.h"
+#include "util/program_options.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +45,15 @@ int32_t parseSize(const char* text) {
     return static_cast<int16_t>(value);
 }
 
+const char* const USAGE = "Usage: stkfix [-msize] file\n"
+                          "Raises the minimum allocation in the header of a DOS executable (MZ) file by\n"
+                          "size bytes, giving the program a larger stack.  The file gets the extension\n"
+                          ".exe when it has none.  Prints the old and the new size in paragraphs.\n"
+                          "\n"
+                          "  -msize     bytes to add, hexadecimal (default 800, that is 2048)\n"
+                          "  --help     show this help and exit\n"
+                          "  --version  show the version and exit\n";
+
 int trouble(const char* name, int handle) {
     std::printf("### Trouble reading or writing file %s\n", name);
     if (handle >= 0) dos_close(handle);
@@ -70,6 +80,8 @@ int patchHeader(const char* name, int32_t size) {
 } // namespace
 
 int main(int argc, char** argv) {
+    int answered = answer_program_option(argc, argv, "stkfix", USAGE);
+    if (answered >= 0) return answered;
     if (argc < 2) {
         std::printf("### usage: stkfix [-msize] file\n");
         return 1;
