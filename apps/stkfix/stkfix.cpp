@@ -2,6 +2,7 @@
 // program a larger stack.
 //
 // EXE header words used (little-endian, 28 bytes read and written whole):
+//   offset 0, 2 bytes: the signature "MZ" (or "ZM")
 //   offset 10, 2 bytes: minimum extra paragraphs beyond the load image
 #include "platform/dos_file.h"
 #include "util/bytes.h"
@@ -60,12 +61,19 @@ int trouble(const char* name, int handle) {
     return 1;
 }
 
+// A DOS executable begins with "MZ" (or "ZM", which DOS also loads); any
+// other file has no header to patch and is left alone.
+bool isExecutable(const uint8_t* header) {
+    return (header[0] == 'M' && header[1] == 'Z') || (header[0] == 'Z' && header[1] == 'M');
+}
+
 int patchHeader(const char* name, int32_t size) {
     int handle = dos_open(name, DOS_READWRITE);
     if (handle < 0) return trouble(name, handle);
     uint8_t header[EXE_HEADER_SIZE];
     if (dos_seek(handle, 0, DOS_SEEK_SET) != 0 || dos_read(handle, header, sizeof header) != EXE_HEADER_SIZE)
         return trouble(name, handle);
+    if (!isExecutable(header)) return trouble(name, handle);
     int16_t oldValue = static_cast<int16_t>(get2(header + MIN_ALLOC_OFFSET));
     std::printf("old size in paragraphs %x\n", static_cast<unsigned>(static_cast<uint16_t>(oldValue)));
     uint16_t newValue = static_cast<uint16_t>(oldValue + size / 16);
