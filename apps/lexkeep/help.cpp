@@ -6,7 +6,6 @@
 #include "screen/screen.h"
 #include "util/file_ops.h"
 
-
 namespace {
 
 HelpState g_help;

@@ -49,7 +49,7 @@ TEST(HelpCompress, ReplacesWordsAndBlankRunsLongestFirst) {
     } cases[] = {
         {"The fields", bytesOf({205, ' ', 180})}, // "fields" before "field"
         {"the field", bytesOf({202, ' ', 189})},
-        {"a" + std::string(12, ' ') + "b", bytesOf({'a', 160, 164, 'b'})},
+        {"a            b", bytesOf({'a', 160, 164, 'b'})}, // twelve blanks: ten and two
         {std::string(9, ' '), bytesOf({161, 162})},
         {"x y", "x y"},                      // a single blank stays a blank
         {"other", bytesOf({'o', 202, 'r'})}, // words inside words too

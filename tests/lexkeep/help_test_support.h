@@ -78,31 +78,24 @@ protected:
     }
 
     // Runs showHelp(topic).  At its first wait for input the screen is taken
-    // and `keys` (DOS bytes) and `terminal` (terminal bytes) are fed; at any
-    // later wait the key "x".
+    // and `keys` (DOS bytes) and `terminal` (terminal bytes) are fed; at a
+    // few later waits the key "x".
     HelpShot runHelp(int topic, const std::string& keys = "x", const std::string& terminal = "") {
-        struct Hook {
-            HelpShot shot;
-            std::string keys, terminal;
-        } hook{HelpShot(), keys, terminal};
-        vterm_set_idle_hook(
-            [](void* context) {
-                auto* h = static_cast<Hook*>(context);
-                if (++h->shot.waits > 1) {
-                    vterm_feed_keys("x");
-                    return h->shot.waits < 5;
-                }
-                h->shot.rows = shadow_rows();
-                h->shot.attrs = shadow_attrs();
-                h->shot.cursorVisible = term_cursor().visible;
-                vterm_feed_keys(h->keys);
-                vterm_feed_terminal(h->terminal);
-                return true;
-            },
-            &hook);
+        HelpShot shot;
+        IdleSteps idle;
+        idle.steps.push_back([&] {
+            shot.rows = shadow_rows();
+            shot.attrs = shadow_attrs();
+            shot.cursorVisible = term_cursor().visible;
+            vterm_feed_keys(keys);
+            vterm_feed_terminal(terminal);
+        });
+        for (int i = 0; i < 3; ++i) idle.steps.push_back([] { vterm_feed_keys("x"); });
+        idle.install();
         showHelp(topic);
         vterm_set_idle_hook(nullptr, nullptr);
-        return hook.shot;
+        shot.waits = static_cast<int>(idle.next);
+        return shot;
     }
 
     std::optional<std::string> savedPath_;
