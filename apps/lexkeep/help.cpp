@@ -3,6 +3,7 @@
 
 #include "platform/dos_file.h"
 #include "screen/keys.h"
+#include "screen/modal.h"
 #include "screen/screen.h"
 #include "util/file_ops.h"
 
@@ -15,34 +16,6 @@ constexpr Attr HELP_FRAME_ATTR = 0x110c; // single-line frame
 constexpr Attr HELP_INSIDE_ATTR = 0x1109;
 // A button release closes the window; a mere movement does not.
 constexpr uint16_t HELP_MOUSE_MASK = KBD_MOUSE_LEFT_RELEASED | KBD_MOUSE_RIGHT_RELEASED;
-
-// The screen state the viewer changes, taken on entry and put back on every
-// way out.
-class HelpModalState {
-public:
-    HelpModalState()
-        : attr_(scr_set_attr(-1)), pos_(scr_where()), shape_(scr_cursor_shape(0)), echo_(key_set_echo(0)),
-          mouse_(kbd_mouse_on(HELP_MOUSE_MASK)) {}
-    ~HelpModalState() {
-        scr_set_attr(attr_);
-        scr_goto_pos(pos_);
-        if (mouse_ == 0)
-            kbd_mouse_off();
-        else
-            kbd_mouse_on(mouse_);
-        key_set_echo(echo_);
-        scr_cursor_shape(shape_);
-    }
-    HelpModalState(const HelpModalState&) = delete;
-    HelpModalState& operator=(const HelpModalState&) = delete;
-
-private:
-    Attr attr_;
-    ScreenPos pos_;
-    int shape_;
-    int echo_;
-    uint16_t mouse_;
-};
 
 // Exactly `count` bytes at `offset`.
 bool readAt(int file, long offset, uint8_t* buffer, size_t count) {
@@ -151,13 +124,15 @@ void formatHelpByte(uint8_t byte, void* context) {
 }
 
 void showHelp(int topic) {
-    HelpModalState modal;
+    ScreenPos callerPos = scr_where();
+    ModalState modal(0, HELP_MOUSE_MASK); // cursor hidden, echo off
     scr_set_attr(HELP_ATTR);
     SavedArea* covered =
         scr_save_area(scr_pos(HELP_WINDOW_TOP, HELP_WINDOW_LEFT), scr_pos(HELP_WINDOW_BOTTOM, HELP_WINDOW_RIGHT));
     if (covered == nullptr) {
         // Without a copy of what the window covers it cannot be given back.
         scr_error_beep();
+        scr_goto_pos(callerPos);
         return;
     }
     drawHelpWindow();
@@ -165,4 +140,5 @@ void showHelp(int topic) {
     key_read_echo();
     scr_restore_area(covered, 0);
     scr_free_area(covered);
+    scr_goto_pos(callerPos);
 }
