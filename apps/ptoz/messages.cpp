@@ -2,30 +2,16 @@
 #include "ptoz.h"
 #include "ptoz_state.h"
 
+#include "table/table.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// The texts of the catalogue the converter prints (its own and the engine
-// error codes); every other slot is empty.
-const char* messageText(int number) {
-    switch (number) {
-    case 3: return "Undefined name";
-    case 9: return "Disk read error";
-    case 10: return "Disk write error";
-    case 27: return "Table is full";
-    case 38: return "Insufficient room in memory";
-    case 46: return "Cannot open file";
-    case 48: return "Incorrect file type";
-    case 49: return "No current record";
-    case 56: return "Unrecognized type";
-    case 65: return "Access denied";
-    case 76: return "Error in LOAD";
-    case 77: return "Cannot write to a virtual field";
-    default: return "";
-    }
-}
+// The texts of the catalogue the converter prints: the engine error codes
+// and its own message 76; every other slot is empty.
+const char* messageText(int number) { return number == 76 ? "Error in LOAD" : table_error_text(number); }
 
 } // namespace
 

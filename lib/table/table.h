@@ -118,9 +118,16 @@ int table_discard(TableHandle table);
 int table_info(TableHandle table, TableInfo* info);
 int table_fields(TableHandle table, FieldInfo* fields); // fieldCount records
 const TableField* table_find_field(TableHandle table, const char* name);
+// The descriptor of field `index` (0 to fieldCount - 1), in field order;
+// null for another index.  Unlike a look-up by name it tells apart fields
+// that share a name.
+const TableField* table_field_at(TableHandle table, int index);
 
 // Process-wide state.  A non-zero argument sets; 0 only reads.
 int table_error(int code);
+// The message catalogue's text of an engine error code ("Access denied"
+// for 65); "" for a number that is no engine error code.
+const char* table_error_text(int code);
 uint16_t access_read_codes(uint16_t codes);
 uint16_t access_write_codes(uint16_t codes);
 // Sets both of the current user's codes as given, empty sets included (the
@@ -167,6 +174,7 @@ int32_t table_current_record(TableHandle table);
 uint8_t table_kind_byte(TableHandle table);
 int table_set_kind_byte(TableHandle table, uint8_t kindByte);
 uint8_t table_scramble_key(TableHandle table);
+uint8_t table_effective_key(TableHandle table); // 0: stored in plain
 int table_set_effective_key(TableHandle table, uint8_t key);
 int table_write_header(TableHandle table); // sets headerDirty, then the release write
 

@@ -99,6 +99,12 @@ const TableField* table_find_field(TableHandle t, const char* name) {
     return nullptr;
 }
 
+const TableField* table_field_at(TableHandle t, int index) {
+    if (!table_kind_ok(t)) return nullptr;
+    if (index < 0 || static_cast<size_t>(index) >= t->fields.size()) return nullptr;
+    return &t->fields[static_cast<size_t>(index)];
+}
+
 uint8_t table_kind_byte(TableHandle t) { return t != nullptr ? t->kindByte : 0; }
 
 int table_set_kind_byte(TableHandle t, uint8_t kindByte) {
@@ -108,6 +114,8 @@ int table_set_kind_byte(TableHandle t, uint8_t kindByte) {
 }
 
 uint8_t table_scramble_key(TableHandle t) { return t != nullptr ? t->header[HDR_SCRAMBLE_KEY] : 0; }
+
+uint8_t table_effective_key(TableHandle t) { return t != nullptr ? t->effectiveKey : 0; }
 
 int table_set_effective_key(TableHandle t, uint8_t key) {
     if (!table_kind_ok(t)) return -1;

@@ -30,6 +30,23 @@ int table_error(int code) {
     return engine().error;
 }
 
+const char* table_error_text(int code) {
+    switch (code) {
+    case TE_UNDEFINED_NAME: return "Undefined name";
+    case TE_READ: return "Disk read error";
+    case TE_WRITE: return "Disk write error";
+    case TE_TABLE_FULL: return "Table is full";
+    case TE_NO_MEMORY: return "Insufficient room in memory";
+    case TE_CANNOT_OPEN: return "Cannot open file";
+    case TE_FILE_TYPE: return "Incorrect file type";
+    case TE_NO_CURRENT: return "No current record";
+    case TE_UNRECOGNIZED_TYPE: return "Unrecognized type";
+    case TE_ACCESS_DENIED: return "Access denied";
+    case TE_VIRTUAL_FIELD: return "Cannot write to a virtual field";
+    default: return "";
+    }
+}
+
 uint16_t access_read_codes(uint16_t codes) {
     if (codes != 0) engine().readCodes = codes;
     return engine().readCodes;

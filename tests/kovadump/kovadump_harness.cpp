@@ -1,0 +1,58 @@
+#include "kovadump_harness.h"
+
+#include <cstring>
+
+ProgramRun run_kovadump(const ScratchFolder& scratch, const std::vector<std::string>& args, const std::string& input) {
+    return run_program(KOVADUMP_PROGRAM, args, scratch.file(), input);
+}
+
+bool python_available() { return std::strstr(PYTHON3_PROGRAM, "NOTFOUND") == nullptr && PYTHON3_PROGRAM[0] != 0; }
+
+std::string python_compare(const ScratchFolder& scratch, const std::string& format, const std::string& output,
+                           const std::string& expected) {
+    write_file_bytes(scratch.file("expected.json"), fixture_bytes(expected));
+    ProgramRun run = run_program(PYTHON3_PROGRAM, {READ_BACK_SCRIPT, format, output, "expected.json"}, scratch.file());
+    if (run.status == 0 && run.out == "same\n") return "";
+    return "python (" + std::to_string(run.status) + "): " + run.out + run.err;
+}
+
+uint16_t codes(const std::string& letters) {
+    uint16_t set = 0;
+    for (char c : letters) set = static_cast<uint16_t>(set | (1u << (c - 'A')));
+    return set;
+}
+
+FixtureField field(const std::string& name, uint8_t typeByte, uint16_t width, uint16_t readCodes) {
+    FixtureField f;
+    f.name = name;
+    f.typeByte = typeByte;
+    f.width = width;
+    f.readCodes = readCodes;
+    return f;
+}
+
+std::vector<uint8_t> double_bytes(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return le_bytes(bits, 8);
+}
+
+std::vector<uint8_t> le_bytes(uint64_t value, size_t width) {
+    std::vector<uint8_t> bytes(width);
+    for (size_t i = 0; i < width && i < 8; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    return bytes;
+}
+
+FixtureTable password_file(const std::string& user, const std::string& password, uint16_t read, uint16_t write,
+                           uint16_t security) {
+    FixtureTable table;
+    table.kindByte = security ? 19 | 0x80 : 19;
+    table.securityValue = security;
+    table.scrambleKey = 0x5A;
+    table.blockSize = 0;
+    table.fields = {field("#MARK", 2, 1), field("U", 4, 17), field("P", 4, 13), field("READ", 3, 2),
+                    field("WRITE", 3, 2)};
+    table.records.push_back(fixture_record(
+        table, {{0}, fixture_bytes(user), fixture_bytes(password), le_bytes(read, 2), le_bytes(write, 2)}));
+    return table;
+}

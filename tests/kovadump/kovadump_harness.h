@@ -1,0 +1,46 @@
+// Running the built kovadump in a scratch folder on fixture files, and
+// reading its CSV and JSON back with Python's csv and json modules.
+#ifndef KOVA_TESTS_KOVADUMP_HARNESS_H
+#define KOVA_TESTS_KOVADUMP_HARNESS_H
+
+#include "file_bytes.h"
+#include "program_run.h"
+#include "scratch_folder.h"
+#include "table_fixture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+ProgramRun run_kovadump(const ScratchFolder& scratch, const std::vector<std::string>& args,
+                        const std::string& input = "");
+
+// True when python3 was found at configure time.
+bool python_available();
+
+// Reads `output` (a file in the scratch folder) with Python's csv module
+// ("csv") or json module ("json", one object per line) and compares it
+// with `expected`, a JSON array of records (objects, keys in column order).
+// CSV cells are compared as the JSON value they stand for: strings as they
+// are, numbers by value, true/false, null for "nan"/"inf".  Returns "" when
+// they agree, else what differs.
+std::string python_compare(const ScratchFolder& scratch, const std::string& format, const std::string& output,
+                           const std::string& expected);
+
+// Access codes from letters ("AB" -> A and B).
+uint16_t codes(const std::string& letters);
+
+// A field of the fixture writer.
+FixtureField field(const std::string& name, uint8_t typeByte, uint16_t width, uint16_t readCodes = 0xFFFF);
+
+// Field value bytes.
+std::vector<uint8_t> double_bytes(double value);
+std::vector<uint8_t> le_bytes(uint64_t value, size_t width);
+
+// A password file of the converter's layout ("#MARK", "U" 17, "P" 13, "READ"
+// and "WRITE" of 2 bytes) holding one user, scrambled; with `security` not
+// 0 it is under customized security with that value.
+FixtureTable password_file(const std::string& user, const std::string& password, uint16_t read, uint16_t write,
+                           uint16_t security = 0);
+
+#endif
