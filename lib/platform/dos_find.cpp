@@ -13,10 +13,12 @@ namespace {
 
 // Glob match of one part: "*" any run, "?" one character or, at the end of
 // the name, none.  Backtracks only to the last "*", so it stays linear in
-// practice however many stars a pattern holds.
-bool matchPart(const std::string& pat, const std::string& name) {
+// practice however many stars a pattern holds.  Each turn of the loop is a
+// step, added to `steps`.
+bool matchPart(const std::string& pat, const std::string& name, size_t& steps) {
     size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
     while (n < name.size()) {
+        ++steps;
         if (p < pat.size() && pat[p] == '*') {
             starP = p++;
             starN = n;
@@ -30,7 +32,7 @@ bool matchPart(const std::string& pat, const std::string& name) {
             return false;
         }
     }
-    while (p < pat.size() && (pat[p] == '*' || pat[p] == '?')) ++p;
+    for (; p < pat.size() && (pat[p] == '*' || pat[p] == '?'); ++p) ++steps;
     return p == pat.size();
 }
 
@@ -66,14 +68,19 @@ int stepFind(DosFind* find) {
 
 } // namespace
 
-bool dos_match_name(const char* pattern, const char* name) {
+bool dos_match_name_counted(const char* pattern, const char* name, size_t* steps) {
     if (pattern == nullptr || name == nullptr) return false;
     std::string pat = pattern, nm = name;
     if (pat == "*") return true;
     std::string patBase, patExt, base, ext;
     splitAtLastDot(pat, patBase, patExt);
     splitAtLastDot(nm, base, ext);
-    return matchPart(patBase, base) && matchPart(patExt, ext);
+    return matchPart(patBase, base, *steps) && matchPart(patExt, ext, *steps);
+}
+
+bool dos_match_name(const char* pattern, const char* name) {
+    size_t steps = 0;
+    return dos_match_name_counted(pattern, name, &steps);
 }
 
 namespace {

@@ -22,4 +22,8 @@ bool dos_same_name(const std::string& a, const std::string& b);
 // Ascending by name ignoring case; names equal but for case by bytes.
 bool dos_name_before(const std::string& a, const std::string& b);
 
+// dos_match_name, adding the steps the matcher took to *steps, so that the
+// cost of a match can be checked.
+bool dos_match_name_counted(const char* pattern, const char* name, size_t* steps);
+
 #endif

@@ -1,7 +1,14 @@
 #include "platform/dos_file.h"
+#include "platform/dos_internal.h"
 #include "scratch_dir.h"
 
 namespace {
+
+std::string repeat(const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
 
 using DosFindTest = ScratchTest;
 
@@ -49,11 +56,27 @@ TEST(DosMatchName, WildcardsMatchBaseNameAndExtensionApart) {
     for (const Case& c : cases) EXPECT_EQ(dos_match_name(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
-TEST(DosMatchName, ManyStarsStayFast) {
-    std::string pattern(200, '*');
-    pattern += "b";
-    std::string name(5000, 'a');
-    EXPECT_FALSE(dos_match_name(pattern.c_str(), name.c_str()));
+// A matcher that tried every way of sharing the name among the stars would
+// take steps growing with a power of the name's length; this one backtracks
+// only to the last star, so its steps stay within a few times the lengths
+// of pattern and name.
+TEST(DosMatchName, ManyStarsTakeStepsInProportionToTheLengths) {
+    struct Case {
+        std::string pattern;
+        std::string name;
+        bool match;
+    } cases[] = {
+        {std::string(200, '*') + "b", std::string(5000, 'a'), false},
+        {std::string(200, '*') + "b", std::string(5000, 'a') + "b", true},
+        {repeat("*a", 100) + "*b", std::string(5000, 'a'), false},
+        {repeat("*?", 100) + ".*", std::string(5000, 'a') + ".x", true},
+    };
+    for (const Case& c : cases) {
+        size_t steps = 0;
+        EXPECT_EQ(dos_match_name_counted(c.pattern.c_str(), c.name.c_str(), &steps), c.match) << c.pattern;
+        EXPECT_GT(steps, c.name.size() / 2) << c.pattern; // the count is real
+        EXPECT_LE(steps, 3 * (c.pattern.size() + c.name.size())) << c.pattern;
+    }
 }
 
 TEST_F(DosFindTest, MatchesComeInNameOrderIgnoringCase) {

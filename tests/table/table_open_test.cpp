@@ -113,41 +113,43 @@ TEST_F(TableTest, NameWithoutExtensionGetsItbAndOtherExtensionsStay) {
     EXPECT_EQ(table_discard(t), 0);
 }
 
-TEST_F(TableTest, KindZeroAcceptsAnyKind) {
-    FixtureTable t = sample_table();
-    t.kindByte = TABLE_KIND_DICTIONARY;
-    write_fixture_table(path("w.dic"), t);
-    TableHandle h = table_open(0, path("w.dic").c_str(), TABLE_READONLY, 0);
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(table_kind_byte(h), TABLE_KIND_DICTIONARY);
-    table_discard(h);
-}
-
-TEST_F(TableTest, ExclusiveOnlyTableOpensExclusivelyFromSharedMode) {
-    FixtureTable t = sample_table();
-    t.exclusiveOnly = 1;
-    write_fixture_table(path("x.itb"), t);
-    TableHandle h = table_open(17, path("x.itb").c_str(), TABLE_READWRITE, 0);
-    ASSERT_NE(h, nullptr);
-    TableInfo info;
-    ASSERT_EQ(table_info(h, &info), 0);
-    EXPECT_EQ(info.exclusive, 1);
-    EXPECT_EQ(info.exclusiveOnly, 1);
-    table_discard(h);
-}
-
-TEST_F(TableTest, AccessByWriteCodesAloneOpensTable) {
-    FixtureTable t = sample_table();
-    t.readCodes = 0x0002;
-    t.writeCodes = 0x0001;
-    write_fixture_table(path("w.itb"), t);
-    TableHandle h = table_open(17, path("w.itb").c_str(), TABLE_READONLY, 0);
-    ASSERT_NE(h, nullptr);
-    TableInfo info;
-    ASSERT_EQ(table_info(h, &info), 0);
-    EXPECT_EQ(info.readableCodes, 0);
-    EXPECT_EQ(info.writableCodes, 1);
-    table_discard(h);
+// Tables that open, each with what its header asks for: the kind asked
+// for (0 takes any), an exclusive-only table opened from shared mode, access
+// by the write codes alone.
+TEST_F(TableTest, OpensAsTheHeaderAsks) {
+    struct Case {
+        const char* what;
+        int kind;
+        int mode;
+        void (*change)(FixtureTable& t);
+        int kindByte, exclusive, exclusiveOnly, readable, writable;
+    } cases[] = {
+        {"kind 0 accepts any kind", 0, TABLE_READONLY, [](FixtureTable& t) { t.kindByte = TABLE_KIND_DICTIONARY; },
+         TABLE_KIND_DICTIONARY, 0, 0, 1, 1},
+        {"exclusive-only opens exclusively from shared mode", 17, TABLE_READWRITE,
+         [](FixtureTable& t) { t.exclusiveOnly = 1; }, 17, 1, 1, 1, 1},
+        {"access by the write codes alone", 17, TABLE_READONLY,
+         [](FixtureTable& t) {
+             t.readCodes = 0x0002;
+             t.writeCodes = 0x0001;
+         },
+         17, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        FixtureTable t = sample_table();
+        c.change(t);
+        write_fixture_table(path("t.itb"), t);
+        TableHandle h = table_open(c.kind, path("t.itb").c_str(), c.mode, 0);
+        ASSERT_NE(h, nullptr) << c.what;
+        EXPECT_EQ(table_kind_byte(h), c.kindByte) << c.what;
+        TableInfo info;
+        ASSERT_EQ(table_info(h, &info), 0) << c.what;
+        EXPECT_EQ(info.exclusive, c.exclusive) << c.what;
+        EXPECT_EQ(info.exclusiveOnly, c.exclusiveOnly) << c.what;
+        EXPECT_EQ(info.readableCodes, c.readable) << c.what;
+        EXPECT_EQ(info.writableCodes, c.writable) << c.what;
+        table_discard(h);
+    }
 }
 
 TEST_F(TableTest, ControlBlockAbove64KIsRefused) {
