@@ -1,36 +1,49 @@
 # Thin wrapper over CMake: `make run` starts the dictionary program on a demo
-# dictionary, `make test` builds and runs every test.
+# dictionary, `make test` builds and runs every test.  Both install what
+# they need on Debian or Ubuntu when it is missing (tools/need-packages.sh).
+# CMAKE_FLAGS (for example -DCMAKE_CXX_COMPILER=clang++) go to the configure.
 BUILD ?= BUILD
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
-GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+export CMAKE_FLAGS
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all build run test bench format format-check clean
+.PHONY: all build run test bench package format format-check clean
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Release
-
-build: $(BUILD)/CMakeCache.txt
+build:
+	@sh tools/need-packages.sh run
+	@sh tools/configure.sh $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: $(BUILD)/CMakeCache.txt
+run:
+	@sh tools/need-packages.sh run
+	@sh tools/configure.sh $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target programs
 	@sh tools/run-demo.sh $(BUILD)/bin
 
-test: build
+test:
+	@sh tools/need-packages.sh test
+	@sh tools/configure.sh $(BUILD) tests
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
+# A Debian package of the programs, companion files, manual pages and README.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 # One style for the whole tree (.clang-format).
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
 format:
+	@sh tools/need-packages.sh format
 	clang-format -i $(SOURCES)
 
 format-check:
+	@sh tools/need-packages.sh format
 	@clang-format --dry-run -Werror $(SOURCES) && echo "style: clean"
 
 clean:

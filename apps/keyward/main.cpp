@@ -9,6 +9,7 @@
 
 #include "table/table.h"
 #include "util/file_name.h"
+#include "util/program_options.h"
 
 namespace {
 
@@ -16,6 +17,16 @@ enum : int { EXIT_OK = 0, EXIT_FAILED = 1 };
 enum : uint16_t { ALL_CODES = 0xFFFF };
 
 const char* const NOT_PRESENT = "\n\nThe password file is not present\n\n";
+
+const char* const HELP = "Usage: keyward\n"
+                         "Manages the password file \"zpass.igu\" of the current directory.  After a log-in\n"
+                         "as one of its users (name and password from standard input), a menu adds and\n"
+                         "deletes users, changes their names, passwords and read and write access codes,\n"
+                         "lists them, and puts the installation under customized security.  The\n"
+                         "operator's own access codes limit every change.  At the end the file is packed.\n"
+                         "\n"
+                         "  --help     show this help and exit\n"
+                         "  --version  show the version and exit\n";
 
 enum class Start { Ready, InputEnded, Failed };
 
@@ -100,7 +111,9 @@ int fatal(Keyward& kw) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int answered = answer_program_option(argc, argv, "keyward", HELP);
+    if (answered >= 0) return answered;
     Keyward kw;
     Start started = start(kw);
     if (started != Start::Ready) return started == Start::InputEnded ? EXIT_OK : EXIT_FAILED;

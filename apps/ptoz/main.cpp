@@ -9,6 +9,7 @@
 
 #include "platform/dos_file.h"
 #include "util/file_name.h"
+#include "util/program_options.h"
 
 #include <cstdio>
 #include <new>
@@ -41,6 +42,18 @@ void usage() {
                "\n",
                stderr);
 }
+
+const char* const HELP = "Usage: ptoz filelist\n"
+                         "Converts files of the older generation into the current one, in place: context\n"
+                         "files (.ICF), report templates (.TPL), data tables (.ITB) and the password file\n"
+                         "(.IGU).  Each file is recognised by its first byte; the original is kept as\n"
+                         "name.bak.  A converted PPASS.IGU becomes ZPASS.IGU (an earlier one is kept as\n"
+                         "ZPASS.BAK).  Names may hold the DOS wildcards * and ?: quote them so that the\n"
+                         "shell leaves them alone.  Progress and errors go to standard error; the status\n"
+                         "is 1 when a file could not be converted.\n"
+                         "\n"
+                         "  --help     show this help and exit\n"
+                         "  --version  show the version and exit\n";
 
 bool convertible(int kind) { return kind == 1 || kind == 3 || kind == 4 || kind == 6; }
 
@@ -137,6 +150,8 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    int answered = answer_program_option(argc, argv, "ptoz", HELP);
+    if (answered >= 0) return answered;
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -2,10 +2,12 @@
 // program a larger stack.
 //
 // EXE header words used (little-endian, 28 bytes read and written whole):
+//   offset 0, 2 bytes: the signature "MZ" (or "ZM")
 //   offset 10, 2 bytes: minimum extra paragraphs beyond the load image
 #include "platform/dos_file.h"
 #include "util/bytes.h"
 #include "util/file_name.h"
+#include "util/program_options.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -44,10 +46,25 @@ int32_t parseSize(const char* text) {
     return static_cast<int16_t>(value);
 }
 
+const char* const USAGE = "Usage: stkfix [-msize] file\n"
+                          "Raises the minimum allocation in the header of a DOS executable (MZ) file by\n"
+                          "size bytes, giving the program a larger stack.  The file gets the extension\n"
+                          ".exe when it has none.  Prints the old and the new size in paragraphs.\n"
+                          "\n"
+                          "  -msize     bytes to add, hexadecimal (default 800, that is 2048)\n"
+                          "  --help     show this help and exit\n"
+                          "  --version  show the version and exit\n";
+
 int trouble(const char* name, int handle) {
     std::printf("### Trouble reading or writing file %s\n", name);
     if (handle >= 0) dos_close(handle);
     return 1;
+}
+
+// A DOS executable begins with "MZ" (or "ZM", which DOS also loads); any
+// other file has no header to patch and is left alone.
+bool isExecutable(const uint8_t* header) {
+    return (header[0] == 'M' && header[1] == 'Z') || (header[0] == 'Z' && header[1] == 'M');
 }
 
 int patchHeader(const char* name, int32_t size) {
@@ -56,6 +73,7 @@ int patchHeader(const char* name, int32_t size) {
     uint8_t header[EXE_HEADER_SIZE];
     if (dos_seek(handle, 0, DOS_SEEK_SET) != 0 || dos_read(handle, header, sizeof header) != EXE_HEADER_SIZE)
         return trouble(name, handle);
+    if (!isExecutable(header)) return trouble(name, handle);
     int16_t oldValue = static_cast<int16_t>(get2(header + MIN_ALLOC_OFFSET));
     std::printf("old size in paragraphs %x\n", static_cast<unsigned>(static_cast<uint16_t>(oldValue)));
     uint16_t newValue = static_cast<uint16_t>(oldValue + size / 16);
@@ -70,6 +88,8 @@ int patchHeader(const char* name, int32_t size) {
 } // namespace
 
 int main(int argc, char** argv) {
+    int answered = answer_program_option(argc, argv, "stkfix", USAGE);
+    if (answered >= 0) return answered;
     if (argc < 2) {
         std::printf("### usage: stkfix [-msize] file\n");
         return 1;

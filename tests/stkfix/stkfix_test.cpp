@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -32,11 +34,11 @@ RunResult runStkfix(const fs::path& dir, const std::vector<std::string>& args) {
 
 // An EXE header (and a little of the image) with the given minimum
 // allocation; the other bytes are distinct so a change to them shows.
-Bytes exeWithMinimum(uint16_t minimum, size_t size = 64) {
+Bytes exeWithMinimum(uint16_t minimum, size_t size = 64, const char* signature = "MZ") {
     Bytes b(size);
     for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(0x30 + i);
-    b[0] = 'M';
-    b[1] = 'Z';
+    b[0] = static_cast<uint8_t>(signature[0]);
+    b[1] = static_cast<uint8_t>(signature[1]);
     b[10] = static_cast<uint8_t>(minimum);
     b[11] = static_cast<uint8_t>(minimum >> 8);
     return b;
@@ -48,6 +50,7 @@ struct PatchCase {
     uint16_t before;
     const char* out;
     uint16_t after;
+    const char* signature = "MZ";
 };
 
 TEST(Stkfix, PatchesTheMinimumAllocation) {
@@ -94,10 +97,16 @@ TEST(Stkfix, PatchesTheMinimumAllocation) {
          8,
          "old size in paragraphs 8\nnew size in paragraphs 8\n",
          0x8},
+        {"the signature ZM, which DOS also loads",
+         {"prog"},
+         8,
+         "old size in paragraphs 8\nnew size in paragraphs 88\n",
+         0x88,
+         "ZM"},
     };
     for (const PatchCase& c : cases) {
         ScratchFolder dir;
-        Bytes original = exeWithMinimum(c.before);
+        Bytes original = exeWithMinimum(c.before, 64, c.signature);
         write_file_bytes(dir.file("prog.exe"), original);
         write_file_bytes(dir.file("other.exe"), original);
         RunResult r = runStkfix(dir.path(), c.args);
@@ -127,23 +136,37 @@ TEST(Stkfix, RefusesWithItsMessagesAndStatusOne) {
          {"prog", "-m100"},
          "### Trouble reading or writing file -m100.exe\n"},
         {"read-only file", {"locked.exe"}, "### Trouble reading or writing file locked.exe\n"},
+        // Files of 28 bytes or more that are no DOS executable.
+        {"text file", {"notes.txt"}, "### Trouble reading or writing file notes.txt\n"},
+        {"ELF executable", {"tool"}, "### Trouble reading or writing file tool.exe\n"},
+        {"signature in lower case", {"lower"}, "### Trouble reading or writing file lower.exe\n"},
         // Cut to 8.3 these would name prog.exe, which must stay as it is.
         {"extension longer than 3", {"prog.exe1"}, "### Trouble reading or writing file prog.exe1\n"},
         {"second extension", {"prog.exe.old"}, "### Trouble reading or writing file prog.exe.old\n"},
+    };
+    const std::string text = "A plain text file, long enough to hold an EXE header.\n";
+    Bytes elf = exeWithMinimum(8);
+    const uint8_t elfMagic[] = {0x7F, 'E', 'L', 'F'};
+    std::copy(std::begin(elfMagic), std::end(elfMagic), elf.begin());
+    const std::pair<const char*, Bytes> files[] = {
+        {"prog.exe", exeWithMinimum(8)},
+        {"short.exe", exeWithMinimum(8, 27)},
+        {"locked.exe", exeWithMinimum(8)},
+        {"notes.txt", Bytes(text.begin(), text.end())},
+        {"tool.exe", elf},
+        {"lower.exe", exeWithMinimum(8, 64, "mz")},
     };
     for (const FailureCase& c : cases) {
         // The superuser may write any file.
         if (std::string(c.what) == "read-only file" && geteuid() == 0) continue;
         ScratchFolder dir;
-        write_file_bytes(dir.file("prog.exe"), exeWithMinimum(8));
-        write_file_bytes(dir.file("short.exe"), exeWithMinimum(8, 27));
-        write_file_bytes(dir.file("locked.exe"), exeWithMinimum(8));
+        for (const auto& [name, bytes] : files) write_file_bytes(dir.file(name), bytes);
         fs::permissions(dir.file("locked.exe"), fs::perms::owner_read);
         RunResult r = runStkfix(dir.path(), c.args);
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_EQ(r.out, c.out) << c.what;
-        EXPECT_EQ(read_file_bytes(dir.file("prog.exe")), exeWithMinimum(8)) << c.what;
-        EXPECT_EQ(read_file_bytes(dir.file("short.exe")), exeWithMinimum(8, 27)) << c.what;
+        for (const auto& [name, bytes] : files)
+            EXPECT_EQ(read_file_bytes(dir.file(name)), bytes) << c.what << ": " << name;
     }
 }
 

@@ -1,0 +1,17 @@
+// The two options every program answers alike, "--help" and "--version",
+// recognised only as the exact first argument: any other argument keeps the
+// meaning the program gives it.
+#ifndef KOVA_UTIL_PROGRAM_OPTIONS_H
+#define KOVA_UTIL_PROGRAM_OPTIONS_H
+
+// The project's version ("1.0"), as the build gives it.
+const char* kova_version();
+
+// When argv[1] is "--help", prints `usage` on standard output; when it is
+// "--version", prints "<name> (KOVA utilities) <version>".  Returns the
+// exit status the program then ends with (0, or 1 when standard output
+// could not be written), or -1 when argv[1] is neither and the program
+// goes on.
+int answer_program_option(int argc, char** argv, const char* name, const char* usage);
+
+#endif
