@@ -1,5 +1,6 @@
 // Screen benchmark: bytes sent to the terminal for typical screen changes,
-// and the CPU time a program spends waiting five seconds for a key.
+// beside what ncurses sends for the same cells, and the CPU time a program
+// spends waiting five seconds for a key.
 //
 // The screen is written to a scratch file on the host backend, so every byte
 // the terminal would receive is counted.
@@ -22,10 +23,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "screen_scenes.h"
 
 namespace {
 
@@ -37,76 +40,47 @@ off_t bytes_written() {
     return st.st_size;
 }
 
-void put(int row, int col, const std::string& text, uint8_t attr) {
-    uint8_t* mem = vid_memory(0xB800);
-    for (size_t i = 0; i < text.size() && col + i < VID_COLS; ++i) {
-        size_t cell = static_cast<size_t>(row * VID_COLS + col) + i;
-        mem[2 * cell] = static_cast<uint8_t>(text[i]);
-        mem[2 * cell + 1] = attr;
+// Bytes vid_present sends for each step of the scene, from a cleared
+// screen; the ones that count (see Scene).
+long our_bytes(const Scene& scene) {
+    off_t start = bytes_written();
+    if (vid_set_mode(3) != 0) exit(1);
+    off_t before = start;
+    for (const SceneCells& step : scene.steps) {
+        std::memcpy(vid_memory(0xB800), step.data(), step.size());
+        before = bytes_written();
+        vid_present();
     }
+    return static_cast<long>(bytes_written() - (scene.fromStart ? start : before));
 }
 
-// Bytes vid_present sends after `change` ran.
-template <class F>
-long present_cost(F change) {
-    change();
-    off_t before = bytes_written();
-    vid_present();
-    return static_cast<long>(bytes_written() - before);
-}
-
-// A screen like the dictionary's: frames, a list pane, a status line.
-void draw_screen() {
-    std::string frame = "\xc9" + std::string(78, '\xcd') + "\xbb";
-    put(0, 0, frame, 0x1F);
-    for (int row = 1; row < 23; ++row) {
-        put(row, 0, "\xba", 0x1F);
-        put(row, 1, std::string(78, ' '), 0x17);
-        put(row, 79, "\xba", 0x1F);
-    }
-    put(23, 0, "\xc8" + std::string(78, '\xcd') + "\xbc", 0x1F);
-    put(24, 0, " Create  Delete  Modify  Pattern  Field names  Help  Quit" + std::string(23, ' '), 0x70);
-}
-
-// Every cell different from the last fill, in two attributes.
-void fill_all(int seed) {
-    for (int row = 0; row < VID_ROWS; ++row) {
-        std::string text;
-        for (int col = 0; col < VID_COLS; ++col) text += static_cast<char>('!' + (row * 7 + col + seed) % 90);
-        put(row, 0, text, row % 2 ? 0x17 : 0x1E);
-    }
-}
-
-// A page of twelve entries of 59 columns, one highlighted: term, then the
-// definition.  Pages of different entries share no cell.
-void draw_list(int page) {
-    static const char* const kWords[] = {"alpha",  "bravo",  "cobalt", "delta",   "ember",  "fjord",
-                                         "garnet", "harbor", "indigo", "juniper", "kelvin", "lumen"};
-    for (int line = 0; line < 12; ++line) {
-        const char* word = kWords[(line + page * 5) % 12];
-        std::string text = std::string(1, static_cast<char>('A' + page % 26)) + word;
-        text.resize(15, ' ');
-        for (int i = 0; static_cast<int>(text.size()) < 59; ++i) text += kWords[(line + i + page) % 12][i % 5];
-        put(5 + line, 10, text, line == 3 ? 0x70 : 0x1E);
-    }
-}
-
-int changed_cells(const uint8_t* before) {
-    const uint8_t* mem = vid_memory(0xB800);
+int changed_cells(const Scene& scene) {
+    const SceneCells& last = scene.steps.back();
     int n = 0;
-    for (int i = 0; i < VID_CELLS; ++i)
-        if (mem[2 * i] != before[2 * i] || mem[2 * i + 1] != before[2 * i + 1]) ++n;
+    for (size_t i = 0; i < last.size(); i += 2) {
+        if (scene.fromStart || scene.steps.size() < 2) {
+            n += last[i] != 0x20 || last[i + 1] != 0x07;
+        } else {
+            const SceneCells& before = scene.steps[scene.steps.size() - 2];
+            n += last[i] != before[i] || last[i + 1] != before[i + 1];
+        }
+    }
     return n;
 }
 
-template <class F>
-long report(const char* what, F change) {
-    uint8_t before[VID_CELLS * 2];
-    std::memcpy(before, vid_memory(0xB800), sizeof before);
-    long bytes = present_cost(change);
-    int cells = changed_cells(before);
-    std::printf("%-34s %6ld bytes for %4d changed cells: %.2f bytes per changed cell\n", what, bytes, cells,
-                cells ? static_cast<double>(bytes) / cells : 0.0);
+// What ncurses sends for the same scenes, from the companion program built
+// beside the benchmark; empty when it was not built or did not run.
+std::vector<long> ncurses_bytes(size_t scenes) {
+    std::vector<long> bytes;
+#ifdef NCURSES_SCREENS
+    FILE* run = popen(NCURSES_SCREENS, "r");
+    if (run == nullptr) return bytes;
+    long n;
+    while (bytes.size() < scenes && std::fscanf(run, "%ld", &n) == 1) bytes.push_back(n);
+    if (pclose(run) != 0 || bytes.size() != scenes) bytes.clear();
+#else
+    (void)scenes;
+#endif
     return bytes;
 }
 
@@ -119,20 +93,24 @@ void measure_traffic() {
         std::fprintf(stderr, "bench_screen: cannot open the terminal services\n");
         exit(1);
     }
+    const std::vector<Scene> scenes = screen_scenes();
+    std::vector<long> theirs = ncurses_bytes(scenes.size());
+    std::printf("terminal output, bytes (UTF-8 glyphs)%s\n",
+                theirs.empty() ? "" : "; target: no more than ncurses (TERM=xterm-256color, wide library)");
     off_t start = bytes_written();
     if (vid_set_mode(3) != 0) exit(1);
-    std::printf("%-34s %6ld bytes\n", "setting the video mode", static_cast<long>(bytes_written() - start));
-    report("first paint of a dictionary screen", [] {
-        draw_screen();
-        draw_list(0);
-    });
-    long list = report("list page change (12 x 59 cells)", [] { draw_list(1); });
-    std::printf("%-34s %.2f bytes per cell of the 708; target <= 1.5 bytes per changed cell\n", "", list / 708.0);
-    report("one-line change (78 cells)", [] { put(20, 1, std::string(78, '='), 0x1F); });
-    report("unchanged flush", [] {});
-    fill_all(0);
-    vid_present();
-    report("full repaint (every cell changed)", [] { fill_all(1); });
+    std::printf("  %-36s %6ld\n", "setting the video mode", static_cast<long>(bytes_written() - start));
+    for (size_t s = 0; s < scenes.size(); ++s) {
+        long ours = our_bytes(scenes[s]);
+        int cells = changed_cells(scenes[s]);
+        std::printf("  %-36s %6ld for %4d cells (%.2f per cell)", scenes[s].name, ours, cells,
+                    cells ? static_cast<double>(ours) / cells : 0.0);
+        if (!theirs.empty())
+            std::printf("   ncurses %6ld  %s", theirs[s], ours <= theirs[s] ? "(met)" : "(ABOVE ncurses)");
+        std::printf("\n");
+    }
+    if (theirs.empty())
+        std::printf("  ncurses comparison skipped: libncurses-dev was not installed when the benchmark was built\n");
     term_close();
     close(g_out);
     close(in);
@@ -202,6 +180,8 @@ void wait_busy() {
 } // namespace
 
 int main() {
+    // Glyphs as UTF-8 on both sides of the comparison, whatever the caller's locale.
+    setenv("LC_ALL", "C.UTF-8", 1);
     measure_traffic();
     double idle = child_cpu_while_waiting(wait_with_library, 5.0);
     std::printf("CPU time waiting 5 s for a key: %.3f s (target <= 0.05), through the screen library's key_read\n",

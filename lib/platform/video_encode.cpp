@@ -56,21 +56,62 @@ size_t move_length(int cell) {
 
 // A short stretch of unchanged cells between the cursor and the next changed
 // cell on the same line is cheaper to send again than to jump over, when it
-// needs no other attribute.  Returns the bytes, or an empty string.
-std::string gap_fill(const VidEncoder& e, int cell) {
+// needs no other attribute.  Returns the bytes from the cursor at `from`, or
+// an empty string.
+std::string gap_fill(const VidEncoder& e, int from, int cell) {
     std::string fill;
-    if (e.cursorCell < 0 || e.cursorCell >= cell || e.cursorCell / VID_COLS != cell / VID_COLS || e.lastAttr < 0)
-        return fill;
+    if (from < 0 || from >= cell || from / VID_COLS != cell / VID_COLS || e.lastAttr < 0) return fill;
     size_t limit = move_length(cell);
     int look = attr_look(e.mono, static_cast<uint8_t>(e.lastAttr));
     char ascii[2];
-    for (int c = e.cursorCell; c < cell; ++c) {
+    for (int c = from; c < cell; ++c) {
         const uint8_t* f = e.front + 2 * c;
         if (attr_look(e.mono, f[1]) != look) return std::string();
         fill += glyph(e, f[0], ascii);
         if (fill.size() >= limit) return std::string();
     }
     return fill;
+}
+
+bool is_blank(const uint8_t* cell) { return cell[0] == 0x20 || cell[0] == 0; }
+
+size_t digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// Bytes of the cheapest way from the cursor at `from` (-1 unknown) to `cell`.
+size_t move_cost(const VidEncoder& e, int from, int cell) {
+    if (from == cell) return 0;
+    std::string fill = gap_fill(e, from, cell);
+    return fill.empty() ? move_length(cell) : fill.size();
+}
+
+// A blank shows the same erased (ECH) as written when the terminal keeps its
+// look through the erase: the three terminals erase in the background colour
+// in force, but without reverse video or underline.
+bool erases_alike(const VidEncoder& e, uint8_t attr) {
+    return !e.mono || (mono_style(attr) & (MONO_REVERSE | MONO_UNDERLINE)) == 0;
+}
+
+// The number of cells from `cell` (a changed cell, the cursor on it, its
+// attribute in force) to erase with one ECH: a run of blanks of the same
+// look on the line, ending with a changed cell, when erasing it and moving on
+// costs fewer bytes than writing it.  0: write the cells.
+int blank_run_to_erase(const VidEncoder& e, const uint8_t* memory, int cell) {
+    const uint8_t* m = memory + 2 * cell;
+    if (!is_blank(m) || !erases_alike(e, m[1])) return 0;
+    int look = attr_look(e.mono, m[1]), lineEnd = (cell / VID_COLS + 1) * VID_COLS;
+    int end = cell, changedEnd = cell;
+    while (end < lineEnd && is_blank(memory + 2 * end) && attr_look(e.mono, memory[2 * end + 1]) == look) {
+        if (!same_cell(memory + 2 * end, e.front + 2 * end)) changedEnd = end + 1;
+        ++end;
+    }
+    int run = changedEnd - cell;
+    int next = changedEnd;
+    while (next < VID_CELLS && same_cell(memory + 2 * next, e.front + 2 * next)) ++next;
+    // Written, the run leaves the cursor after it (or at the margin: a move).
+    int cursorAfter = changedEnd % VID_COLS == 0 ? -1 : changedEnd;
+    size_t writeCost = static_cast<size_t>(run) + (next < VID_CELLS ? move_cost(e, cursorAfter, next) : 0);
+    size_t eraseCost = 3 + digits(run) + (next < VID_CELLS ? move_length(next) : 0);
+    return eraseCost < writeCost ? run : 0;
 }
 
 } // namespace
@@ -141,7 +182,7 @@ void vid_encode_cells(VidEncoder* e, const uint8_t* memory, std::string* out) {
         uint8_t* f = e->front + 2 * cell;
         if (e->frontKnown && same_cell(m, f)) continue;
         if (e->cursorCell != cell) {
-            std::string fill = gap_fill(*e, cell);
+            std::string fill = gap_fill(*e, e->cursorCell, cell);
             if (fill.empty())
                 vid_encode_move(e, cell, out);
             else
@@ -151,6 +192,16 @@ void vid_encode_cells(VidEncoder* e, const uint8_t* memory, std::string* out) {
             vid_encode_attr(*e, m[1], out);
         }
         e->lastAttr = m[1];
+        int run = e->frontKnown ? blank_run_to_erase(*e, memory, cell) : 0;
+        if (run > 0) {
+            // Erasing leaves the cursor where it is, at the start of the run.
+            out->append("\x1b[");
+            append_number(out, run);
+            out->push_back('X');
+            std::memcpy(f, m, static_cast<size_t>(2 * run));
+            cell += run - 1;
+            continue;
+        }
         char ascii[2];
         out->append(glyph(*e, m[0], ascii));
         f[0] = m[0];

@@ -5,8 +5,11 @@
 //
 // Only differing cells are sent; the cursor move is skipped when a cell
 // follows the last one written on the same line; the attribute sequence is
-// skipped when the attribute is the one in force; glyphs are code page 437
-// as UTF-8 (or ASCII stand-ins).  Colour: PC colour n is ANSI colour
+// skipped when the attribute is the one in force; a run of blanks is erased
+// (ECH) when that costs fewer bytes and shows alike; glyphs are code page 437
+// as UTF-8 (or ASCII stand-ins).  Only sequences that xterm, tmux and the
+// Linux console all understand are sent: no repeat (REP), which the Linux
+// console lacks.  Colour: PC colour n is ANSI colour
 // (bit 0 <-> bit 2 swapped), foreground 30-37, with intensity 90-97,
 // background 40-47, blink ignored.  Monochrome: see video.h.
 #ifndef KOVA_PLATFORM_VIDEO_ENCODE_H

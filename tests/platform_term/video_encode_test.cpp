@@ -45,8 +45,9 @@ std::string encode(VidEncoder* e, const Screen& s) {
 }
 
 // A small terminal that understands what the encoder sends: cursor moves
-// (CSI row ; col H), SGR 0 1 4 7 8 30-37 40-47 90-97, UTF-8 glyphs, and the
-// pending wrap after the last column.  Anything else is an error.
+// (CSI row ; col H), SGR 0 1 4 7 8 30-37 40-47 90-97, erasing characters
+// (CSI n X), UTF-8 glyphs, and the pending wrap after the last column.
+// Anything else is an error.
 class TerminalModel {
 public:
     enum : int { BOLD = 1, UNDERLINE = 2, REVERSE = 4, HIDDEN = 8 };
@@ -100,6 +101,7 @@ private:
         *i = end + 1;
         if (final == 'H') return move(params);
         if (final == 'm') return sgr(params);
+        if (final == 'X') return erase(params);
         return std::string("unknown sequence ending in ") + final;
     }
 
@@ -135,6 +137,25 @@ private:
                 bg_ = pc_colour(n - 40);
             else
                 return "unknown SGR " + std::to_string(n);
+        }
+        return "";
+    }
+
+    // ECH: blanks from the cursor on, at most to the end of the line; the
+    // cursor stays.  Erased cells take the colours in force, as the Linux
+    // console keeps them (xterm and tmux keep the background, and the
+    // foreground of a blank does not show), and, like all three, lose reverse
+    // video and underline, which would show on a blank.
+    std::string erase(const std::vector<int>& p) {
+        if (p.size() > 1) return "erase with more than one parameter";
+        if (pendingWrap_) return "erase while the wrap is pending";
+        int n = p.empty() || p[0] == 0 ? 1 : p[0];
+        for (int col = col_; col < VID_COLS && col < col_ + n; ++col) {
+            Cell& cell = cells[row_ * VID_COLS + col];
+            cell.code = 0x20;
+            cell.fg = fg_;
+            cell.bg = bg_;
+            cell.style = style_ & (BOLD | HIDDEN);
         }
         return "";
     }
@@ -299,8 +320,10 @@ TEST(VideoEncode, GlyphsOfAllCodesAsUtf8OrAscii) {
 }
 
 // Random changes, frame after frame, in colour and monochrome: what the
-// terminal shows after each frame is the video memory.
-TEST(VideoEncode, RandomFramesDecodeToTheVideoMemory) {
+// terminal shows after each frame is the video memory.  With `blankRunOdds`
+// n > 0, one change in n is a run of blanks, which the encoder may erase;
+// returns the number of erase sequences sent.
+size_t expect_random_frames_decode(int blankRunOdds) {
     struct Look {
         uint8_t attr;
         int mono; // TerminalModel style of the monochrome adapter
@@ -320,6 +343,7 @@ TEST(VideoEncode, RandomFramesDecodeToTheVideoMemory) {
     };
     std::map<uint8_t, int> monoStyle;
     for (const Look& l : looks) monoStyle[l.attr] = l.mono;
+    size_t erases = 0;
     for (bool mono : {false, true}) {
         SCOPED_TRACE(mono ? "monochrome" : "colour");
         std::mt19937 rng(20261220);
@@ -332,22 +356,74 @@ TEST(VideoEncode, RandomFramesDecodeToTheVideoMemory) {
                 int row = pick(VID_ROWS), col = pick(VID_COLS);
                 int length = pick(3) == 0 ? 1 : 1 + pick(VID_COLS - col);
                 uint8_t attr = looks[pick(static_cast<int>(std::size(looks)))].attr;
+                bool blanks = blankRunOdds > 0 && pick(blankRunOdds) == 0;
                 std::string text;
-                for (int k = 0; k < length; ++k) text += static_cast<char>(pick(4) == 0 ? ' ' : pick(256));
+                for (int k = 0; k < length; ++k)
+                    text += static_cast<char>(blanks ? (pick(2) ? ' ' : '\0') : pick(4) == 0 ? ' ' : pick(256));
                 s.put(row, col, text, attr);
             }
-            std::string why = t.feed(encode(&e, s));
-            ASSERT_EQ(why, "") << "frame " << frame;
+            std::string bytes = encode(&e, s);
+            erases += count_of(bytes, "X");
+            std::string why = t.feed(bytes);
+            EXPECT_EQ(why, "") << "frame " << frame;
+            if (!why.empty()) return erases;
             for (int cell = 0; cell < VID_CELLS; ++cell) {
                 uint8_t code = s.cells[2 * cell], attr = s.cells[2 * cell + 1];
                 const TerminalModel::Cell& shown = t.cells[cell];
                 bool same = shown.code == (code == 0 ? 0x20 : code) &&
                             (mono ? shown.style == monoStyle[attr]
                                   : shown.fg == (attr & 0x0F) && shown.bg == ((attr >> 4) & 7));
-                ASSERT_TRUE(same) << "frame " << frame << " cell " << cell << ": code " << int(shown.code) << " fg "
+                EXPECT_TRUE(same) << "frame " << frame << " cell " << cell << ": code " << int(shown.code) << " fg "
                                   << shown.fg << " bg " << shown.bg << " style " << shown.style << " for code "
                                   << int(code) << " attribute " << int(attr);
+                if (!same) return erases;
             }
+        }
+    }
+    return erases;
+}
+
+TEST(VideoEncode, RandomFramesDecodeToTheVideoMemory) { expect_random_frames_decode(0); }
+
+// Runs of blanks (spaces and zeros) in every look: erased where that is
+// cheaper and shows alike, written where it is not (reverse, underline).
+TEST(VideoEncode, RandomFramesWithRunsOfBlanksDecodeToTheVideoMemory) { EXPECT_GT(expect_random_frames_decode(3), 0u); }
+
+// A run of blanks to change is erased (ECH) when that and the move after it
+// cost less than the blanks; the cursor stays at the start of the run.
+TEST(VideoEncode, LongRunsOfBlanksAreErasedShortOnesWritten) {
+    struct Case {
+        const char* what;
+        bool mono;
+        uint8_t attr;
+        std::string text; // written at row 3, column 1, over a line of dots in 07h
+        const char* sent;
+    };
+    const std::vector<Case> cases = {
+        {"long run", false, 0x17, "ab" + std::string(40, ' ') + "cd", "\x1b[3H\x1b[44mab\x1b[40X\x1b[3;43Hcd"},
+        {"zeros show as blanks", false, 0x17, "ab" + std::string(40, '\0') + "cd",
+         "\x1b[3H\x1b[44mab\x1b[40X\x1b[3;43Hcd"},
+        {"short run", false, 0x17, "ab" + std::string(8, ' ') + "cd", "\x1b[3H\x1b[44mab        cd"},
+        {"run to the end of the line", false, 0x17, "ab" + std::string(78, ' '), "\x1b[3H\x1b[44mab\x1b[78X"},
+        {"monochrome bold", true, 0x0F, std::string(30, ' '), "\x1b[3H\x1b[0;1m\x1b[30X"},
+        {"monochrome reverse is written", true, 0x70, std::string(30, ' '),
+         "\x1b[3H\x1b[0;7m                              "},
+        {"monochrome underline is written", true, 0x01, std::string(12, ' '), "\x1b[3H\x1b[0;4m            "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VidEncoder e = cleared_encoder(c.mono);
+        Screen s;
+        s.put(2, 0, std::string(80, '.'), 0x07);
+        TerminalModel t;
+        ASSERT_EQ(t.feed(encode(&e, s)), "");
+        s.put(2, 0, c.text, c.attr);
+        std::string out = encode(&e, s);
+        EXPECT_EQ(out, c.sent);
+        ASSERT_EQ(t.feed(out), "");
+        for (int col = 0; col < VID_COLS; ++col) {
+            uint8_t code = s.cells[2 * (2 * VID_COLS + col)];
+            EXPECT_EQ(t.cells[2 * VID_COLS + col].code, code == 0 ? 0x20 : code) << "column " << col;
         }
     }
 }
