@@ -33,6 +33,7 @@ bench: build
 
 # A Debian package of the programs, companion files, manual pages and README.
 package: build
+	@sh tools/need-packages.sh package
 	cd $(BUILD) && cpack -G DEB
 
 # One style for the whole tree (.clang-format).

@@ -4,6 +4,7 @@
 #   tools/need-packages.sh run      a C++ compiler, CMake and make
 #   tools/need-packages.sh test     the same, and GoogleTest, tmux, ninja, python3
 #   tools/need-packages.sh format   clang-format
+#   tools/need-packages.sh package  dpkg-shlibdeps, which finds the package's dependencies
 #
 # What is missing is installed on Debian or Ubuntu (apt-get, through sudo
 # when not root), saying which packages; elsewhere the packages are named
@@ -33,6 +34,7 @@ what() {
     g++) echo "a C++20 compiler (g++ 10 or clang++ 12 or later)" ;;
     ninja-build) echo "ninja" ;;
     libgtest-dev) echo "GoogleTest, headers and libraries" ;;
+    dpkg-dev) echo "dpkg-shlibdeps" ;;
     *) echo "$1" ;;
     esac
 }
@@ -57,8 +59,11 @@ test)
 format)
     need clang-format have clang-format
     ;;
+package)
+    need dpkg-dev have dpkg-shlibdeps
+    ;;
 *)
-    echo "usage: $0 run|test|format" >&2
+    echo "usage: $0 run|test|format|package" >&2
     exit 2
     ;;
 esac

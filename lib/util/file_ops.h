@@ -6,7 +6,9 @@
 // ":" is only tested as given (and returned itself when it exists).  Any
 // other name is looked for, in this order, in the current directory, in
 // each element of `pathList` (separated by ":", as the host's PATH), in the
-// installed data folder and in the folder of the running program.  Returns
+// installed data folder (the one the build was configured for, then the one
+// beside the running program: <its folder>/../share/kova) and in the folder
+// of the running program.  Returns
 // the caller's name, a static buffer overwritten by the next call, or null.
 // Found names are full names, except in a current directory too deep for a
 // DOS name with the name after it: there the name itself is returned.

@@ -11,6 +11,9 @@
 #ifndef KOVA_DATA_DIR
 #define KOVA_DATA_DIR ""
 #endif
+#ifndef KOVA_DATA_FROM_PROGRAM
+#define KOVA_DATA_FROM_PROGRAM ""
+#endif
 
 namespace {
 
@@ -28,6 +31,21 @@ bool endsInSeparator(const std::string& s) {
 bool exists(const char* name) {
     DosFind find;
     return dos_find_first(name, DOS_ATTR_ALL, &find) == 0;
+}
+
+// The data folder where the installation was put: KOVA_DATA_FROM_PROGRAM
+// ("../share/kova") taken from the program's folder, so that a tree
+// installed under another prefix, or from a package, finds its files.
+std::string dataDirBesideProgram(const std::string& programDir) {
+    const char* rel = KOVA_DATA_FROM_PROGRAM;
+    if (programDir.empty() || *rel == '\0') return "";
+    std::string dir = programDir;
+    for (; std::strncmp(rel, "../", 3) == 0; rel += 3) {
+        size_t cut = dir.find_last_of('/');
+        if (cut == std::string::npos || cut == 0) return "";
+        dir.erase(cut);
+    }
+    return *rel != '\0' ? dir + '/' + rel : dir;
 }
 
 // The places to look, in order.  Empty PATH elements stand for the current
@@ -50,6 +68,8 @@ std::vector<std::string> places(const char* name, const char* pathList) {
     }
     if (!state.dataDir.empty()) list.push_back(state.dataDir);
     std::string programDir = dos_program_directory();
+    std::string besideProgram = dataDirBesideProgram(programDir);
+    if (!besideProgram.empty() && besideProgram != state.dataDir) list.push_back(besideProgram);
     if (!programDir.empty()) list.push_back(programDir);
     return list;
 }
