@@ -5,6 +5,7 @@
 #include "platform/dos_internal.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,8 +19,19 @@ int realUnlink(const char* path) { return ::unlink(path); }
 int realRename(const char* from, const char* to) { return ::rename(from, to); }
 int realFsync(int fd) { return ::fsync(fd); }
 int realOpen(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
+int realLink(const char* existing, const char* name) { return ::link(existing, name); }
 
-DosOps realOps() { return DosOps{realRead, realWrite, realClose, realUnlink, realRename, realFsync, realOpen}; }
+DosOps realOps() {
+    return DosOps{realRead, realWrite, realClose, realUnlink, realRename, realFsync, realOpen, realLink};
+}
+
+// A file-size limit is a write error like a full disk, reported by the
+// write that meets it, not a signal that ends the program with its changes
+// unsaved.  Set before main, in every program that uses these services.
+const bool sizeLimitIsAWriteError = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    return true;
+}();
 
 int openHost(const char* name, int flags) {
     if (name == nullptr) return dos_fail(EINVAL);
@@ -68,7 +80,8 @@ int dos_open(const char* name, int mode) {
 
 int dos_create(const char* name) { return openHost(name, O_RDWR | O_CREAT | O_TRUNC); }
 
-int dos_create_new(const char* name) { return openHost(name, O_RDWR | O_CREAT | O_EXCL); }
+// Never through a link: O_EXCL refuses any existing name, a link included.
+int dos_create_new(const char* name) { return openHost(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW); }
 
 // Reads until `count` bytes, the end of the file or an error: a short
 // transfer is not the end.  Bytes already read are returned even when a
@@ -175,4 +188,72 @@ int dos_same_file(const char* a, const char* b) {
     if (::stat(dos_host_path(a).c_str(), &sa) != 0) return 0;
     if (::stat(dos_host_path(b).c_str(), &sb) != 0) return 0;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
+}
+
+int dos_link(const char* existing, const char* name) {
+    if (existing == nullptr || name == nullptr) return dos_fail(EINVAL);
+    std::string source = dos_host_path(existing);
+    std::string target = dos_host_path(name);
+    if (source.empty() || target.empty()) return dos_fail(ENOENT);
+    if (dos_state().ops.link(source.c_str(), target.c_str()) != 0) return dos_fail(errno);
+    return 0;
+}
+
+namespace {
+
+DosFileId idOf(const struct stat& st) {
+    return DosFileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+int setLock(int handle, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0; // the whole file, however long it grows
+    int rc;
+    do {
+        rc = ::fcntl(handle, F_SETLKW, &lock);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno != ENOLCK) return dos_fail(errno);
+    return 0;
+}
+
+} // namespace
+
+int dos_file_id(const char* name, DosFileId* id) {
+    if (name == nullptr || id == nullptr) return dos_fail(EINVAL);
+    struct stat st;
+    if (::stat(dos_host_path(name).c_str(), &st) != 0) return dos_fail(errno);
+    *id = idOf(st);
+    return 0;
+}
+
+int dos_handle_id(int handle, DosFileId* id) {
+    if (id == nullptr) return dos_fail(EINVAL);
+    struct stat st;
+    if (::fstat(handle, &st) != 0) return dos_fail(errno);
+    *id = idOf(st);
+    return 0;
+}
+
+int dos_handle_has_name(int handle, const char* name) {
+    DosFileId byHandle, byName;
+    if (dos_handle_id(handle, &byHandle) != 0 || dos_file_id(name, &byName) != 0) return 0;
+    return byHandle == byName ? 1 : 0;
+}
+
+int dos_lock(int handle) { return setLock(handle, F_WRLCK); }
+int dos_unlock(int handle) { return setLock(handle, F_UNLCK); }
+
+int dos_commit_folder(const char* name) {
+    if (name == nullptr) return dos_fail(EINVAL);
+    std::string path = dos_host_path(name);
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return dos_fail(errno);
+    int rc = dos_commit(fd);
+    ::close(fd);
+    return rc;
 }

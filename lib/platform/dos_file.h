@@ -24,7 +24,7 @@ enum : int { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
 
 int dos_open(const char* name, int mode); // existing file (not a directory) -> handle or -1
 int dos_create(const char* name);         // create or truncate, read-write
-int dos_create_new(const char* name);     // fails (EEXIST) when the name exists in any case
+int dos_create_new(const char* name);     // fails (EEXIST) when the name exists in any case, or is a link
 // Transfers go on over short counts and interruptions: a read returns fewer
 // than `count` bytes only at the end of the file (or when an error follows
 // bytes already read; the next read reports it), a write all of them or -1.
@@ -37,6 +37,9 @@ int dos_delete(const char* name);
 // replaced (atomically); across file systems the call fails (EXDEV), and
 // move_file copies instead.
 int dos_rename(const char* from, const char* to);
+// A second name for an existing file (a hard link); `name` must not exist
+// (EEXIST).  File systems without links fail (EPERM, ENOTSUP...).  0 or -1.
+int dos_link(const char* existing, const char* name);
 int dos_commit(int handle); // flush to the disk (DOS 68h): 0 or -1
 // Give the file behind `to` the permission bits of the file behind `from`
 // (the file attributes a copy keeps), writable by its owner: 0 or -1.
@@ -45,6 +48,28 @@ int dos_last_errno(); // host errno of the last failure
 // 1 when both names stand for one existing file (the same inode, whatever
 // the spelling), else 0.
 int dos_same_file(const char* a, const char* b);
+
+// The identity of a file, whatever name or handle reaches it.
+struct DosFileId {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const DosFileId&) const = default;
+};
+int dos_file_id(const char* name, DosFileId* id); // 0 or -1
+int dos_handle_id(int handle, DosFileId* id);     // 0 or -1
+// 1 when the handle's file still has the name (no other program renamed
+// another file onto it), else 0.
+int dos_handle_has_name(int handle, const char* name);
+
+// Advisory lock on a whole file open for writing (fcntl): waits until no
+// other program holds it.  Writers of one file serialise through it.  On a
+// file system without locks (ENOLCK) both calls succeed without locking.
+int dos_lock(int handle);   // 0 or -1
+int dos_unlock(int handle); // 0 or -1
+
+// Flushes the folder holding `name` to the disk, so that a rename in it
+// survives a crash: 0 or -1.
+int dos_commit_folder(const char* name);
 
 // The host path a DOS-style name stands for: separators turned into "/",
 // and each existing component resolved without regard to case.
@@ -117,6 +142,7 @@ struct DosOps {
     int (*rename)(const char* from, const char* to);
     int (*fsync)(int fd);
     int (*open)(const char* path, int flags, int mode);
+    int (*link)(const char* existing, const char* name);
 };
 DosOps* dos_ops();
 void dos_reset_ops();

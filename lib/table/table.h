@@ -151,13 +151,24 @@ int table_append_copy(TableHandle table, const uint8_t* bytes);
 int table_get_field(TableHandle table, const char* name, void* dest); // virtual field: -1, error 77
 int table_put_field(TableHandle table, const char* name, const void* source);
 int table_flush(TableHandle table);
+// Everything written so far reaches the disk: the current record's changes
+// and the record window written, the header (and descriptor area) written
+// when it changed, then the file synced.  The table stays open with the
+// same current record.  0, or -1 with the engine error set (10 when a write
+// or the sync fails).  For a save that must survive a crash; table_close
+// does not sync.
+int table_commit(TableHandle table);
 int table_create_like(TableHandle table, const char* path);
-// Packing writes the live records into "ztmp_tmp.$$$" in the table's own
-// folder, syncs it and then gives it the table's name; the table's file is
-// not touched before that.  -1: abandoned, table unchanged; -2: the copy
-// could not be put in place (error 10), the table's file and the open
-// table are as before; -3: the file could not be opened again, the handle
-// is freed.
+// Packing writes the live records (first byte, the one-byte "#MARK" field
+// at the record's start, 0) into a temporary file made with create-new in
+// the table's own folder ("ztmp_tmp.$$$" when free), syncs it through
+// table_commit and puts it onto the table's name with replace_file; the
+// table's file is not touched before that, and the table's file stays
+// locked (advisory lock) throughout.  -1: abandoned, table unchanged (a
+// table without "#MARK" gives error 3, one whose "#MARK" is of another
+// shape or place error 48); -2: the copy could not be put in place (error
+// 10), the table's file and the open table are as before; -3: the file
+// could not be opened again, the handle is freed.
 int table_pack(TableHandle table); // 0, -1, -2, -3
 
 // The current record's bytes (recordLength of them, unscrambled), for callers

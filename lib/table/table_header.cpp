@@ -64,6 +64,8 @@ int header_write(Table* t) {
 }
 
 int header_and_descriptor_write(Table* t) {
+    TableLock lock(t);
+    if (lock.result != 0) return -1;
     bool flushed;
     if (prepare_header_write(t, &flushed) != 0) return -1;
     today_date(t->header + HDR_UPDATE_DATE);
@@ -75,6 +77,8 @@ int header_and_descriptor_write(Table* t) {
 // included), carrying the final record count, update count, update date
 // and kind byte; no date is stamped.
 int header_write_undated(Table* t) {
+    TableLock lock(t);
+    if (lock.result != 0) return -1;
     bool flushed;
     if (prepare_header_write(t, &flushed) != 0) return -1;
     uint8_t header[HEADER_SIZE];

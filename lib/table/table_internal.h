@@ -76,6 +76,11 @@ struct Table {
     int32_t recordsOnDisk = 0; // records known to be in the file
     ReadPlan readPlan;
     WritePlan writePlan;
+    int lockDepth = 0; // table_lock calls not yet undone
+    // A record made current in a file that another program's pack has
+    // since replaced: its number stands for another record now, so a
+    // change to it is not written (error 10).
+    int32_t staleRecord = 0;
 };
 
 // Control block members besides the variable parts, counted against the
@@ -135,6 +140,28 @@ inline int64_t record_offset(const Table* t, int32_t n) {
 long read_full(int handle, void* buffer, size_t count);
 long write_full(int handle, const void* buffer, size_t count);
 bool seek_to(int handle, int64_t offset);
+
+// The advisory lock on the table's file (table_lock.cpp), held by shared-
+// mode appends and counted header writes and by the pack; calls nest.  A
+// shared table whose name another program's pack has given to a new file
+// is first opened again under that name (`reopened` then true, so a
+// record position taken from the old file is no longer valid).  0 or -1
+// (error 10).
+int table_lock(Table* t, bool* reopened = nullptr);
+void table_unlock(Table* t);
+// Holds the lock of a shared table for a scope (an exclusive table's
+// writes take none: its program has the file to itself).
+struct TableLock {
+    Table* table;
+    bool reopened = false;
+    int result;
+    explicit TableLock(Table* t) : table(t), result(t->sharedMode ? table_lock(t, &reopened) : 0) {}
+    ~TableLock() {
+        if (result == 0 && table->sharedMode) table_unlock(table);
+    }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+};
 
 // Today's date as a file stores it: MM/DD/YY, NUL-padded to 10 bytes.
 void today_date(uint8_t out[DATE_SIZE]);

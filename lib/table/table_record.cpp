@@ -2,6 +2,8 @@
 // appending records, field values, flushing.
 #include "table/table_internal.h"
 
+#include "platform/dos_file.h"
+
 #include <cstring>
 
 namespace {
@@ -11,6 +13,7 @@ bool aligned_type(int type) { return type == FIELD_NUMBER || type == FIELD_NUMBE
 
 void set_current(Table* t, int32_t n) {
     t->loadPending = false;
+    t->staleRecord = 0;
     t->currentRecord = n;
     t->recordFileOffset = record_offset(t, n);
     t->currentRecordData = t->recordBuffer.data();
@@ -50,6 +53,11 @@ int record_write_changed(Table* t) {
     if (!t->appendPending) return store_write(t, t->currentRecord);
 
     t->appendPending = false;
+    // A shared table's new record goes after the last one another program
+    // wrote: the count is read, the record and the count written, under
+    // the lock.
+    TableLock lock(t);
+    if (lock.result != 0) return -1;
     if (header_refresh(t) != 0) return -1;
     const int32_t count = record_count(t);
     if (count == RECORD_COUNT_MAX) return fail(TE_TABLE_FULL);
@@ -281,6 +289,16 @@ int table_flush(TableHandle t) {
     int result = 0;
     if ((t->recordModified || t->recordDirty) && record_write(t) != 0) result = -1;
     if (store_flush(t) != 0) result = -1;
+    return result;
+}
+
+int table_commit(TableHandle t) {
+    if (!table_kind_ok(t)) return -1;
+    int result = 0;
+    if (record_write(t) != 0) result = -1;
+    if (store_flush(t) != 0) result = -1;
+    if ((t->headerDirty || t->tableChanged) && header_and_descriptor_write(t) != 0) result = -1;
+    if (dos_commit(t->fileHandle) != 0) result = fail(TE_WRITE);
     return result;
 }
 

@@ -78,6 +78,12 @@ int store_write(Table* t, int32_t n) {
     const unsigned length = record_length(t);
     uint8_t* plain = t->recordBuffer.data();
     if (s.capacity == 0) {
+        TableLock lock(t);
+        if (lock.result != 0) return -1;
+        if (n == t->staleRecord) {
+            t->staleRecord = 0;
+            return fail(TE_WRITE);
+        }
         if (t->effectiveKey != 0) scramble(plain, length, t->effectiveKey);
         bool written = seek_to(t->fileHandle, record_offset(t, n)) &&
                        write_full(t->fileHandle, plain, length) == static_cast<long>(length);

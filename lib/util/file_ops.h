@@ -1,6 +1,9 @@
-// Search path, unique temporary files, file copy and file move.
+// Search path, unique temporary files, file copy and file move, and the
+// safe replacement of a file by a new one.
 #ifndef KOVA_UTIL_FILE_OPS_H
 #define KOVA_UTIL_FILE_OPS_H
+
+#include <string>
 
 // Finds a companion file.  A name that begins with "/" or "\" or holds a
 // ":" is only tested as given (and returned itself when it exists).  Any
@@ -43,5 +46,62 @@ int write_file_copy(int source, const char* temp);
 // Gives the file the destination name: a rename, or where that cannot be
 // done (another file system) a copy and the deletion of the source.  0 or -1.
 int move_file(const char* source, const char* destination);
+
+// Safe replacement of a file.  Every program that rewrites a file (the
+// dictionary's save, the table engine's pack, the converter) does it in
+// the same steps, which give these guarantees:
+//
+// - The new contents are written to a temporary file made by
+//   create_temporary_file in the target's own folder: created new (never an
+//   existing file, never through a link), so programs working in one folder
+//   at once never share a temporary file.  The caller writes it completely
+//   and syncs it (dos_commit) before it calls replace_file.
+// - replace_file keeps the target's present contents under the backup name
+//   by a second link to them (or, where the file system has no links, a
+//   synced copy), replacing an older backup in one step; then one rename
+//   puts the replacement onto the target's name, and the folder is synced.
+//   So at every instant the target's name holds a complete file, the old
+//   one or the new one, and the original is never only in a file that a
+//   later step could overwrite.
+// - Nothing is copied across file systems: the replacement lies in the
+//   target's folder, so the rename cannot fail for that reason.
+// - On failure the result says which step failed and where the original
+//   and the new data are; no file has been lost.  The messages are the
+//   caller's.
+
+// Creates a new, empty temporary file in the folder of `near` (the current
+// folder when `near` is null or names no folder): "<prefix>_tmp.$$$" (from
+// temporary_name) when that name is free, otherwise the first free name of
+// the same pattern, "<prefix>_001.$$$" to "<prefix>_fff.$$$".  The file is
+// made with create-new, so an existing file or link of that name, in any
+// letter case, is never reused.  The name used is stored in `name` (it
+// names the file in every message).  Returns the open handle (read-write),
+// or -1 when the folder cannot be written or no name is free.
+int create_temporary_file(const char* near, const char* prefix, std::string* name);
+
+// Which step of replace_file failed.
+enum ReplaceStep : int {
+    REPLACE_DONE = 0, // replaced
+    REPLACE_REFUSED,  // the backup or the replacement is the target itself: nothing done
+    REPLACE_BACKUP,   // the backup could not be made: nothing done
+    REPLACE_RENAME,   // the replacement could not be renamed onto the target
+};
+
+// Where each file is after replace_file.  The names are the caller's own
+// arguments.
+struct ReplaceResult {
+    ReplaceStep step = REPLACE_DONE;
+    bool backupCopied = false;      // the backup was (to be) made by a copy
+    const char* original = nullptr; // holds the original data; null: there was no target, or no backup kept
+    const char* newData = nullptr;  // holds the new data: the target once replaced, else the replacement
+    int hostErrno = 0;              // of the failed step
+};
+
+// Replaces `target` by `replacement` (a complete, synced file in the
+// target's folder), keeping the target's present contents as `backup`
+// (null: no backup).  A target that does not exist is simply created.
+// 0, or -1 with `result` saying what failed; on failure the target is
+// unchanged and the replacement is still under its own name.
+int replace_file(const char* target, const char* replacement, const char* backup, ReplaceResult* result);
 
 #endif

@@ -117,12 +117,17 @@ TEST(PackTest, PackedFileKeepsThePermissionsOfThePasswordFile) {
     }
 }
 
-// The pack cannot create its temporary file (a directory holds the name):
-// the failure is reported with status 1, and nothing entered is lost.
+// A "#MARK" that is not the record's first byte (one damaged descriptor
+// byte): the log-in and the list take the first byte as the mark, so a
+// pack that went by the field would drop every live user.  The pack is
+// refused, reported with status 1, and nothing entered is lost.
 TEST(PackFailureTest, IsReportedAndTheChangesStayInTheFile) {
     KeywardFolder dir;
-    write_password_file(dir, kUsers);
-    std::filesystem::create_directory(dir.work() + "/ztmp_tmp.$$$");
+    FixtureTable table = password_table(kUsers);
+    table.scrambleKey = 0;
+    std::vector<uint8_t> bytes = fixture_table_bytes(table);
+    bytes[FIXTURE_HEADER_SIZE + 10] = 5; // fieldOffset of "#MARK": inside the user name
+    write_file_bytes(dir.password_file(), bytes);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n1\nNEW\nPW\nA\ny\n\ny\n2\nTWIN\n0\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "\nThe password file could not be packed: users marked deleted stay in it\n");
@@ -135,6 +140,27 @@ TEST(PackFailureTest, IsReportedAndTheChangesStayInTheFile) {
     EXPECT_EQ(users[3].name, "NEW");
     EXPECT_EQ(users[3].read, 0x0001);
     EXPECT_FALSE(users[3].deleted);
+}
+
+// Whatever holds the pack's fixed temporary name (a directory, a link to
+// another file) stays as it is: the pack takes a free name of its pattern.
+TEST(PackTest, OccupiedTemporaryNameIsPassedOver) {
+    namespace fs = std::filesystem;
+    KeywardFolder dir;
+    write_password_file(dir, kUsers);
+    fs::create_directory(dir.work() + "/ztmp_tmp.$$$");
+    write_file_bytes(dir.work() + "/victim", {'k', 'e', 'e', 'p'});
+    fs::create_symlink("victim", dir.work() + "/ztmp_001.$$$");
+    RunResult run = run_keyward(dir, "ADMIN\nSECRET\n2\nTWIN\n0\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    auto users = users_in_file(dir);
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].name, "ADMIN");
+    EXPECT_FALSE(fs::is_symlink(dir.password_file()));
+    EXPECT_TRUE(fs::is_directory(dir.work() + "/ztmp_tmp.$$$"));
+    EXPECT_EQ(read_file_bytes(dir.work() + "/victim"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(fs::exists(dir.work() + "/ztmp_002.$$$"));
 }
 
 // A user who may not read "U" gets the fatal error at the first search;

@@ -115,20 +115,52 @@ TEST_F(TableTest, PackWritesTheCurrentChangesFirst) {
     EXPECT_EQ(names_in(path("p.itb")), (std::vector<std::string>{"R1", "R3", "ADDED"}));
 }
 
-TEST_F(TableTest, PackWithoutMarkFieldFailsAndLeavesTheTable) {
+// The pack drops exactly the records the readers pass over (first byte
+// not 0): a table whose "#MARK" is missing, or is not a one-byte stored
+// field at the record's start, is not packed and stays as it was.
+TEST_F(TableTest, PackWithoutAOneByteMarkAtTheStartFailsAndLeavesTheTable) {
+    struct Case {
+        const char* what;
+        void (*damage)(FixtureTable& t);
+        int error;
+    };
+    const Case cases[] = {
+        {"no #MARK", [](FixtureTable& t) { t.fields[0].name = "FLAG"; }, TE_UNDEFINED_NAME},
+        {"#MARK two bytes wide", [](FixtureTable& t) { t.fields[0].width = 2; }, TE_FILE_TYPE},
+        {"#MARK after another field", [](FixtureTable& t) { std::swap(t.fields[0], t.fields[1]); }, TE_FILE_TYPE},
+    };
+    for (const Case& c : cases) {
+        FixtureTable t = marked_table({});
+        c.damage(t);
+        t.records = {std::vector<uint8_t>(22, 0), std::vector<uint8_t>(22, 'X')};
+        write_fixture_table(path("p.itb"), t);
+        std::vector<uint8_t> before = read_file_bytes(path("p.itb"));
+        TableHandle h = table_open(17, path("p.itb").c_str(), TABLE_READWRITE, 1);
+        ASSERT_NE(h, nullptr) << c.what;
+        ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);
+        EXPECT_EQ(table_pack(h), -1) << c.what;
+        EXPECT_EQ(table_error(0), c.error) << c.what;
+        EXPECT_EQ(table_current_record(h), 2) << c.what;
+        EXPECT_EQ(read_file_bytes(path("p.itb")), before) << c.what;
+        EXPECT_FALSE(temp_file_left(dir)) << c.what;
+        ASSERT_EQ(table_discard(h), 0);
+    }
+}
+
+// A stored "#MARK" offset damaged to point into another field: the
+// readers still see byte 0, so the pack must not go by the field.
+TEST_F(TableTest, PackOfAMarkWhoseOffsetIsDamagedIsRefused) {
     FixtureTable t = marked_table({0, 0});
-    t.fields[0].name = "FLAG";
-    write_fixture_table(path("p.itb"), t);
-    std::vector<uint8_t> before = read_file_bytes(path("p.itb"));
+    std::vector<uint8_t> bytes = fixture_table_bytes(t);
+    bytes[FIXTURE_HEADER_SIZE + 10] = 2; // fieldOffset of "#MARK": inside NAME ("R1", "R2")
+    write_file_bytes(path("p.itb"), bytes);
     TableHandle h = table_open(17, path("p.itb").c_str(), TABLE_READWRITE, 1);
     ASSERT_NE(h, nullptr);
-    ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);
+    ASSERT_EQ(table_find_field(h, "#MARK")->offset, 2u);
     EXPECT_EQ(table_pack(h), -1);
-    EXPECT_EQ(table_error(0), TE_UNDEFINED_NAME);
-    EXPECT_EQ(table_current_record(h), 2); // the remembered record is current again
-    EXPECT_EQ(read_file_bytes(path("p.itb")), before);
-    EXPECT_FALSE(temp_file_left(dir));
+    EXPECT_EQ(table_error(0), TE_FILE_TYPE);
     ASSERT_EQ(table_discard(h), 0);
+    EXPECT_EQ(read_file_bytes(path("p.itb")), bytes);
 }
 
 namespace {

@@ -1,0 +1,190 @@
+// Temporary files made with create-new and the replacement that keeps a
+// backup: at every step the target's name holds a complete file.
+#include "fault_hooks.h"
+#include "scratch_dir.h"
+#include "util/file_ops.h"
+
+#include <cerrno>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace fault;
+using TemporaryFileTest = ScratchTest;
+using ReplaceFileTest = ScratchTest;
+
+ino_t inode(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+int failingLink(const char*, const char*) {
+    errno = EPERM; // a file system without links
+    return -1;
+}
+
+// Only the replacement's rename fails (not the backup's).
+int failingFinalRename(const char* from, const char* to) {
+    if (std::string(from).find("ztmp_tmp.$$$") != std::string::npos) return failingRename(from, to);
+    return ::rename(from, to);
+}
+
+} // namespace
+
+// The fixed name when it is free; otherwise the next free name of the same
+// pattern, whatever holds the fixed one (a file in other letter case, a
+// directory, a link to a file of the user's, a dangling link).
+TEST_F(TemporaryFileTest, TakesTheFirstFreeNameAndNeverFollowsALink) {
+    struct Case {
+        const char* what;
+        void (*occupy)(const std::string& dir);
+        const char* expected;
+    };
+    auto file = [](const std::string& path, const char* text) { std::ofstream(path, std::ios::binary) << text; };
+    static void (*const makeFile)(const std::string&, const char*) = file;
+    const Case cases[] = {
+        {"free", [](const std::string&) {}, "ztmp_tmp.$$$"},
+        {"a file", [](const std::string& d) { makeFile(d + "/ztmp_tmp.$$$", "other"); }, "ztmp_001.$$$"},
+        {"other case", [](const std::string& d) { makeFile(d + "/ZTMP_TMP.$$$", "other"); }, "ztmp_001.$$$"},
+        {"a directory", [](const std::string& d) { std::filesystem::create_directory(d + "/ztmp_tmp.$$$"); },
+         "ztmp_001.$$$"},
+        {"a link to a file",
+         [](const std::string& d) {
+             makeFile(d + "/victim", "keep");
+             ASSERT_EQ(::symlink("victim", (d + "/ztmp_tmp.$$$").c_str()), 0);
+         },
+         "ztmp_001.$$$"},
+        {"a dangling link",
+         [](const std::string& d) { ASSERT_EQ(::symlink("gone", (d + "/ztmp_tmp.$$$").c_str()), 0); }, "ztmp_001.$$$"},
+        {"two taken",
+         [](const std::string& d) {
+             makeFile(d + "/ztmp_tmp.$$$", "a");
+             makeFile(d + "/ztmp_001.$$$", "b");
+         },
+         "ztmp_002.$$$"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(at("sub"));
+        mkdir("sub");
+        c.occupy(at("sub"));
+        std::string name;
+        int handle = create_temporary_file("sub/table.itb", "ztmp", &name);
+        ASSERT_GE(handle, 0) << c.what;
+        EXPECT_EQ(name, std::string("sub/") + c.expected) << c.what;
+        EXPECT_EQ(dos_write(handle, "new", 3), 3);
+        dos_close(handle);
+        EXPECT_EQ(read(name), "new") << c.what;
+        if (exists("sub/victim")) {
+            EXPECT_EQ(read("sub/victim"), "keep") << c.what;
+        }
+        EXPECT_FALSE(exists("sub/gone")) << c.what;
+    }
+    std::string name;
+    int handle = create_temporary_file(nullptr, "ztmp", &name);
+    ASSERT_GE(handle, 0);
+    dos_close(handle);
+    EXPECT_EQ(name, "ztmp_tmp.$$$") << "no folder: the current one";
+    EXPECT_EQ(create_temporary_file("nodir/t.itb", "ztmp", &name), -1);
+}
+
+TEST_F(ReplaceFileTest, KeepsTheOriginalAsABackupLinkAndPutsTheNewFileInPlace) {
+    write("t.itb", "original");
+    write("t.bak", "older backup");
+    write("ztmp_tmp.$$$", "converted");
+    const ino_t original = inode(at("t.itb"));
+    ReplaceResult r;
+    ASSERT_EQ(replace_file("t.itb", "ztmp_tmp.$$$", "t.bak", &r), 0);
+    EXPECT_EQ(r.step, REPLACE_DONE);
+    EXPECT_STREQ(r.original, "t.bak");
+    EXPECT_STREQ(r.newData, "t.itb");
+    EXPECT_FALSE(r.backupCopied);
+    EXPECT_EQ(read("t.itb"), "converted");
+    EXPECT_EQ(read("t.bak"), "original");
+    EXPECT_EQ(inode(at("t.bak")), original) << "kept by a link, not a copy";
+    EXPECT_EQ(list(), (std::vector<std::string>{"t.bak", "t.itb"}));
+}
+
+TEST_F(ReplaceFileTest, WithoutLinksTheBackupIsACopy) {
+    write("t.itb", "original");
+    write("new.$$$", "converted");
+    dos_ops()->link = failingLink;
+    ReplaceResult r;
+    ASSERT_EQ(replace_file("t.itb", "new.$$$", "t.bak", &r), 0);
+    EXPECT_TRUE(r.backupCopied);
+    EXPECT_EQ(read("t.itb"), "converted");
+    EXPECT_EQ(read("t.bak"), "original");
+    EXPECT_EQ(list(), (std::vector<std::string>{"t.bak", "t.itb"}));
+}
+
+TEST_F(ReplaceFileTest, MissingTargetOrNoBackupAskedForIsAPlainRename) {
+    write("new.$$$", "converted");
+    ReplaceResult r;
+    ASSERT_EQ(replace_file("zpass.igu", "new.$$$", "zpass.bak", &r), 0);
+    EXPECT_EQ(r.original, nullptr);
+    EXPECT_EQ(list(), (std::vector<std::string>{"zpass.igu"}));
+    write("new.$$$", "packed");
+    ASSERT_EQ(replace_file("zpass.igu", "new.$$$", nullptr, &r), 0);
+    EXPECT_EQ(r.original, nullptr);
+    EXPECT_EQ(read("zpass.igu"), "packed");
+    EXPECT_EQ(list(), (std::vector<std::string>{"zpass.igu"}));
+}
+
+// A failed step leaves the target as it was and says where the new data are.
+TEST_F(ReplaceFileTest, FailuresLeaveTheTargetAndSayWhereTheDataAre) {
+    struct Case {
+        const char* what;
+        void (*fault)();
+        ReplaceStep step;
+        bool backupMade;
+    };
+    const Case cases[] = {
+        {"rename fails", [] { dos_ops()->rename = failingFinalRename; }, REPLACE_RENAME, true},
+        {"no link, copy fails",
+         [] {
+             dos_ops()->link = failingLink;
+             dos_ops()->write = failingWrite;
+         },
+         REPLACE_BACKUP, false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(at("d"));
+        mkdir("d");
+        write("d/t.itb", "original");
+        write("d/ztmp_tmp.$$$", "converted");
+        c.fault();
+        ReplaceResult r;
+        EXPECT_EQ(replace_file("d/t.itb", "d/ztmp_tmp.$$$", "d/t.bak", &r), -1) << c.what;
+        dos_reset_ops();
+        EXPECT_EQ(r.step, c.step) << c.what;
+        EXPECT_STREQ(r.original, "d/t.itb") << c.what;
+        EXPECT_STREQ(r.newData, "d/ztmp_tmp.$$$") << c.what;
+        EXPECT_NE(r.hostErrno, 0) << c.what;
+        EXPECT_EQ(read("d/t.itb"), "original") << c.what;
+        EXPECT_EQ(read("d/ztmp_tmp.$$$"), "converted") << c.what;
+        EXPECT_EQ(exists("d/t.bak"), c.backupMade) << c.what;
+        if (c.backupMade) {
+            EXPECT_EQ(read("d/t.bak"), "original") << c.what;
+        }
+    }
+}
+
+// A backup name that is the target's own (a source whose extension already
+// is the backup's) is refused; a backup that already is a link to the
+// target (a replacement stopped after its first step) is taken as it is.
+TEST_F(ReplaceFileTest, BackupThatIsTheTargetItself) {
+    write("t.bak", "original");
+    write("new.$$$", "converted");
+    ReplaceResult r;
+    EXPECT_EQ(replace_file("t.bak", "new.$$$", "T.BAK", &r), -1);
+    EXPECT_EQ(r.step, REPLACE_REFUSED);
+    EXPECT_EQ(read("t.bak"), "original");
+
+    write("t.itb", "original");
+    std::filesystem::remove(at("t.bak"));
+    ASSERT_EQ(::link(at("t.itb").c_str(), at("t.bak").c_str()), 0);
+    ASSERT_EQ(replace_file("t.itb", "new.$$$", "t.bak", &r), 0);
+    EXPECT_EQ(read("t.itb"), "converted");
+    EXPECT_EQ(read("t.bak"), "original");
+}
