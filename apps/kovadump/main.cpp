@@ -4,13 +4,15 @@
 #include "kovadump.h"
 #include "output.h"
 
+#include "util/program_options.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
 
-const char* const USAGE = "usage: kovadump [FILE...]\n"
+const char* const USAGE = "Usage: kovadump [FILE...]\n"
                           "       kovadump --fields TABLE\n"
                           "       kovadump --csv|--json [--deleted] [--fields-only NAME,...] TABLE\n";
 
@@ -143,17 +145,18 @@ int run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string help = std::string(USAGE) + "\n" + HELP;
+    int answered = answer_program_option(argc, argv, PROGRAM, help.c_str());
+    if (answered >= 0) return answered;
     Options options;
     int status = EXIT_NOT_SHOWN;
     switch (parse(argc, argv, options)) {
     case Parse::Help:
-        out_text(USAGE);
-        out_char('\n');
-        out_text(HELP);
+        out_text(help);
         status = EXIT_SHOWN;
         break;
     case Parse::Version:
-        out_text("kovadump " KOVA_VERSION "\n");
+        out_text(std::string(PROGRAM) + " (KOVA utilities) " + kova_version() + "\n");
         status = EXIT_SHOWN;
         break;
     case Parse::Run:

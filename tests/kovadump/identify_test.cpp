@@ -220,12 +220,13 @@ TEST(Identify, LongTableNameIsRefused) {
 
 TEST(CommandLine, HelpVersionAndMistakes) {
     ScratchFolder scratch;
-    ProgramRun help = run_kovadump(scratch, {"--help"});
+    // Anywhere on the line, not only first as for every program.
+    ProgramRun help = run_kovadump(scratch, {"--csv", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--fields-only NAME,..."), std::string::npos);
-    ProgramRun version = run_kovadump(scratch, {"--version"});
+    ProgramRun version = run_kovadump(scratch, {"X.ITB", "--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "kovadump " KOVA_VERSION "\n");
+    EXPECT_EQ(version.out, "kovadump (KOVA utilities) " KOVA_VERSION "\n");
     struct Mistake {
         std::vector<std::string> args;
         const char* message;
@@ -242,7 +243,7 @@ TEST(CommandLine, HelpVersionAndMistakes) {
         ProgramRun run = run_kovadump(scratch, m.args);
         EXPECT_EQ(run.status, 1) << m.message;
         EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), m.message);
-        EXPECT_NE(run.err.find("usage: kovadump"), std::string::npos) << m.message;
+        EXPECT_NE(run.err.find("Usage: kovadump"), std::string::npos) << m.message;
         EXPECT_EQ(run.out, "");
     }
 }

@@ -23,6 +23,7 @@ const Program programs[] = {
     {"keyward", KEYWARD_PROGRAM},
     {"ptoz", PTOZ_PROGRAM},
     {"stkfix", STKFIX_PROGRAM},
+    {"kovadump", KOVADUMP_PROGRAM},
 };
 
 class Options : public testing::Test {
