@@ -1,0 +1,234 @@
+// Reading and writing definition files.
+#include "definition_file.h"
+
+#include "dictionary.h"
+#include "lexkeep.h"
+#include "list_pane.h"
+#include "screen_areas.h"
+
+#include "util/file_name.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+enum : int { MODE_DEFAULT_EXTENSION = 0x0C, WRITTEN_TERM_WIDTH = 32 };
+
+const char ALLOWED_PUNCTUATION[] = "$#&@!%()-{'`~^_}";
+
+bool allowedCharacter(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return c != '\0' && std::strchr(ALLOWED_PUNCTUATION, c) != nullptr;
+}
+
+bool allAllowed(const std::string& part) {
+    for (char c : part)
+        if (!allowedCharacter(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+void trimBothEnds(std::string& s) {
+    size_t first = 0;
+    while (first < s.size() && isWhiteSpace(static_cast<unsigned char>(s[first]))) ++first;
+    size_t last = s.size();
+    while (last > first && isWhiteSpace(static_cast<unsigned char>(s[last - 1]))) --last;
+    s = s.substr(first, last - first);
+}
+
+// Asks for a file name until one can be opened; false after FABORT.
+template <typename Open>
+bool promptForFile(Open open) {
+    Lexkeep& lk = lexkeep();
+    if (lk.tableListShown) {
+        drawArea(TableListBox, AREA_ERASE);
+        lk.tableListShown = false;
+    }
+    drawArea(FileNameBox, AREA_BOXED);
+    for (;;) {
+        if (promptField(lk.fileNameBuffer, FileNameBox, FILE_NAME_BUFFER_SIZE - 1, "File Name") == FABORT) return false;
+        if (!checkFileName(lk.fileNameBuffer)) continue;
+        char path[FILE_NAME_MAX + 1];
+        build_file_name(path, MODE_DEFAULT_EXTENSION, lk.fileNameBuffer, "idf");
+        if (open(path)) return true;
+    }
+}
+
+// Shows the invalid-format message and waits; false when the user stops
+// reading with FABORT.
+bool goOnAfterInvalidFormat() {
+    showMessage("Invalid file format: Press ESC to abort");
+    KeyCode key = readKeyWithoutEcho();
+    clearMessage();
+    return key != FABORT;
+}
+
+void clearInputLines() {
+    writeInArea(TermLine, 1, 0, nullptr, true, 0);
+    writeInArea(DefinitionLine, 1, 0, nullptr, true, 0);
+}
+
+// Merges one entry of the file; false when the user stops reading.
+bool mergeEntry(std::string term, std::string definition) {
+    if (term.size() > static_cast<size_t>(TERM_MAX)) term.resize(TERM_MAX);
+    if (definition.size() > TEXT_MAX - term.size()) definition.resize(TEXT_MAX - term.size());
+    DictionaryStore& store = dictionaryStore();
+    DictionaryEntry* afterByTerm = findInsertionPoint(term, Order::ByTerm);
+    if (!store.duplicateFound) {
+        DictionaryEntry* afterByDefinition = findInsertionPoint(definition, Order::ByDefinition);
+        insertEntry(afterByTerm, afterByDefinition, term, definition);
+        return true;
+    }
+    DictionaryEntry* entry = lastLiveEntryWithTerm(term);
+    if (entry == nullptr || compareKeys(entry->definition.c_str(), definition.c_str()) == 0) return true;
+    showEntry(entry);
+    showOnInputLine(TermLine, term.c_str());
+    showOnInputLine(DefinitionLine, definition.c_str());
+    KeyCode answer = askReplace();
+    if (answer == 'y') replaceDefinition(entry, definition);
+    clearInputLines();
+    return answer != FABORT;
+}
+
+} // namespace
+
+bool checkFileName(const char* name) {
+    if (name[0] == '\0') return true;
+    std::string full = name;
+    size_t folder = full.find_last_of("/\\:");
+    std::string rest = folder == std::string::npos ? full : full.substr(folder + 1);
+    size_t dot = rest.find('.');
+    std::string base = rest.substr(0, dot);
+    std::string extension = dot == std::string::npos ? "" : rest.substr(dot + 1);
+    if (base.empty() || !allAllowed(base)) {
+        showMessage("Invalid file name");
+        return false;
+    }
+    if (!allAllowed(extension)) {
+        showMessage("Invalid extension");
+        return false;
+    }
+    if (!file_name_kept_whole(name)) {
+        showMessage("Invalid file name");
+        return false;
+    }
+    return true;
+}
+
+bool stripComments(char* line, bool inside) {
+    char* position = line;
+    for (;;) {
+        if (inside) {
+            char* end = std::strstr(position, "*/");
+            if (end == nullptr) {
+                *position = '\0';
+                return true;
+            }
+            std::memmove(position, end + 2, std::strlen(end + 2) + 1);
+            inside = false;
+        } else {
+            char* start = std::strstr(position, "/*");
+            if (start == nullptr) return false;
+            std::memmove(start, start + 2, std::strlen(start + 2) + 1);
+            position = start;
+            inside = true;
+        }
+    }
+}
+
+int readEntryText(TextReader& file, char* buffer) {
+    bool inside = false;
+    bool afterWhiteSpace = true;
+    int count = 0;
+    char piece[LINE_PIECE_SIZE];
+    while (file.readPiece(piece, sizeof piece)) {
+        inside = stripComments(piece, inside);
+        for (const char* p = piece; *p != '\0'; ++p) {
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (c == '\n' && count > 0) {
+                buffer[count] = '\0';
+                return count;
+            }
+            bool white = isWhiteSpace(c);
+            if (white && afterWhiteSpace) continue;
+            afterWhiteSpace = white;
+            buffer[count++] = static_cast<char>(c);
+            if (count == ENTRY_TEXT_MAX) {
+                buffer[count] = '\0';
+                return count;
+            }
+        }
+    }
+    buffer[count] = '\0';
+    return count;
+}
+
+KeyCode askReplace() {
+    showMessage("Replace definition? (Y/N) ");
+    KeyCode answer;
+    for (;;) {
+        KeyCode key = readKeyWithoutEcho();
+        if (key == 'Y' || key == 'y') {
+            answer = 'y';
+            break;
+        }
+        if (key == 'N' || key == 'n') {
+            answer = 'n';
+            break;
+        }
+        if (key == FABORT) {
+            answer = FABORT;
+            break;
+        }
+    }
+    clearMessage();
+    return answer;
+}
+
+void readDefinitionFile() {
+    TextReader file;
+    bool opened = promptForFile([&file](const char* path) {
+        if (file.open(path)) return true;
+        showMessage("Can't open file");
+        return false;
+    });
+    if (!opened) return;
+    bool textSeen = false;
+    char text[ENTRY_TEXT_MAX + 1];
+    while (readEntryText(file, text) != 0) {
+        textSeen = true;
+        const char* colon = std::strchr(text, ':');
+        if (colon == nullptr) {
+            if (!goOnAfterInvalidFormat()) break;
+            continue;
+        }
+        std::string term(text, static_cast<size_t>(colon - text));
+        std::string definition(colon + 1);
+        trimBothEnds(term);
+        if (term.empty()) continue;
+        trimBothEnds(definition);
+        if (!mergeEntry(term, definition)) break;
+    }
+    file.close();
+    if (!textSeen) showMessage("File is empty");
+    anchorAt(&dictionaryStore().listHead);
+    repaintList();
+}
+
+void writeDefinitionFile() {
+    TextWriter file;
+    bool opened = promptForFile([&file](const char* path) {
+        if (file.open(path)) return true;
+        showMessage("Can't open dictionary file");
+        return false;
+    });
+    if (!opened) return;
+    const DictionaryEntry* head = &dictionaryStore().listHead;
+    for (const DictionaryEntry* e = head->nextByTerm; e != head; e = e->nextByTerm) {
+        if (e->deleted) continue;
+        std::string line = e->term;
+        if (line.size() < static_cast<size_t>(WRITTEN_TERM_WIDTH)) line.resize(WRITTEN_TERM_WIDTH, ' ');
+        file.write(line + " : " + e->definition + "\n");
+    }
+    if (!file.commit()) showMessage("Disk write error");
+}

@@ -1,0 +1,107 @@
+// The dictionary store: every entry of the dictionary in memory, held in
+// two sorted orders at once (by term and by definition), loaded from the
+// dictionary table at start-up and written back as a whole at Quit.
+#ifndef KOVA_LEXKEEP_DICTIONARY_H
+#define KOVA_LEXKEEP_DICTIONARY_H
+
+#include "table/table.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+// The record the dictionary table exchanges through table_read and
+// table_append.
+enum : int {
+    RECORD_SIZE = 64,
+    RECORD_TAG_OFFSET = 10,
+    RECORD_TERM_LENGTH_OFFSET = 11,
+    RECORD_TEXT_OFFSET = 12,
+    RECORD_TEXT_SIZE = RECORD_SIZE - RECORD_TEXT_OFFSET, // 52
+};
+
+// Values of filterState: the cached answer of the view filter.
+enum : uint8_t { FILTER_UNKNOWN = 0, FILTER_HIDDEN = 1, FILTER_SHOWN = 2 };
+
+struct DictionaryEntry {
+    bool deleted = false;
+    uint8_t filterState = FILTER_UNKNOWN;
+    bool needsRedraw = false;
+    std::string term;
+    std::string definition;
+    DictionaryEntry* nextByTerm = nullptr;
+    DictionaryEntry* prevByTerm = nullptr;
+    DictionaryEntry* nextByDefinition = nullptr;
+    DictionaryEntry* prevByDefinition = nullptr;
+};
+
+enum class Order { ByTerm, ByDefinition };
+
+struct DictionaryStore {
+    DictionaryStore();
+    DictionaryStore(const DictionaryStore&) = delete;
+    DictionaryStore& operator=(const DictionaryStore&) = delete;
+
+    TableHandle table = nullptr;
+    std::string dictionaryPath;
+    DictionaryEntry listHead;
+    // Entries live here until the program ends (stable addresses).
+    std::deque<DictionaryEntry> entries;
+    size_t entryCount = 0; // entries not deleted
+    bool duplicateFound = false;
+    uint8_t entryRecordBuffer[RECORD_SIZE] = {};
+};
+
+DictionaryStore& dictionaryStore();
+void dictionary_reset(); // empty lists, no table, no path; for tests
+
+// Neighbours in an order.
+DictionaryEntry* nextIn(const DictionaryEntry* entry, Order order);
+DictionaryEntry* prevIn(const DictionaryEntry* entry, Order order);
+const std::string& keyIn(const DictionaryEntry* entry, Order order);
+
+// White space of the dictionary program: tab, line feed, form feed,
+// carriage return and blank (not vertical tab).
+bool isWhiteSpace(int c);
+
+// Compares two keys ignoring letter case (A-Z only) and all white space.
+int compareKeys(const char* a, const char* b);
+
+// Removes trailing white space, but never the first character.
+void trimTrailingBlanks(std::string& s);
+
+// The entry after which `key` belongs in the order (after every equal
+// key; an empty key belongs at the very front); sets duplicateFound when a
+// live entry's key compares equal.
+DictionaryEntry* findInsertionPoint(const std::string& key, Order order);
+
+// The last live entry in term order whose term compares equal to `term`,
+// or null.
+DictionaryEntry* lastLiveEntryWithTerm(const std::string& term);
+
+DictionaryEntry* insertEntry(DictionaryEntry* afterByTerm, DictionaryEntry* afterByDefinition, std::string term,
+                             std::string definition);
+void linkByDefinition(DictionaryEntry* entry, DictionaryEntry* after);
+void replaceDefinition(DictionaryEntry* entry, const std::string& text);
+
+// Opens the dictionary table (kind 23, read-write, exclusive); the first
+// call fixes dictionaryPath from the command-line name and makes a new
+// dictionary from the template when the file does not exist.  Null on
+// failure, after "Invalid file type\n" on standard output when the file
+// exists but cannot be used.  The name must be one that the 8.3 cut keeps
+// whole (checked by the caller).
+TableHandle openDictionary(const char* name);
+
+// Builds both orders from the open table: every live record, in the order
+// that inserting them one by one would give.
+void loadDictionary();
+
+// Rewrites the dictionary at Quit; the previous file becomes the backup.
+// False after its message and a key press, the previous dictionary kept.
+bool saveDictionary();
+
+// The dictionary file's name with the extension replaced by "dbk".
+std::string backupPathOf(const std::string& dictionaryPath);
+
+#endif

@@ -1,0 +1,135 @@
+// Text file reading and the safe replacement of a written text file.
+#include "text_file.h"
+
+#include "platform/dos_file.h"
+#include "util/file_name.h"
+#include "util/file_ops.h"
+
+namespace {
+
+enum : int { CTRL_Z = 26, MODE_NEW_BASE_NO_EXTENSION = 0x84 };
+enum : size_t { WRITE_BLOCK = 8192 };
+
+} // namespace
+
+TextReader::~TextReader() { close(); }
+
+bool TextReader::open(const char* name) {
+    close();
+    handle_ = dos_open(name, DOS_READ);
+    ended_ = false;
+    length_ = next_ = 0;
+    return handle_ >= 0;
+}
+
+void TextReader::close() {
+    if (handle_ >= 0) dos_close(handle_);
+    handle_ = -1;
+}
+
+bool TextReader::fill() {
+    if (ended_ || handle_ < 0) return false;
+    long n = dos_read(handle_, block_, sizeof block_);
+    if (n <= 0) {
+        ended_ = true;
+        return false;
+    }
+    length_ = static_cast<size_t>(n);
+    next_ = 0;
+    return true;
+}
+
+int TextReader::peekByte() {
+    if (next_ == length_ && !fill()) return -1;
+    int b = block_[next_];
+    if (b == CTRL_Z) {
+        ended_ = true;
+        length_ = next_;
+        return -1;
+    }
+    return b;
+}
+
+int TextReader::nextByte() {
+    int b = peekByte();
+    if (b < 0) return -1;
+    ++next_;
+    if (b == '\r' && peekByte() == '\n') {
+        ++next_;
+        return '\n';
+    }
+    return b;
+}
+
+bool TextReader::readPiece(char* piece, size_t size) {
+    size_t n = 0;
+    while (n + 1 < size) {
+        int b = nextByte();
+        if (b < 0) break;
+        piece[n++] = static_cast<char>(b);
+        if (b == '\n') break;
+    }
+    piece[n] = '\0';
+    return n > 0;
+}
+
+TextWriter::~TextWriter() { abandon(); }
+
+bool TextWriter::open(const char* target) {
+    abandon();
+    char temp[FILE_NAME_MAX + 1];
+    build_file_name(temp, MODE_NEW_BASE_NO_EXTENSION, target, "fcpyXXXX");
+    if (unique_temp_name(temp) == nullptr) return false;
+    temp_ = temp;
+    target_ = target;
+    failed_ = false;
+    pending_.clear();
+    handle_ = dos_open(temp, DOS_WRITE);
+    if (handle_ < 0) {
+        dos_delete(temp);
+        temp_.clear();
+        return false;
+    }
+    int previous = dos_open(target, DOS_READ);
+    if (previous >= 0) {
+        dos_copy_permissions(previous, handle_);
+        dos_close(previous);
+    }
+    return true;
+}
+
+void TextWriter::write(const std::string& text) {
+    for (char c : text) {
+        if (c == '\n') pending_ += '\r';
+        pending_ += c;
+    }
+    if (pending_.size() >= WRITE_BLOCK) flushBlock();
+}
+
+bool TextWriter::flushBlock() {
+    if (!failed_ && !pending_.empty() &&
+        dos_write(handle_, pending_.data(), pending_.size()) != static_cast<long>(pending_.size()))
+        failed_ = true;
+    pending_.clear();
+    return !failed_;
+}
+
+bool TextWriter::commit() {
+    if (handle_ < 0) return false;
+    bool written = flushBlock() && dos_commit(handle_) == 0;
+    if (dos_close(handle_) != 0) written = false;
+    handle_ = -1;
+    if (written && dos_rename(temp_.c_str(), target_.c_str()) == 0) {
+        temp_.clear();
+        return true;
+    }
+    abandon();
+    return false;
+}
+
+void TextWriter::abandon() {
+    if (handle_ >= 0) dos_close(handle_);
+    handle_ = -1;
+    if (!temp_.empty()) dos_delete(temp_.c_str());
+    temp_.clear();
+}

@@ -1,0 +1,66 @@
+// Text files as the dictionary program reads and writes them: a line feed
+// is CR LF on the disk, and a Ctrl-Z byte ends the file.
+#ifndef KOVA_LEXKEEP_TEXT_FILE_H
+#define KOVA_LEXKEEP_TEXT_FILE_H
+
+#include <cstddef>
+#include <string>
+
+// Reads a text file in pieces of a line: CR LF becomes one line feed (a CR
+// followed by anything else stays a CR), and a Ctrl-Z byte or a read
+// error ends the file.
+class TextReader {
+public:
+    TextReader() = default;
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+    ~TextReader();
+
+    bool open(const char* name);
+    void close();
+    // The next piece of a line: up to and including its line feed, at most
+    // size - 1 characters, NUL-terminated.  False at the end of the file.
+    bool readPiece(char* piece, size_t size);
+
+private:
+    int nextByte(); // -1 at the end
+    int peekByte();
+    bool fill();
+
+    int handle_ = -1;
+    bool ended_ = false;
+    unsigned char block_[4096];
+    size_t length_ = 0;
+    size_t next_ = 0;
+};
+
+// Writes a text file under a temporary name in the target's folder; only
+// commit gives it the target's name, after every byte is written and on
+// the disk.  A writer abandoned without commit removes its file.
+class TextWriter {
+public:
+    TextWriter() = default;
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+    ~TextWriter();
+
+    // False when no file can be made in the target's folder.
+    bool open(const char* target);
+    // A line feed goes out as CR LF.
+    void write(const std::string& text);
+    // False when any write, the sync, the close or the rename failed; the
+    // previous target is then as it was and the temporary file is removed.
+    bool commit();
+
+private:
+    bool flushBlock();
+    void abandon();
+
+    int handle_ = -1;
+    bool failed_ = false;
+    std::string target_;
+    std::string temp_;
+    std::string pending_;
+};
+
+#endif
