@@ -40,18 +40,14 @@ const char* const ITEM_TEXTS[] = {
 
 const KeyCode MENU_KEYS[] = {FSUP, FSDOWN, 0};
 
-MenuId menuOfContext() {
-    uint8_t context = lexkeep().helpContext;
-    return context == HELP_MAIN_MENU ? MainMenu : context == HELP_VIEW_MENU ? ViewMenu : FilesMenu;
-}
-
-const char* itemText(int item, ScreenPos, int) {
-    const MenuDescriptor& m = MENUS[menuOfContext()];
+// The text of an item of the menu whose descriptor is the context.
+const char* itemText(void* context, int item, ScreenPos, int) {
+    const MenuDescriptor& m = *static_cast<const MenuDescriptor*>(context);
     if (item < 1 || item > m.items) return nullptr;
     return ITEM_TEXTS[m.firstItem + item - 1];
 }
 
-void menuKey(KeyCode key, int item) {
+void menuKey(void*, KeyCode key, int item) {
     (void)item;
     if (key == FSUP)
         pageUp();
@@ -131,6 +127,7 @@ int runMenu(MenuId menu) {
     desc.positions = positions;
     desc.keys = MENU_KEYS;
     desc.keyRoutine = menuKey;
+    desc.context = const_cast<MenuDescriptor*>(&m);
     int choice;
     Attr before = scr_set_attr(m.attribute);
     for (;;) {
