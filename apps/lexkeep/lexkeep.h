@@ -49,4 +49,8 @@ struct Lexkeep {
 Lexkeep& lexkeep();
 void lexkeep_reset(); // every value as at start-up; for tests
 
+// FHELP in an input field (a FieldHelp of the field editor): the topic of
+// the help context for the inputs (contexts above 11), nothing otherwise.
+void helpForInput(void* context);
+
 #endif

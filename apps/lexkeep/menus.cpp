@@ -4,6 +4,7 @@
 #include "definition_file.h"
 #include "dictionary.h"
 #include "edit_commands.h"
+#include "help.h"
 #include "lexkeep.h"
 #include "list_pane.h"
 #include "pattern.h"
@@ -38,7 +39,7 @@ const char* const ITEM_TEXTS[] = {
     "Definition", "Sort",   "Previous Menu", "Read", "Write", "Table", "Previous Menu",
 };
 
-const KeyCode MENU_KEYS[] = {FSUP, FSDOWN, 0};
+const KeyCode MENU_KEYS[] = {FHELP, FSUP, FSDOWN, 0};
 
 // The text of an item of the menu whose descriptor is the context.
 const char* itemText(void* context, int item, ScreenPos, int) {
@@ -47,9 +48,22 @@ const char* itemText(void* context, int item, ScreenPos, int) {
     return ITEM_TEXTS[m.firstItem + item - 1];
 }
 
+// FHELP on an item: the topic of that item (none for "Previous Menu").
+void helpForMenuItem(int item) {
+    clearMessage();
+    uint8_t context = lexkeep().helpContext;
+    if (context == HELP_MAIN_MENU)
+        showHelp(item);
+    else if (context == HELP_FILES_MENU && item <= 3)
+        showHelp(10 + item);
+    else if (context == HELP_VIEW_MENU && item <= 4)
+        showHelp(6 + item);
+}
+
 void menuKey(void*, KeyCode key, int item) {
-    (void)item;
-    if (key == FSUP)
+    if (key == FHELP)
+        helpForMenuItem(item);
+    else if (key == FSUP)
         pageUp();
     else if (key == FSDOWN)
         pageDown();

@@ -55,7 +55,7 @@ KeyCode promptField(char* buffer, AreaId area, int maximumLength, const char* la
         scr_set_attr(a.attribute);
         scr_goto(a.row, a.column + 1);
         std::string initial = buffer;
-        key = fld_edit(buffer, maximumLength, initial.c_str(), FLD_TEXT, picture.c_str(), nullptr);
+        key = fld_edit(buffer, maximumLength, initial.c_str(), FLD_TEXT, picture.c_str(), helpForInput);
         if (isListKey(key)) {
             moved = moveList(key) || moved;
             continue;
