@@ -205,17 +205,38 @@ TEST(Identify, PasswordFileLookedAtGivesNoSecurityValue) {
     EXPECT_EQ(run.err, "kovadump: SECRET.ITB: KOVA data table: Access denied\n");
 }
 
-// The engine cuts names to 8.3; a longer name is refused rather than read
-// as another file.
-TEST(Identify, LongTableNameIsRefused) {
+// Tables the engine does not open for kovadump, in every mode: the
+// engine's message, or why the name cannot be handed to it (the engine cuts
+// names to 8.3 and gives a name without extension "itb"), and status 1.
+TEST(Identify, TablesNotOpened) {
     ScratchFolder scratch;
     write_file_bytes(scratch.file("customers.itb"), table_bytes(small_table(17)));
     write_file_bytes(scratch.file("customer.itb"), table_bytes(small_table(23)));
-    ProgramRun run = run_kovadump(scratch, {"customers.itb"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "kovadump: customers.itb: KOVA data table: not a DOS name (8 letters, a dot and 3): the "
-                       "engine would read another file\n");
+    write_file_bytes(scratch.file("DATA"), table_bytes(small_table(17)));
+    write_file_bytes(scratch.file("PROG.EXE"), exe(8));
+    write_file_bytes(scratch.file("SECRET.ITB"), table_bytes(small_table(17 | 0x80, 0x21, 0x1234)));
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"customers.itb"},
+         "kovadump: customers.itb: KOVA data table: not a DOS name (8 letters, a dot and 3): "
+         "the engine would read another file\n"},
+        {{"--json", "customers.itb"},
+         "kovadump: customers.itb: not a DOS name (8 letters, a dot and 3): the "
+         "engine would read another file\n"},
+        {{"DATA"}, "kovadump: DATA: KOVA data table: a table's name needs an extension: the engine reads DATA.itb\n"},
+        {{"--fields", "NONE"}, "kovadump: NONE: Cannot open file\n"},
+        {{"--csv", "PROG.EXE"}, "kovadump: PROG.EXE: Incorrect file type\n"},
+        {{"--csv", "SECRET.ITB"}, "kovadump: SECRET.ITB: Access denied\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = run_kovadump(scratch, c.args);
+        EXPECT_EQ(run.status, 1) << c.err;
+        EXPECT_EQ(run.out, "") << c.err;
+        EXPECT_EQ(run.err, c.err);
+    }
 }
 
 TEST(CommandLine, HelpVersionAndMistakes) {
