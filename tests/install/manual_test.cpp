@@ -23,9 +23,14 @@ struct Page {
 };
 
 const Page pages[] = {
-    {"keyward.1", "keyward"},         {"lexkeep.1", "lexkeep"},       {"ptoz.1", "ptoz"},
-    {"stkfix.1", "stkfix"},           {"kova-table.5", "kova-table"}, {"kova-idf.5", "kova-idf"},
+    {"keyward.1", "keyward"},
+    {"lexkeep.1", "lexkeep"},
+    {"ptoz.1", "ptoz"},
+    {"stkfix.1", "stkfix"},
+    {"kova-table.5", "kova-table"},
+    {"kova-idf.5", "kova-idf"},
     {"lexkeep.hlp.5", "lexkeep.hlp"},
+    {"../apps/kovadump/kovadump.1", "kovadump"}, // beside its program
 };
 
 std::string pagePath(const Page& p) { return std::string(KOVA_MAN_DIR) + "/" + p.file; }
