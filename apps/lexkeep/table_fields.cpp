@@ -1,0 +1,172 @@
+// Field names of a data table: the Table Name input, reading the names
+// once per table, and the scrolling list in TableListBox.
+#include "table_fields.h"
+
+#include "help.h"
+#include "lexkeep.h"
+#include "screen_areas.h"
+
+#include "screen/keys.h"
+#include "util/file_name.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+TableFieldsState g_fields;
+
+enum : int {
+    MODE_DEFAULT_EXTENSION = 0x0C,
+    FIELD_NAME_COLUMN = 2, // column offset of a name in TableListBox
+    LABEL_ROOM = 15,       // label characters between the box's corners
+};
+
+bool isWhiteSpace(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+const LoadedTable* findLoadedTable(const std::string& path) {
+    for (const LoadedTable& table : g_fields.loadedTables)
+        if (sameName(table.name, path)) return &table;
+    return nullptr;
+}
+
+// The label in the box's top border: the whole name when it fits between
+// the corners, else the name without its folder, which always fits (8.3).
+std::string labelOf(const std::string& name) {
+    if (name.size() <= LABEL_ROOM) return name;
+    size_t folder = name.find_last_of("/\\:");
+    std::string label = folder == std::string::npos ? name : name.substr(folder + 1);
+    return label.substr(0, LABEL_ROOM);
+}
+
+// The typed name as a table path with the default extension; empty when
+// the name would stand for another file once cut to 8.3.
+std::string tablePath(const char* typed) {
+    while (isWhiteSpace(*typed)) ++typed;
+    if (!file_name_kept_whole(typed)) return std::string();
+    char path[FILE_NAME_MAX + 1];
+    build_file_name(path, MODE_DEFAULT_EXTENSION, typed, "itb");
+    return path;
+}
+
+// Moves the first shown field by up to `step` fields (negative: back),
+// stopping at the first and the last; whether it moved.
+bool scrollFields(int step) {
+    size_t count = g_fields.shownTable->fields.size();
+    if (count == 0) return false;
+    long target = static_cast<long>(g_fields.firstShownField) + step;
+    target = std::clamp(target, 0L, static_cast<long>(count) - 1);
+    if (static_cast<size_t>(target) == g_fields.firstShownField) return false;
+    g_fields.firstShownField = static_cast<size_t>(target);
+    return true;
+}
+
+} // namespace
+
+TableFieldsState& tableFieldsState() { return g_fields; }
+void table_fields_reset() { g_fields = TableFieldsState(); }
+
+void showTableFields() {
+    Lexkeep& lk = lexkeep();
+    if (lk.tableListShown) {
+        drawArea(TableListBox, AREA_ERASE);
+        lk.tableListShown = false;
+    }
+    drawArea(FileNameBox, AREA_BOXED);
+    for (;;) {
+        if (promptField(lk.tableNameBuffer, FileNameBox, TABLE_NAME_BUFFER_SIZE - 1, "Table Name") == FABORT) return;
+        std::string path = tablePath(lk.tableNameBuffer);
+        if (path.empty()) {
+            showMessage("Invalid file name");
+            continue;
+        }
+        if (const LoadedTable* loaded = findLoadedTable(path)) {
+            browseFields(*loaded);
+            return;
+        }
+        TableHandle table = table_open_listed(path.c_str());
+        if (table == nullptr) {
+            showMessage("Failed to open the table");
+            continue;
+        }
+        bool read = readFieldNames(table, path.c_str());
+        table_close_listed(table);
+        if (read) {
+            browseFields(g_fields.loadedTables.front());
+            return;
+        }
+    }
+}
+
+bool readFieldNames(TableHandle table, const char* path) {
+    TableInfo info;
+    if (table_info(table, &info) != 0) {
+        showMessage("Can't access table information");
+        return false;
+    }
+    std::vector<FieldInfo> records;
+    try {
+        records.resize(std::max<size_t>(info.fieldCount, 1));
+    } catch (const std::bad_alloc&) {
+        showMessage("Insufficient memory");
+        return false;
+    }
+    if (table_fields(table, records.data()) != 0) {
+        showMessage("Can't access field information");
+        return false;
+    }
+    LoadedTable loaded;
+    for (char c : std::string(path)) loaded.name += upperAscii(c);
+    // The first field is the record's deletion mark.
+    for (size_t i = 1; i < info.fieldCount; ++i) {
+        const char* name = records[i].name;
+        FieldName field{std::string(name, strnlen(name, sizeof records[i].name))};
+        std::transform(field.name.begin(), field.name.end(), field.name.begin(), lowerAscii);
+        loaded.fields.push_back(std::move(field));
+    }
+    g_fields.loadedTables.push_front(std::move(loaded));
+    return true;
+}
+
+void browseFields(const LoadedTable& table) {
+    Lexkeep& lk = lexkeep();
+    g_fields.shownTable = &table;
+    g_fields.firstShownField = 0;
+    drawArea(TableListBox, AREA_BOXED);
+    showLabel(TableListBox, labelOf(table.name).c_str(), false);
+    paintFieldList();
+    lk.tableListShown = true;
+    lk.helpContext = HELP_FIELD_LIST;
+    for (;;) {
+        bool moved = false;
+        switch (readKeyWithoutEcho()) {
+        case FDOWN: moved = scrollFields(1); break;
+        case FUP: moved = scrollFields(-1); break;
+        case FSDOWN: moved = scrollFields(FIELD_LIST_LINES); break;
+        case FSUP: moved = scrollFields(-FIELD_LIST_LINES); break;
+        case FHELP: showHelp(HELP_FIELD_LIST); break;
+        case FABORT: clearMessage(); return;
+        default: break;
+        }
+        if (moved) paintFieldList();
+    }
+}
+
+void paintFieldList() {
+    drawArea(TableListBox, AREA_SELECT);
+    const std::vector<FieldName>& fields = g_fields.shownTable->fields;
+    for (int line = 1; line <= FIELD_LIST_LINES; ++line) {
+        size_t index = g_fields.firstShownField + static_cast<size_t>(line - 1);
+        const char* name = index < fields.size() ? fields[index].name.c_str() : nullptr;
+        writeInArea(TableListBox, line, FIELD_NAME_COLUMN, name, true, 0);
+    }
+}
