@@ -5,6 +5,7 @@
 #include "lexkeep.h"
 #include "list_pane.h"
 #include "screen_areas.h"
+#include "table_fields.h"
 
 #include "util/file_name.h"
 
@@ -40,10 +41,7 @@ void trimBothEnds(std::string& s) {
 template <typename Open>
 bool promptForFile(Open open) {
     Lexkeep& lk = lexkeep();
-    if (lk.tableListShown) {
-        drawArea(TableListBox, AREA_ERASE);
-        lk.tableListShown = false;
-    }
+    eraseFieldList();
     drawArea(FileNameBox, AREA_BOXED);
     for (;;) {
         if (promptField(lk.fileNameBuffer, FileNameBox, FILE_NAME_BUFFER_SIZE - 1, "File Name") == FABORT) return false;

@@ -5,6 +5,7 @@
 #include "lexkeep.h"
 #include "list_pane.h"
 #include "screen_areas.h"
+#include "table_fields.h"
 
 #include <cstring>
 
@@ -119,10 +120,7 @@ bool matchesPattern(const char* text) {
 
 void viewByPattern(int mode) {
     Lexkeep& lk = lexkeep();
-    if (lk.tableListShown) {
-        drawArea(TableListBox, AREA_ERASE);
-        lk.tableListShown = false;
-    }
+    eraseFieldList();
     drawArea(PatternBox, AREA_BOXED);
     removeInterruptKeys('s', 'S', 'a', 'A');
     KeyCode key = promptField(lk.patternBuffer, PatternBox, PATTERN_BUFFER_SIZE - 1, "Pattern");

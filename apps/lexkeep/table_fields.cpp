@@ -77,10 +77,7 @@ void table_fields_reset() { g_fields = TableFieldsState(); }
 
 void showTableFields() {
     Lexkeep& lk = lexkeep();
-    if (lk.tableListShown) {
-        drawArea(TableListBox, AREA_ERASE);
-        lk.tableListShown = false;
-    }
+    eraseFieldList();
     drawArea(FileNameBox, AREA_BOXED);
     for (;;) {
         if (promptField(lk.tableNameBuffer, FileNameBox, TABLE_NAME_BUFFER_SIZE - 1, "Table Name") == FABORT) return;
@@ -159,6 +156,13 @@ void browseFields(const LoadedTable& table) {
         }
         if (moved) paintFieldList();
     }
+}
+
+void eraseFieldList() {
+    Lexkeep& lk = lexkeep();
+    if (!lk.tableListShown) return;
+    drawArea(TableListBox, AREA_ERASE);
+    lk.tableListShown = false;
 }
 
 void paintFieldList() {

@@ -63,4 +63,8 @@ void browseFields(const LoadedTable& table);
 // Paints up to seven names from firstShownField on, blanking the lines left.
 void paintFieldList();
 
+// Erases TableListBox if it shows a list (tableListShown): what every input
+// that needs the space at the left does first.
+void eraseFieldList();
+
 #endif

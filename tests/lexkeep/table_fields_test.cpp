@@ -96,6 +96,23 @@ TEST_F(TableFieldsTest, ShowsFieldNamesInLowerCaseWithoutTheMark) {
     EXPECT_EQ(read_file_bytes(at("customer.itb")), before);
 }
 
+// A name longer than the box's top border is shown without its folder, so
+// the label never runs over the list pane beside the box.
+TEST_F(TableFieldsTest, LabelOfALongNameStaysInTheBox) {
+    mkdir("tables");
+    write_fixture_table(at("tables/customer.itb"), tableWithFields({"NAME"}));
+    std::string before = shadow_row(12);
+    std::string row;
+    runTable({[&] { type("tables/customer"); },
+              [&] {
+                  row = shadow_row(12);
+                  vterm_feed_keys(ESC);
+              }});
+    EXPECT_EQ(row.substr(2, 13), "CUSTOMER.ITB" + std::string(1, '\xCD'));
+    EXPECT_EQ(row.substr(19), before.substr(19)); // from column 20, the list pane
+    EXPECT_EQ(tableFieldsState().loadedTables.front().name, "TABLES/CUSTOMER.ITB");
+}
+
 TEST_F(TableFieldsTest, SameTableAskedAgainIsNotReadAgain) {
     write_fixture_table(at("customer.itb"), tableWithFields({"NAME"}));
     runTable({[&] { type("customer"); }, [] { vterm_feed_keys(ESC); }});
