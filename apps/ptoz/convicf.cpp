@@ -174,25 +174,34 @@ void run_conversion(IcfConversion& conv, const char* temporary) {
     }
 }
 
+// The first byte, read again right before the conversion starts, still
+// gives the kind the driver found: a file the run has already converted
+// (or that changed meanwhile) is not converted again, which would replace
+// the backup of its older form.  A byte that cannot be read is left to the
+// conversion to report.  The handle is left at the start of the file.
+bool kindStill(int handle, int kind) {
+    uint8_t first = 0;
+    const bool other = dos_read(handle, &first, 1) == 1 && (first & 0x7F) != kind;
+    return dos_seek(handle, 0, DOS_SEEK_SET) == 0 && !other;
+}
+
 } // namespace
 
-int convicf(const char* name, int /*kind: the first byte decides*/) {
+int convicf(const char* name, int kind) {
     char source[FILE_NAME_MAX + 1];
-    char temporary[FILE_NAME_MAX + 1];
     build_file_name(source, MODE_DEFAULT_EXTENSION, name, "icf");
-    temporary_name(temporary, "ztmp");
-
-    if (dos_same_file(source, temporary)) {
-        // Its own output would truncate it before it is read.
-        print_message(MESSAGE_CANNOT_OPEN, source);
-        return -1;
-    }
     std::unique_ptr<IcfConversion> conv(new (std::nothrow) IcfConversion);
     if (!conv) ptoz_fatal(MESSAGE_NO_MEMORY);
     conv->in.handle = dos_open(source, DOS_READ);
     if (conv->in.handle < 0) ptoz_fatal(MESSAGE_CANNOT_OPEN);
     ptoz_track_file(conv->in.handle);
-    conv->out.handle = dos_create(temporary);
+    if (!kindStill(conv->in.handle, kind)) {
+        close_file(conv->in.handle);
+        print_message(MESSAGE_CANNOT_OPEN, source);
+        return -1;
+    }
+    conv->out.handle = ptoz_create_temporary(source);
+    const char* temporary = ptoz_temporary();
     if (conv->out.handle < 0) {
         close_file(conv->in.handle);
         ptoz_fatal(MESSAGE_CANNOT_OPEN);

@@ -145,13 +145,14 @@ void engineFailure(const char* name) {
 
 // Streams every record of the older table into the open converted table.
 bool copyRecords(int handle, const OldTable& old, TableHandle table) {
+    const char* temporary = ptoz_temporary();
     OldRecordReader reader(handle, old);
     const std::vector<CopyStep> plan = copyPlan(old);
     // The converter writes the records of the table it has just made, so a
     // read-only table (write codes empty) is copied as well.
     TableInfo info{};
     if (table_info(table, &info) != 0) {
-        engineFailure(PTOZ_TEMPORARY);
+        engineFailure(temporary);
         return false;
     }
     std::vector<uint8_t> converted(info.recordLength);
@@ -164,24 +165,42 @@ bool copyRecords(int handle, const OldTable& old, TableHandle table) {
         std::fill(converted.begin(), converted.end(), 0);
         fillRecord(plan, record, converted.data());
         if (table_append_copy(table, converted.data()) != 0) {
-            engineFailure(PTOZ_TEMPORARY);
+            engineFailure(temporary);
             return false;
         }
     }
     if (table_flush(table) != 0) {
-        engineFailure(PTOZ_TEMPORARY);
+        engineFailure(temporary);
         return false;
     }
     return true;
 }
 
-// Creates the converted table, re-opens it and copies the records; closes
-// it.  On failure the temporary file is deleted.
+// The converted table, closed, reaches the disk before it replaces the
+// source.
+bool syncConverted(const char* temporary) {
+    int handle = dos_open(temporary, DOS_READ);
+    if (handle < 0) return false;
+    bool synced = dos_commit(handle) == 0;
+    return dos_close(handle) == 0 && synced;
+}
+
+// Creates the converted table as a new temporary file in the source's
+// folder, with the source's permission bits (a password file readable only
+// by its owner stays so from the start), re-opens it and copies the
+// records; closes and syncs it.  On failure the temporary file is deleted.
 bool writeConverted(int handle, const OldTable& old, const char* source) {
-    dos_delete(PTOZ_TEMPORARY); // created afresh, as a truncation would
-    if (table_create_new(PTOZ_TEMPORARY, newDefinition(old, source)) != 0) {
-        std::fprintf(stderr, "convitb: cannot create output file %s\n", PTOZ_TEMPORARY);
-        dos_delete(PTOZ_TEMPORARY);
+    int out = ptoz_create_temporary(source);
+    const char* temporary = ptoz_temporary();
+    if (out < 0) {
+        std::fprintf(stderr, "convitb: cannot create output file %s\n", temporary);
+        return false;
+    }
+    dos_copy_permissions(handle, out);
+    const bool created = table_create_new_in(out, temporary, newDefinition(old, source)) == 0;
+    if (dos_close(out) != 0 || !created) {
+        std::fprintf(stderr, "convitb: cannot create output file %s\n", temporary);
+        dos_delete(temporary);
         return false;
     }
     // The re-open runs with the older table's own codes (empty sets
@@ -189,46 +208,32 @@ bool writeConverted(int handle, const OldTable& old, const char* source) {
     access_set_codes(old.readCodes, old.writeCodes);
     if (old.kindByte & 0x80) table_set_security_value(old.security);
     int kind = (old.kindByte & 0x7F) + KIND_OFFSET;
-    TableHandle table = table_open(kind, PTOZ_TEMPORARY, TABLE_READWRITE, 1);
+    TableHandle table = table_open(kind, temporary, TABLE_READWRITE, 1);
     if (table == nullptr) {
         engineFailure(nullptr);
-        cannotOpen(PTOZ_TEMPORARY);
-        dos_delete(PTOZ_TEMPORARY);
+        cannotOpen(temporary);
+        dos_delete(temporary);
         return false;
     }
     if (!copyRecords(handle, old, table)) {
         table_discard(table);
-        dos_delete(PTOZ_TEMPORARY);
+        dos_delete(temporary);
         return false;
     }
     table_set_update_date(table, old.updateDate);
     // A header that did not reach the file would leave a table without its
     // records: that is a failed conversion, not a complete one.
-    if (table_close_undated(table) != 0) {
-        print_message(TE_WRITE, PTOZ_TEMPORARY);
-        dos_delete(PTOZ_TEMPORARY);
+    if (table_close_undated(table) != 0 || !syncConverted(temporary)) {
+        print_message(TE_WRITE, temporary);
+        dos_delete(temporary);
         return false;
     }
     return true;
 }
 
-// The converted file gets the permission bits of the source, so that a
-// password file readable only by its owner stays so.
-void keepPermissions(int sourceHandle) {
-    int converted = dos_open(PTOZ_TEMPORARY, DOS_READ);
-    if (converted < 0) return;
-    dos_copy_permissions(sourceHandle, converted);
-    dos_close(converted);
-}
-
 int convertTable(const char* name, int kind) {
     char source[FILE_NAME_MAX + 1];
     build_file_name(source, MODE_DEFAULT_EXTENSION, name, "itb");
-    if (dos_same_file(source, PTOZ_TEMPORARY)) {
-        // Converting the temporary file itself would truncate it.
-        cannotOpen(source);
-        return -1;
-    }
     OldFile file;
     file.handle = dos_open(source, DOS_READ);
     if (file.handle < 0) {
@@ -237,15 +242,14 @@ int convertTable(const char* name, int kind) {
     }
     ptoz_track_file(file.handle);
     OldTable old;
-    // The kind is checked again: the same file may have been converted by
-    // an earlier entry of the run, and converting it twice would replace
-    // the backup of its older form.
+    // The kind is checked again right before the conversion: the file may
+    // have changed since the driver looked at it, and converting a
+    // converted table would replace the backup of its older form.
     if (read_old_table(file.handle, &old) != 0 || (old.kindByte & 0x7F) != kind || !fitsNewFormat(old)) {
         cannotOpen(source);
         return -1;
     }
     if (!writeConverted(file.handle, old, source)) return -1;
-    keepPermissions(file.handle);
     file.close();
     if (replace_source(source) != 0) return -1;
     rename_password_file(source);

@@ -28,7 +28,18 @@ enum : int {
 struct Entry {
     std::string name;
     int kind;
+    DosFileId file; // the file itself, whatever name reached it
 };
+
+// Whether the file is listed already: a file named twice (two arguments,
+// overlapping wildcards, two spellings or links of one file) is converted
+// once, as a second conversion would take the converted file for the
+// older one.
+bool listed(const std::vector<Entry>& list, const DosFileId& file) {
+    for (const Entry& entry : list)
+        if (entry.file == file) return true;
+    return false;
+}
 
 void usage() {
     std::fputs("Usage: ptoz filelist\n"
@@ -84,12 +95,17 @@ void examine(const std::string& name, std::vector<Entry>* list) {
         ptoz_count_error();
         return;
     }
+    DosFileId file;
+    if (dos_handle_id(handle, &file) == 0 && listed(*list, file)) {
+        dos_close(handle);
+        return;
+    }
     uint8_t kindByte = 0;
     bool haveByte = dos_read(handle, &kindByte, 1) == 1;
     int kind = kindByte & KIND_MASK;
     if (haveByte && convertible(kind)) {
         try {
-            list->push_back(Entry{name, kind});
+            list->push_back(Entry{name, kind, file});
         } catch (const std::bad_alloc&) {
             std::fputs("ptoz: no room left in memory\n", stderr);
             ptoz_count_error();

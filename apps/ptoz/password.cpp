@@ -7,6 +7,7 @@
 
 #include "platform/dos_file.h"
 #include "util/file_name.h"
+#include "util/file_ops.h"
 
 #include <cctype>
 #include <cstdio>
@@ -36,36 +37,20 @@ bool sameName(const char* a, const char* b) {
     return true;
 }
 
-// Whether the name stands for an existing file, readable or not: a file
-// that could not be opened for writing must still not be overwritten.
-bool exists(const char* name) {
-    DosFind find;
-    if (dos_find_first(name, 0, &find) == 0) return true;
-    int handle = dos_open(name, DOS_READ);
-    if (handle < 0) return false;
-    dos_close(handle);
-    return true;
-}
-
-// The earlier current file to its backup name, then the converted file to
-// the current name; a failed move stops there with a counted diagnostic.
+// The earlier current file kept as its backup, then the converted file
+// given the current name (replace_file); a failed step stops there with a
+// counted diagnostic that says where the files are.
 void movePasswordFiles(const char* source, const char* current, const char* backup) {
-    const bool earlier = exists(current);
-    if (earlier && ptoz_move_file(current, backup) != 0) {
-        std::fprintf(stderr,
-                     "ptoz: cannot rename %s to %s; the converted password file "
-                     "is %s\n",
-                     current, backup, source);
-        ptoz_count_error();
-        return;
-    }
-    if (ptoz_move_file(source, current) != 0) {
-        std::fprintf(stderr,
-                     "ptoz: cannot rename %s to %s; the converted password file "
-                     "is %s%s%s\n",
-                     source, current, source, earlier ? " and the earlier one is " : "", earlier ? backup : "");
-        ptoz_count_error();
-    }
+    ReplaceResult r;
+    if (replace_file(current, source, backup, &r) == 0) return;
+    if (r.step == REPLACE_BACKUP)
+        std::fprintf(stderr, "ptoz: cannot %s %s to %s; the converted password file is %s\n",
+                     r.backupCopied ? "copy" : "rename", current, backup, source);
+    else
+        std::fprintf(stderr, "ptoz: cannot rename %s to %s; the converted password file is %s%s%s\n", source, current,
+                     source, r.original != nullptr ? " and the earlier one is " : "",
+                     r.original != nullptr ? current : "");
+    ptoz_count_error();
 }
 
 } // namespace
@@ -82,8 +67,7 @@ void rename_password_file(const char* source) {
     build_file_name(directory, MODE_DIRECTORY_ONLY, source);
     build_file_name(current, MODE_REPLACE_DIRECTORY, "zpass.igu", directory);
     build_file_name(backup, MODE_REPLACE_EXTENSION, current, "bak");
-    // Between the two moves the directory holds no current password file:
-    // an interrupt waits until both are done.
+    // An interrupt waits until the password file is in place.
     ptoz_begin_replacement();
     movePasswordFiles(source, current, backup);
     ptoz_end_replacement();

@@ -1,10 +1,11 @@
 // Services the converter's driver offers to every conversion: numbered
-// messages, the error count, moving files, replacing a source by its
+// messages, the error count, the temporary file, replacing a source by its
 // converted form, fatal stops and the files the interrupt handler closes.
 #ifndef KOVA_PTOZ_PTOZ_H
 #define KOVA_PTOZ_PTOZ_H
 
-// Name of the temporary output file of every conversion ("ztmp_tmp.$$$").
+// The fixed temporary name of the conversions ("ztmp_tmp.$$$"); its
+// characters make part of a converted table's scrambleKey.
 extern const char* const PTOZ_TEMPORARY;
 
 // Writes message `number` of the catalogue and a newline to standard error;
@@ -15,16 +16,20 @@ void print_message(int number, const char* name = nullptr);
 void ptoz_count_error();
 int ptoz_error_count();
 
-// Gives `source` the name `destination`: a rename, or else a copy through
-// "fcpy_tmp" in the destination's directory.  0, or -1 with the source left
-// as it was.
-int ptoz_move_file(const char* source, const char* destination);
+// Creates the temporary file of a conversion in the source's own folder
+// with create-new: "ztmp_tmp.$$$" when that name is free, else a free name
+// of its pattern (create_temporary_file).  Its name, ptoz_temporary(), is
+// the one the conversion's messages and replace_source use.  The open
+// handle, or -1.
+int ptoz_create_temporary(const char* source);
+const char* ptoz_temporary();
 
-// Replaces `source` by the converted file PTOZ_TEMPORARY: the source becomes
-// its backup (extension "bak", an older backup replaced), then the converted
-// file takes the source's name.  When a move fails the replacement stops
-// there, a counted diagnostic says where the converted file and the original
-// are, and the result is -1; otherwise 0.
+// Replaces `source` by the converted file ptoz_temporary() (complete and
+// synced): the source is kept as its backup (extension "bak", an older
+// backup replaced) and the converted file takes the source's name, so the
+// name always holds the original or the converted file (replace_file).
+// When a step fails a counted diagnostic says where the converted file and
+// the original are, and the result is -1; otherwise 0.
 int replace_source(const char* source);
 
 // Prints message 38 or 46 and ends the program with status 1.

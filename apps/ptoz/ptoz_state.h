@@ -3,11 +3,13 @@
 #define KOVA_PTOZ_PTOZ_STATE_H
 
 #include <csignal>
+#include <string>
 
 enum { PTOZ_TRACKED_MAX = 8 };
 
 struct PtozState {
     int errorCount = 0;
+    std::string temporary; // the present conversion's temporary file
     // Files the interrupt handler closes; -1 marks a free slot.  Read by
     // the signal handler, so kept as plain atomics-sized integers.
     volatile std::sig_atomic_t tracked[PTOZ_TRACKED_MAX] = {-1, -1, -1, -1, -1, -1, -1, -1};

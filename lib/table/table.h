@@ -219,6 +219,10 @@ struct NewTable {
 // Errors: 46 the file cannot be created, 10 it cannot be written (it is
 // then deleted), 48 more than 255 fields, 38 a table too large to open.
 int table_create_new(const char* path, const NewTable& definition);
+// The same written into the open, empty file `path` (a temporary file the
+// caller made with create-new); the handle stays open.  0, or -1 (48, 38,
+// or 10 when it cannot be written).
+int table_create_new_in(int handle, const char* path, const NewTable& definition);
 
 // Sets the in-memory updateDate (10 bytes as stored); the header is then
 // written at the close.

@@ -63,16 +63,24 @@ std::vector<uint8_t> new_descriptor_area(const NewTable& def, uint32_t* descript
 
 } // namespace
 
-int table_create_new(const char* path, const NewTable& def) {
-    if (path == nullptr || *path == 0) return fail(TE_CANNOT_OPEN);
-    if (def.fields.size() > 255) return fail(TE_FILE_TYPE);
+namespace {
+
+// The whole file of a new table: header and descriptor area.  Empty with
+// the error set when the definition cannot be a table.
+std::vector<uint8_t> new_table_file(const char* path, const NewTable& def) {
+    if (def.fields.size() > 255) {
+        fail(TE_FILE_TYPE);
+        return {};
+    }
     uint32_t descriptionOffset = 0;
     unsigned recordLength = 0, totalWidth = 0;
     std::vector<uint8_t> area = new_descriptor_area(def, &descriptionOffset, &recordLength, &totalWidth);
     // The table must fit a control block when it is opened, which also
     // keeps every length and the data offset within 16 bits.
-    if (CONTROL_BLOCK_FIXED + area.size() + recordLength + std::strlen(path) + 1 >= CONTROL_BLOCK_LIMIT)
-        return fail(TE_NO_MEMORY);
+    if (CONTROL_BLOCK_FIXED + area.size() + recordLength + std::strlen(path) + 1 >= CONTROL_BLOCK_LIMIT) {
+        fail(TE_NO_MEMORY);
+        return {};
+    }
 
     const uint8_t key = effective_key(def.scrambleKey, def.kindByte, def.securityValue);
     if (key != 0) {
@@ -103,10 +111,26 @@ int table_create_new(const char* path, const NewTable& def) {
     h[HDR_FIELD_COUNT] = static_cast<uint8_t>(def.fields.size());
     h[HDR_EXCLUSIVE_ONLY] = def.exclusiveOnly;
     std::memcpy(h + HEADER_SIZE, area.data(), area.size());
+    return file;
+}
 
+} // namespace
+
+int table_create_new_in(int handle, const char* path, const NewTable& def) {
+    if (path == nullptr || *path == 0) return fail(TE_CANNOT_OPEN);
+    std::vector<uint8_t> file = new_table_file(path, def);
+    if (file.empty()) return -1;
+    if (dos_write(handle, file.data(), file.size()) != static_cast<long>(file.size())) return fail(TE_WRITE);
+    return 0;
+}
+
+int table_create_new(const char* path, const NewTable& def) {
+    if (path == nullptr || *path == 0) return fail(TE_CANNOT_OPEN);
+    std::vector<uint8_t> file = new_table_file(path, def);
+    if (file.empty()) return -1;
     int handle = dos_create(path);
     if (handle < 0) return fail(TE_CANNOT_OPEN);
-    bool written = write_full(handle, file.data(), file.size()) == static_cast<long>(file.size());
+    bool written = dos_write(handle, file.data(), file.size()) == static_cast<long>(file.size());
     bool closed = dos_close(handle) == 0;
     if (!written || !closed) {
         dos_delete(path);

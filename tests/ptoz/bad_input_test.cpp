@@ -81,19 +81,25 @@ TEST(BadInput, RefusesCorruptOlderTablesAndLeavesThemAlone) {
 
 namespace {
 
-// The temporary file cannot be made (a directory holds its name): the
-// conversion fails and the source stays as it was.
-TEST(BadInput, TemporaryFileThatCannotBeCreatedFailsTheConversion) {
+// Whatever holds the fixed temporary name in the source's folder (a
+// directory, a link to another file) is left alone: the conversion writes a
+// new file of the same pattern there.
+TEST(BadInput, TakenTemporaryNameIsPassedOver) {
     ScratchFolder dir;
     Bytes older = old_fixture_bytes(sample_table());
-    write_file_bytes(dir.file("T.ITB"), older);
-    std::filesystem::create_directories(dir.path() / "ztmp_tmp.$$$" / "inside");
-    RunResult r = run_ptoz(dir.path(), {"T.ITB"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "ptoz: converting file T.ITB - convitb: cannot create output file "
-                     "ztmp_tmp.$$$\nptoz: unable to convert file - T.ITB\n");
-    EXPECT_EQ(read_file_bytes(dir.file("T.ITB")), older);
-    EXPECT_FALSE(file_exists(dir.file("T.bak")));
+    std::filesystem::create_directories(dir.path() / "SUB" / "ztmp_tmp.$$$" / "inside");
+    write_file_bytes(dir.file("SUB/T.ITB"), older);
+    write_file_bytes(dir.file("victim"), {'k', 'e', 'e', 'p'});
+    std::filesystem::create_symlink("../victim", dir.path() / "SUB" / "ztmp_001.$$$");
+    RunResult r = run_ptoz(dir.path(), {"SUB/T.ITB"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "ptoz: converting file SUB/T.ITB - conversion complete\n");
+    EXPECT_EQ(kind_byte_of(dir.file("SUB/T.ITB")), 17);
+    EXPECT_EQ(read_file_bytes(dir.file("SUB/T.bak")), older);
+    EXPECT_EQ(read_file_bytes(dir.file("victim")), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(directory_names(dir.path() / "SUB"),
+              (std::vector<std::string>{"T.ITB", "T.bak", "ztmp_001.$$$", "ztmp_tmp.$$$"}));
+    EXPECT_EQ(directory_names(dir.path()), (std::vector<std::string>{"SUB", "victim"}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The converter's driver: usage, expansion, examination by the first byte,
 // the order of conversions, replacement with backups, statuses, interrupt.
+#include "icf_fixture.h"
 #include "ptoz_harness.h"
 
 #include <gtest/gtest.h>
@@ -150,20 +151,28 @@ TEST(Driver, AFailingEntryDoesNotStopTheRun) {
 }
 
 // When the source cannot take its backup name, the converted file stays
-// under the temporary name and the source is left alone.
+// under its temporary name and the source is left alone.  Each conversion
+// has a temporary file of its own, so the file a message names is still
+// there after the next conversion.
 TEST(Driver, FailedBackupStopsBeforeTheSecondMove) {
     ScratchFolder dir;
     std::vector<uint8_t> original = old_fixture_bytes(sample_table());
-    write_file_bytes(dir.file("T.ITB"), original);
-    fs::create_directories(dir.path() / "T.bak" / "inside");
-    RunResult r = run_ptoz(dir.path(), {"T.ITB"});
+    for (const char* name : {"A.ITB", "B.ITB"}) write_file_bytes(dir.file(name), original);
+    for (const char* name : {"A.bak", "B.bak"}) fs::create_directories(dir.path() / name / "inside");
+    RunResult r = run_ptoz(dir.path(), {"A.ITB", "B.ITB"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "ptoz: converting file T.ITB - ptoz: cannot rename T.ITB to T.bak; "
-                     "T.ITB is unchanged and the converted file is ztmp_tmp.$$$\n"
-                     "ptoz: unable to convert file - T.ITB\n");
-    EXPECT_EQ(read_file_bytes(dir.file("T.ITB")), original);
+    EXPECT_EQ(r.err, "ptoz: converting file A.ITB - ptoz: cannot rename A.ITB to A.bak; "
+                     "A.ITB is unchanged and the converted file is ztmp_tmp.$$$\n"
+                     "ptoz: unable to convert file - A.ITB\n"
+                     "ptoz: converting file B.ITB - ptoz: cannot rename B.ITB to B.bak; "
+                     "B.ITB is unchanged and the converted file is ztmp_001.$$$\n"
+                     "ptoz: unable to convert file - B.ITB\n");
+    EXPECT_EQ(read_file_bytes(dir.file("A.ITB")), original);
+    EXPECT_EQ(read_file_bytes(dir.file("B.ITB")), original);
     EXPECT_EQ(kind_byte_of(dir.file("ztmp_tmp.$$$")), 17);
-    EXPECT_FALSE(file_exists(dir.file("fcpy_tmp")));
+    EXPECT_EQ(kind_byte_of(dir.file("ztmp_001.$$$")), 17);
+    EXPECT_EQ(directory_names(dir.path()),
+              (std::vector<std::string>{"A.ITB", "A.bak", "B.ITB", "B.bak", "ztmp_001.$$$", "ztmp_tmp.$$$"}));
 }
 
 // A source with the extension "bak" would be its own backup.
@@ -217,28 +226,62 @@ TEST(Driver, NameThatWouldBeCutIsRefused) {
     }
 }
 
-// The temporary file's own name: converting it would truncate it.
-TEST(Driver, FileUnderTheTemporaryNameIsNotConverted) {
+// A file under the fixed temporary name is converted like any other: the
+// conversion's own temporary file is a new one.
+TEST(Driver, FileUnderTheTemporaryNameIsConvertedThroughAnotherOne) {
     ScratchFolder dir;
     std::vector<uint8_t> original = old_fixture_bytes(sample_table());
     write_file_bytes(dir.file("ztmp_tmp.$$$"), original);
     RunResult r = run_ptoz(dir.path(), {"ZTMP_TMP.$$$"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "ptoz: converting file ztmp_tmp.$$$ - convitb: cannot open input file "
-                     "ztmp_tmp.$$$\nptoz: unable to convert file - ztmp_tmp.$$$\n");
-    EXPECT_EQ(read_file_bytes(dir.file("ztmp_tmp.$$$")), original);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "ptoz: converting file ztmp_tmp.$$$ - conversion complete\n");
+    EXPECT_EQ(kind_byte_of(dir.file("ztmp_tmp.$$$")), 17);
+    EXPECT_EQ(read_file_bytes(dir.file("ztmp_tmp.bak")), original);
+    EXPECT_EQ(directory_names(dir.path()), (std::vector<std::string>{"ztmp_tmp.$$$", "ztmp_tmp.bak"}));
 }
 
-// A file named twice is examined twice; its second conversion must not
-// take the converted file for an older one and overwrite the backup.
-TEST(Driver, FileNamedTwiceKeepsTheBackupOfItsOlderForm) {
-    ScratchFolder dir;
-    std::vector<uint8_t> original = old_fixture_bytes(sample_table());
-    write_file_bytes(dir.file("T.ITB"), original);
-    RunResult r = run_ptoz(dir.path(), {"T.ITB", "t.itb"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(read_file_bytes(dir.file("T.bak")), original);
-    EXPECT_EQ(kind_byte_of(dir.file("T.ITB")), 17);
+// A file named twice, by two arguments, overlapping wildcards, two
+// spellings or a second link, is converted once: a second conversion would
+// take the converted file for the older one and replace the backup of its
+// older form.  Context files and templates alike.
+TEST(Driver, FileNamedTwiceIsConvertedOnce) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> (*bytes)();
+        const char* file;
+        std::vector<std::string> args;
+        int kind; // written kind byte
+    };
+    const Case cases[] = {
+        {"table, two spellings", [] { return old_fixture_bytes(sample_table()); }, "T.ITB", {"T.ITB", "t.itb"}, 17},
+        {"context file, twice", [] { return icf_old_context(IcfBytes{}).data; }, "R.ICF", {"R.ICF", "R.ICF"}, 20},
+        {"context file, overlapping wildcards",
+         [] { return icf_old_context(IcfBytes{}).data; },
+         "R.ICF",
+         {"*.ICF", "R*.*"},
+         20},
+        {"context file and a link to it",
+         [] { return icf_old_context(IcfBytes{}).data; },
+         "R.ICF",
+         {"R.ICF", "L.ICF"},
+         20},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder dir;
+        const std::vector<uint8_t> original = c.bytes();
+        write_file_bytes(dir.file(c.file), original);
+        if (c.args.back() == "L.ICF") fs::create_hard_link(dir.file(c.file), dir.file("L.ICF"));
+        RunResult r = run_ptoz(dir.path(), c.args);
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+        size_t conversions = 0;
+        for (size_t at = r.err.find("converting file"); at != std::string::npos;
+             at = r.err.find("converting file", at + 1))
+            ++conversions;
+        EXPECT_EQ(conversions, 1u) << c.what << "\n" << r.err;
+        std::string backup = std::string(c.file).substr(0, 1) + ".bak";
+        EXPECT_EQ(read_file_bytes(dir.file(backup)), original) << c.what;
+        EXPECT_EQ(read_file_bytes(dir.file(c.file)).at(0), c.kind) << c.what;
+    }
 }
 
 // The interrupt ends the run with status 1 and leaves the files alone, for

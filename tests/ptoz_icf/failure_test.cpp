@@ -229,12 +229,15 @@ TEST_F(IcfTest, HugeCountsInAShortFileEndTheConversion) {
     }
 }
 
-TEST_F(IcfTest, TheTemporaryFileItselfIsNotConverted) {
+// A file under the fixed temporary name is converted through a new
+// temporary file of its own.
+TEST_F(IcfTest, TheTemporaryFileItselfIsConvertedThroughAnother) {
     const std::vector<uint8_t> old = {4, 0, 4, 0};
     Outcome out = convert("ztmp_tmp.$$$", old);
-    EXPECT_EQ(out.result, -1);
-    EXPECT_EQ(out.messages, "Cannot open file: ztmp_tmp.$$$\n");
-    EXPECT_EQ(file("ztmp_tmp.$$$"), old);
+    EXPECT_EQ(out.result, 0) << out.messages;
+    EXPECT_EQ(file("ztmp_tmp.$$$").at(0), 20);
+    EXPECT_EQ(file("ztmp_tmp.bak"), old);
+    EXPECT_FALSE(exists("ztmp_001.$$$"));
 }
 
 long failing_write(int, const void*, size_t) {
@@ -296,3 +299,21 @@ TEST_F(IcfTest, ReadAndWriteFailuresLeaveTheSourceAndAreReported) {
 }
 
 } // namespace
+
+// The kind byte is read again right before the conversion: a file that is
+// no longer of the kind the driver listed (a converted context file or
+// template) is left alone and its backup of the older form with it.
+TEST_F(IcfTest, FileNoLongerOfItsKindIsNotConverted) {
+    for (int listed : {4, 6}) {
+        const std::vector<uint8_t> converted = {static_cast<uint8_t>(listed + 16), 0, 0x14, 0};
+        const std::vector<uint8_t> backup = {static_cast<uint8_t>(listed), 1, 2, 3};
+        write_file_bytes("R.ICF", converted);
+        write_file_bytes("R.bak", backup);
+        Outcome out = convert_existing("R.ICF", listed);
+        EXPECT_EQ(out.result, -1) << listed;
+        EXPECT_EQ(out.messages, "Cannot open file: R.ICF\n") << listed;
+        EXPECT_TRUE(same_bytes(file("R.ICF"), converted)) << listed;
+        EXPECT_TRUE(same_bytes(file("R.bak"), backup)) << listed;
+        EXPECT_FALSE(exists("ztmp_tmp.$$$")) << listed;
+    }
+}
