@@ -8,7 +8,6 @@
 #include "password_login.h"
 
 #include "table/table.h"
-#include "util/file_name.h"
 #include "util/program_options.h"
 
 namespace {
@@ -79,8 +78,10 @@ Step run_choice(Keyward& kw, int choice) {
 
 // Choice 0 and end of input: pack the file.  A pack that fails is reported
 // and ends with status 1: -1 leaves the file as it was, so the changes still
-// held are written by a normal close; after -2 the users may be under either
-// name, and after -3 the table is no longer open.
+// held are written by a normal close; after -2 (the packed copy could not
+// be put in place, and is gone) and -3 (the file could not be opened again)
+// the users are in the password file, packed or not, as the pack puts its
+// copy in place in one rename.
 int finish(Keyward& kw) {
     int packed = table_pack(kw.table);
     if (packed == 0) {
@@ -93,12 +94,8 @@ int finish(Keyward& kw) {
         return EXIT_FAILED;
     }
     if (packed == -2) table_discard(kw.table);
-    char temporary[FILE_NAME_MAX + 1];
-    temporary_name(temporary, "ztmp");
-    say_error("\nThe password file could not be packed: the users are now in \"");
+    say_error("\nThe password file could not be packed: the users are in \"");
     say_error(PASSWORD_FILE);
-    say_error("\" or \"");
-    say_error(temporary);
     say_error("\"\n");
     return EXIT_FAILED;
 }

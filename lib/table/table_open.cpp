@@ -65,6 +65,21 @@ int set_effective_key(Table* t, int kind, bool* takesSecurity, uint16_t* securit
     return 0;
 }
 
+// The records the header counts must be in the file, the last one at
+// least begun (a write cut short may have left it incomplete; reading it
+// is then error 9).  A record length of 0 (error 48), or a count that
+// reaches past the file's end (error 9, as any short file), would have
+// every walk over the records visit up to 2^31 records that are not there.
+int count_check(const Table* t, int handle) {
+    const int32_t count = record_count(t);
+    if (count < 0) return TE_FILE_TYPE;
+    if (count == 0) return 0;
+    if (record_length(t) == 0) return TE_FILE_TYPE;
+    const long size = dos_seek(handle, 0, DOS_SEEK_END);
+    if (size < 0 || size <= record_offset(t, count)) return TE_READ;
+    return 0;
+}
+
 // The rest of the open, once the header is read and accepted: the block,
 // the descriptor area read, unscrambled and checked.  Returns the block, or
 // null with the error code set.
@@ -112,7 +127,7 @@ Table* load_table(const std::string& path, int kind, int mode, uint8_t* header, 
 
     error = resolve_descriptors(t.get());
     if (error == 0 && data_offset(t.get()) < HEADER_SIZE + descriptorLength) error = TE_FILE_TYPE;
-    if (error == 0 && record_count(t.get()) < 0) error = TE_FILE_TYPE;
+    if (error == 0) error = count_check(t.get(), handle);
     if (error != 0) {
         fail(error);
         return nullptr;

@@ -140,6 +140,16 @@ std::vector<uint8_t> cut_in_records() {
 
 std::vector<uint8_t> garbage() { return {0x13, 0x00, 0xFF}; }
 
+// No fields, record length 0 and 2^31 - 1 records: refused at once, not
+// walked record by record.
+std::vector<uint8_t> endless_empty_records() {
+    FixtureTable table = password_table({});
+    table.fields.clear();
+    auto bytes = fixture_table_bytes(table);
+    for (size_t i = 0; i < 4; ++i) bytes[10 + i] = static_cast<uint8_t>(0x7FFFFFFFu >> (8 * i));
+    return bytes;
+}
+
 std::vector<uint8_t> locked_for_the_operator() {
     FixtureTable table = password_table(kUsers);
     table.readCodes = codes("P"); // ADMIN logs in, but TWIN's codes do not open the file
@@ -166,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFileTest,
                                            BadFile{"cut in the descriptor area", cut_in_descriptors},
                                            BadFile{"cut in the records", cut_in_records},
                                            BadFile{"three bytes", garbage},
+                                           BadFile{"2^31 - 1 empty records", endless_empty_records},
                                            BadFile{"codes do not open it", locked_for_the_operator}));
 
 TEST(LoginTest, MissingFileIsNotPresent) {

@@ -1,6 +1,7 @@
 // Record access: positioning, reading, appending, field values, flushing,
 // shared mode and the written-behind records of exclusive tables.
 #include "table_test_support.h"
+#include "util/bytes.h"
 
 #include <fstream>
 #include <random>
@@ -360,21 +361,61 @@ TEST_F(TableTest, DiscardKeepsWrittenRecordsAndDropsTheCurrentChange) {
     EXPECT_EQ(stored_name(back, 1), "R2");
 }
 
+// A last record cut short by the file's end (a write cut short) is a read
+// error when it is reached; a count that reaches past the file's end is
+// refused at open, before any record is visited.
 TEST_F(TableTest, RecordCutShortByTheFileEndIsAReadError) {
     write_fixture_table(path("short.itb"), table_of(3));
-    std::vector<uint8_t> bytes = read_file_bytes(path("short.itb"));
-    bytes.resize(bytes.size() - 21 - 5); // record 3 gone, record 2 cut
+    const std::vector<uint8_t> whole = read_file_bytes(path("short.itb"));
+    std::vector<uint8_t> bytes(whole.begin(), whole.end() - 5); // record 3 cut
     write_file_bytes(path("short.itb"), bytes);
     for (int exclusive : {1, 0}) {
         TableHandle h = table_open(17, path("short.itb").c_str(), TABLE_READONLY, exclusive);
         ASSERT_NE(h, nullptr);
-        ASSERT_EQ(table_goto(h, 1, GOTO_RECORD), 0);
-        EXPECT_EQ(name_of(h), "R1");
-        EXPECT_EQ(table_goto(h, 2, GOTO_RECORD), -1);
+        ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0);
+        EXPECT_EQ(name_of(h), "R2");
+        EXPECT_EQ(table_goto(h, 3, GOTO_RECORD), -1);
         EXPECT_EQ(table_error(0), TE_READ);
         EXPECT_EQ(table_current_record(h), 0);
-        EXPECT_EQ(table_goto(h, 3, GOTO_RECORD), -1);
         table_discard(h);
+    }
+    bytes.resize(whole.size() - 21 - 5); // record 3 gone, record 2 cut
+    write_file_bytes(path("short.itb"), bytes);
+    for (int exclusive : {1, 0}) {
+        table_error(1);
+        EXPECT_EQ(table_open(17, path("short.itb").c_str(), TABLE_READONLY, exclusive), nullptr);
+        EXPECT_EQ(table_error(0), TE_READ);
+    }
+}
+
+// Counts no file could hold cost nothing: refused at open (a record length
+// of 0: error 48; a count past the file's end: error 9).
+TEST_F(TableTest, AbsurdRecordCountsAreRefusedAtOpen) {
+    struct Case {
+        const char* what;
+        std::vector<FixtureField> fields;
+        uint32_t count;
+        int error;
+    };
+    const Case cases[] = {
+        {"no fields, 2^31 - 1 records", {}, 0x7FFFFFFF, TE_FILE_TYPE},
+        {"only a virtual field",
+         {{"V", FIELD_NUMBER | FIELD_VIRTUAL, 8, 0xFFFF, 0xFFFF, "", {0xE9, 'V', 0}, ""}},
+         5,
+         TE_FILE_TYPE},
+        {"2^31 - 1 one-byte records in a short file", {{"#MARK", FIELD_LOGICAL, 1}}, 0x7FFFFFFF, TE_READ},
+    };
+    for (const Case& c : cases) {
+        FixtureTable t;
+        t.fields = c.fields;
+        std::vector<uint8_t> file = fixture_table_bytes(t);
+        put4(file.data() + 10, c.count);
+        write_file_bytes(path("odd.itb"), file);
+        for (int exclusive : {1, 0}) {
+            table_error(1);
+            EXPECT_EQ(table_open(17, path("odd.itb").c_str(), TABLE_READONLY, exclusive), nullptr) << c.what;
+            EXPECT_EQ(table_error(0), c.error) << c.what;
+        }
     }
 }
 
@@ -448,18 +489,27 @@ TEST_F(TableTest, TableAtTheRecordLimitReadsAndRefusesAnotherRecord) {
     for (int exclusive : {1, 0}) {
         std::vector<uint8_t> file = fixture_table_bytes(table_of(2));
         const uint32_t limit = 0x7FFFFFFF;
-        for (int i = 0; i < 4; ++i) file[10 + i] = static_cast<uint8_t>(limit >> (8 * i));
+        put4(file.data() + 10, limit);
         write_file_bytes(path("full.itb"), file);
+        // A sparse file long enough for every record counted.
+        const uintmax_t size = file.size() + (uintmax_t{limit} - 2) * 21;
+        std::filesystem::resize_file(path("full.itb"), size);
         TableHandle h = table_open(17, path("full.itb").c_str(), TABLE_READWRITE, exclusive);
         ASSERT_NE(h, nullptr);
         ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0) << "exclusive " << exclusive;
         EXPECT_EQ(name_of(h), "R2");
-        EXPECT_EQ(table_goto(h, 0, GOTO_FROM_END), -1); // the last record lies beyond the file's end
-        EXPECT_EQ(table_error(0), TE_READ);
+        EXPECT_EQ(table_goto(h, 0, GOTO_FROM_END), 0);
+        EXPECT_EQ(table_current_record(h), static_cast<int32_t>(limit));
         EXPECT_EQ(table_append(h, nullptr), -1);
         EXPECT_EQ(table_error(0), TE_TABLE_FULL);
         table_discard(h);
-        EXPECT_EQ(read_file_bytes(path("full.itb")), file);
+        EXPECT_EQ(std::filesystem::file_size(path("full.itb")), size);
+        std::ifstream in(path("full.itb"), std::ios::binary);
+        std::vector<uint8_t> start(file.size());
+        in.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+        EXPECT_EQ(start, file);
+        in.close();
+        std::filesystem::remove(path("full.itb"));
     }
 }
 
@@ -470,8 +520,9 @@ TEST_F(TableTest, LastPossibleRecordIsWrittenAndCounted) {
         FixtureTable t;
         t.fields = {{"#MARK", FIELD_LOGICAL, 1}};
         std::vector<uint8_t> file = fixture_table_bytes(t);
-        for (int i = 0; i < 4; ++i) file[10 + i] = static_cast<uint8_t>(0x7FFFFFFEu >> (8 * i));
+        put4(file.data() + 10, 0x7FFFFFFEu);
         write_file_bytes(path("last.itb"), file);
+        std::filesystem::resize_file(path("last.itb"), 256 + 0x7FFFFFFEull); // the records counted
         TableHandle h = table_open(17, path("last.itb").c_str(), TABLE_READWRITE, exclusive);
         ASSERT_NE(h, nullptr);
         const uint8_t mark = 1;
