@@ -43,17 +43,6 @@ struct OldFile {
 
 void cannotOpen(const char* name) { std::fprintf(stderr, "convitb: cannot open input file %s\n", name); }
 
-// The new scrambleKey: the low byte of the date and time parts and the
-// character codes of the converted file's name.
-uint8_t newScrambleKey() {
-    DosDate date = dos_get_date();
-    DosTime time = dos_get_time();
-    unsigned sum =
-        static_cast<unsigned>(time.second + time.minute + time.hour + date.day + (date.month - 1) + (date.year - 1900));
-    for (const char* p = PTOZ_TEMPORARY; *p != '\0'; ++p) sum += static_cast<uint8_t>(*p);
-    return static_cast<uint8_t>(sum);
-}
-
 std::string tableNameOf(const char* source) {
     char base[FILE_NAME_MAX + 1];
     build_file_name(base, MODE_BASE_NAME_ONLY, source);
@@ -65,7 +54,7 @@ std::string tableNameOf(const char* source) {
 NewTable newDefinition(const OldTable& old, const char* source) {
     NewTable t;
     t.kindByte = static_cast<uint8_t>(((old.kindByte & 0x7F) + KIND_OFFSET) | (old.kindByte & 0x80));
-    t.scrambleKey = newScrambleKey();
+    t.scrambleKey = table_new_scramble_key(PTOZ_TEMPORARY);
     t.readCodes = old.readCodes;
     t.writeCodes = old.writeCodes;
     t.exclusiveOnly = old.exclusiveOnly;

@@ -224,6 +224,14 @@ int table_create_new(const char* path, const NewTable& definition);
 // or 10 when it cannot be written).
 int table_create_new_in(int handle, const char* path, const NewTable& definition);
 
+// The scrambleKey a new table gets: the low byte of the sum of the date and
+// time parts and the character codes of `fileName`.
+uint8_t table_new_scramble_key(const char* fileName);
+
+// Today's date as a table stores it (MM/DD/YY, NUL-padded to 10 bytes),
+// for the dates of a new table.
+void table_today(char date[10]);
+
 // Sets the in-memory updateDate (10 bytes as stored); the header is then
 // written at the close.
 int table_set_update_date(TableHandle table, const char date[10]);

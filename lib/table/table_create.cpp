@@ -139,6 +139,21 @@ int table_create_new(const char* path, const NewTable& def) {
     return 0;
 }
 
+uint8_t table_new_scramble_key(const char* fileName) {
+    DosDate date = dos_get_date();
+    DosTime time = dos_get_time();
+    unsigned sum =
+        static_cast<unsigned>(time.second + time.minute + time.hour + date.day + (date.month - 1) + (date.year - 1900));
+    for (const char* p = fileName; p != nullptr && *p != '\0'; ++p) sum += static_cast<uint8_t>(*p);
+    return static_cast<uint8_t>(sum);
+}
+
+void table_today(char date[10]) {
+    uint8_t stored[DATE_SIZE];
+    today_date(stored);
+    std::memcpy(date, stored, DATE_SIZE);
+}
+
 int table_set_update_date(TableHandle t, const char date[10]) {
     if (!table_kind_ok(t)) return -1;
     std::memcpy(t->header + HDR_UPDATE_DATE, date, DATE_SIZE);
