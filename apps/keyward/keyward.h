@@ -20,6 +20,10 @@ struct Keyward {
 inline uint16_t operator_read_codes() { return access_read_codes(0); }
 inline uint16_t operator_write_codes() { return access_write_codes(0); }
 
+// keyward -c: makes "zpass.igu" with one operator who has every code;
+// returns the exit status.
+int make_password_file();
+
 // Choices 1 to 8.
 Step add_user(Keyward& kw);
 Step delete_user(Keyward& kw);

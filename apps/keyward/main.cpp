@@ -10,6 +10,8 @@
 #include "table/table.h"
 #include "util/program_options.h"
 
+#include <cstring>
+
 namespace {
 
 enum : int { EXIT_OK = 0, EXIT_FAILED = 1 };
@@ -18,12 +20,15 @@ enum : uint16_t { ALL_CODES = 0xFFFF };
 const char* const NOT_PRESENT = "\n\nThe password file is not present\n\n";
 
 const char* const HELP = "Usage: keyward\n"
+                         "       keyward -c\n"
                          "Manages the password file \"zpass.igu\" of the current directory.  After a log-in\n"
                          "as one of its users (name and password from standard input), a menu adds and\n"
                          "deletes users, changes their names, passwords and read and write access codes,\n"
                          "lists them, and puts the installation under customized security.  The\n"
                          "operator's own access codes limit every change.  At the end the file is packed.\n"
                          "\n"
+                         "  -c         make a new zpass.igu in the current directory, where there is\n"
+                         "             none, with one operator who has every access code\n"
                          "  --help     show this help and exit\n"
                          "  --version  show the version and exit\n";
 
@@ -111,6 +116,7 @@ int fatal(Keyward& kw) {
 int main(int argc, char** argv) {
     int answered = answer_program_option(argc, argv, "keyward", HELP);
     if (answered >= 0) return answered;
+    if (argc > 1 && std::strcmp(argv[1], "-c") == 0) return make_password_file();
     Keyward kw;
     Start started = start(kw);
     if (started != Start::Ready) return started == Start::InputEnded ? EXIT_OK : EXIT_FAILED;

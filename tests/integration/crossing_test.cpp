@@ -81,6 +81,47 @@ TEST_F(Crossing, ConvertedPasswordFileIsTheOneKeywardMaintains) {
     EXPECT_EQ(clerk.err, "");
 }
 
+// keyward -c makes the password file the converter would make of an older
+// one with the same users: the same kind, fields, widths, codes and layout
+// of header and descriptor area.
+TEST_F(Crossing, NewPasswordFileIsLaidOutAsAConvertedOne) {
+    OldFixtureTable older = olderPasswordFile();
+    older.kindByte = 0x03; // no customized security
+    older.records.resize(1);
+    write_old_fixture((dir / "PPASS.IGU").string(), older);
+    ASSERT_EQ(run(PTOZ_PROGRAM, "PPASS.IGU").status, 0);
+    fs::create_directory(dir / "new");
+    ProgramRun made =
+        run_program(KEYWARD_PROGRAM, {"-c"}, (dir / "new").string(), "admin\nsecret\nsecret\n", dir.string());
+    ASSERT_EQ(made.status, 0) << made.err;
+
+    FixtureTable converted = read_fixture_table((dir / "zpass.igu").string());
+    FixtureTable fresh = read_fixture_table((dir / "new" / "zpass.igu").string());
+    EXPECT_EQ(fresh.kindByte, converted.kindByte);
+    EXPECT_EQ(fresh.blockSize, converted.blockSize);
+    EXPECT_EQ(fresh.readCodes, converted.readCodes);
+    EXPECT_EQ(fresh.writeCodes, converted.writeCodes);
+    ASSERT_EQ(fresh.fields.size(), converted.fields.size());
+    for (size_t i = 0; i < fresh.fields.size(); ++i) {
+        SCOPED_TRACE(converted.fields[i].name);
+        EXPECT_EQ(fresh.fields[i].name, converted.fields[i].name);
+        EXPECT_EQ(fresh.fields[i].typeByte, converted.fields[i].typeByte);
+        EXPECT_EQ(fresh.fields[i].width, converted.fields[i].width);
+        EXPECT_EQ(fresh.fields[i].readCodes, converted.fields[i].readCodes);
+        EXPECT_EQ(fresh.fields[i].writeCodes, converted.fields[i].writeCodes);
+    }
+    // The administrator's record is the same bytes in both.
+    EXPECT_EQ(fresh.records, converted.records);
+    // Header words 2-9 (record blocks, descriptor length, header blocks and
+    // length) agree too; the table name is the file's own (the converted
+    // one keeps its source's, PPASS).
+    std::vector<uint8_t> a = read_file_bytes((dir / "zpass.igu").string());
+    std::vector<uint8_t> b = read_file_bytes((dir / "new" / "zpass.igu").string());
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::vector<uint8_t>(a.begin() + 2, a.begin() + 10), std::vector<uint8_t>(b.begin() + 2, b.begin() + 10));
+    EXPECT_EQ(std::string(b.begin() + 44, b.begin() + 50), std::string("ZPASS\0", 6));
+}
+
 // A data table converted under customized security is read by the engine
 // (as the dictionary program reads field names) when the installation's
 // security value is the table's, and refused otherwise.

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 KeywardFolder::KeywardFolder() { fs::create_directory(work()); }
 
-RunResult run_keyward(const KeywardFolder& dir, const std::string& input) {
-    return run_program(KEYWARD_BIN, {}, dir.work(), input, dir.root());
+RunResult run_keyward(const KeywardFolder& dir, const std::string& input, const std::vector<std::string>& args) {
+    return run_program(KEYWARD_BIN, args, dir.work(), input, dir.root());
 }
 
 uint16_t codes(const std::string& letters) {

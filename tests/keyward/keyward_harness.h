@@ -26,8 +26,8 @@ private:
 
 using RunResult = ProgramRun;
 
-// keyward with `input` on a pipe as standard input.
-RunResult run_keyward(const KeywardFolder& dir, const std::string& input);
+// keyward `args` with `input` on a pipe as standard input.
+RunResult run_keyward(const KeywardFolder& dir, const std::string& input, const std::vector<std::string>& args = {});
 
 // Access codes from letters ("ABC" -> A, B and C).
 uint16_t codes(const std::string& letters);
