@@ -15,6 +15,7 @@
 #include "screen/screen.h"
 #include "util/file_name.h"
 #include "util/file_ops.h"
+#include "util/program_options.h"
 
 #include <cstdio>
 #include <string>
@@ -25,6 +26,20 @@ enum : int { EXIT_OK = 0, EXIT_FAILED = 1 };
 
 const char DEFAULT_DICTIONARY[] = "wordlst.dic";
 const char TEMPLATE_NAME[] = "lexkeep.edf";
+
+const char HELP[] = "Usage: lexkeep [[-c]dictionary]\n"
+                    "Full-screen editor of a dictionary of terms and one-line definitions, on a\n"
+                    "terminal of 80 by 25 characters.  The dictionary (default wordlst.dic; the\n"
+                    "extension .dic is added, a leading -c is dropped) is made from the template\n"
+                    "lexkeep.edf when it does not exist, edited in memory and saved at Quit, the\n"
+                    "previous file becoming name.dbk.  Menus: Create, Delete, Modify, View (all\n"
+                    "entries, by pattern, sort order), Files (read or write a definition file .idf,\n"
+                    "list a data table's fields), Quit.  F1 or Ctrl-L shows help.  The template and\n"
+                    "the help file lexkeep.hlp are looked for in the current directory, along PATH,\n"
+                    "in the installed share/kova folder and beside the program.\n"
+                    "\n"
+                    "  --help     show this help and exit\n"
+                    "  --version  show the version and exit\n";
 
 // A keyboard break does nothing: it can never end the program or skip the
 // save.
@@ -50,6 +65,8 @@ void bindHelpKey() { key_define("\xff\x3b", FHELP); }
 } // namespace
 
 int main(int argc, char** argv) {
+    int answered = answer_program_option(argc, argv, "lexkeep", HELP);
+    if (answered >= 0) return answered;
     std::string name = argc > 1 ? argv[1] : DEFAULT_DICTIONARY;
     if (find_on_path(TEMPLATE_NAME, dos_getenv("PATH")) == nullptr)
         return fail("Can't find lexkeep.edf on the search path\n");

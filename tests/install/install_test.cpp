@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const programs[] = {"keyward", "ptoz", "stkfix", "kovadump"};
+const char* const programs[] = {"keyward", "ptoz", "stkfix", "kovadump", "lexkeep"};
 
 class Installed : public testing::Test {
 protected:
@@ -45,10 +45,7 @@ TEST_F(Installed, ProgramsAnswerWithTheirVersion) {
         ScratchFolder capture;
         ProgramRun r = run_program(at(std::string("bin/") + name), {"--version"}, work.file(), "", capture.file());
         EXPECT_EQ(r.status, 0);
-        // "<name> ... <version>": the name first, the project's version last.
-        const std::string version = " " KOVA_VERSION "\n";
-        EXPECT_EQ(r.out.rfind(std::string(name) + " ", 0), 0u) << r.out;
-        EXPECT_TRUE(r.out.size() > version.size() && r.out.substr(r.out.size() - version.size()) == version) << r.out;
+        EXPECT_EQ(r.out, std::string(name) + " (KOVA utilities) " KOVA_VERSION "\n");
         EXPECT_EQ(r.err, "");
     }
 }
@@ -60,6 +57,35 @@ TEST_F(Installed, ManualPagesAndReadmeAreInPlace) {
         "share/man/man5/kova-idf.5", "share/man/man5/lexkeep.hlp.5", "share/doc/kova-utilities/README.md",
     };
     for (const char* file : files) EXPECT_TRUE(fs::is_regular_file(at(file))) << file;
+}
+
+// The installed dictionary editor, in an empty folder with a PATH that does
+// not lead to the installation, finds its template (it starts and quits)
+// and its help file (Ctrl-L shows the first topic), in share/kova beside
+// its bin/.
+TEST_F(Installed, LexkeepFindsItsTemplateAndHelpFile) {
+    ScratchFolder work;
+    ScratchFolder capture;
+    const std::string lexkeep = at("bin/lexkeep");
+    // Ctrl-L on the main menu, a key to close the help, Quit.
+    ProgramRun r = run_program(lexkeep, {}, work.file(), "\x0cxq", capture.file());
+    EXPECT_EQ(r.status, 0) << r.out.substr(0, 200);
+    EXPECT_EQ(r.out.find("Can't find lexkeep.edf"), std::string::npos);
+    EXPECT_NE(r.out.find("CREATE adds entries"), std::string::npos);
+    EXPECT_EQ(r.out.find("is not accessible"), std::string::npos);
+
+    // Without them in the installation it finds neither: it was the
+    // installed files that were found.
+    if (fs::exists(KOVA_CONFIGURED_DATA_DIR))
+        GTEST_SKIP() << KOVA_CONFIGURED_DATA_DIR " exists on this machine: the files could come from there";
+    fs::remove(at("share/kova/lexkeep.hlp"));
+    r = run_program(lexkeep, {}, work.file(), "\x0cxq", capture.file());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("is not accessible"), std::string::npos);
+    fs::remove(at("share/kova/lexkeep.edf"));
+    r = run_program(lexkeep, {}, work.file(), "q", capture.file());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Can't find lexkeep.edf on the search path\n");
 }
 
 } // namespace

@@ -20,10 +20,8 @@ struct Program {
 };
 
 const Program programs[] = {
-    {"keyward", KEYWARD_PROGRAM},
-    {"ptoz", PTOZ_PROGRAM},
-    {"stkfix", STKFIX_PROGRAM},
-    {"kovadump", KOVADUMP_PROGRAM},
+    {"keyward", KEYWARD_PROGRAM},   {"ptoz", PTOZ_PROGRAM},       {"stkfix", STKFIX_PROGRAM},
+    {"kovadump", KOVADUMP_PROGRAM}, {"lexkeep", LEXKEEP_PROGRAM},
 };
 
 class Options : public testing::Test {
@@ -77,6 +75,7 @@ TEST_F(Options, OtherArgumentsKeepTheirMeaning) {
     const Program& keyward = programs[0];
     const Program& ptoz = programs[1];
     const Program& stkfix = programs[2];
+    const Program& lexkeep = programs[4];
     const Case cases[] = {
         {stkfix, {"-help"}, 1, "### Don't understand -help \n", ""},
         {stkfix, {"prog", "--help"}, 1, "### Don't understand --help \n", ""},
@@ -85,6 +84,8 @@ TEST_F(Options, OtherArgumentsKeepTheirMeaning) {
         {ptoz, {"x.itb", "--help"}, 0, "", "ptoz: can't find file x.itb\nptoz: can't find file --help\n"},
         // keyward takes no arguments: it starts as always and the input
         // ends at the user name.
+        // A name beginning with "-" other than "-c" names no dictionary.
+        {lexkeep, {"-help"}, 1, "Can't open or create dictionary\n", ""},
         {keyward, {"--help=1"}, 0, "KEYWARD - A Kova Utility  Version 1.1\nUser Name: ", ""},
     };
     for (const Case& c : cases) {
