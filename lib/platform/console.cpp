@@ -6,6 +6,10 @@
 // into keys unchanged (0 and the byte after it form one key).  con_poll_byte
 // hands out one key at a time, so the caller only ever sees the rest of the
 // key it is reading as "ready".
+//
+// A terminal descriptor is read at the start of every key, also while keys
+// are waiting, so that an Esc is seen about when it arrives: once its wait
+// has run out it is decided alone, before bytes read later can join it.
 #include "console.h"
 
 #include <errno.h>
@@ -18,11 +22,13 @@
 #include "key_parser.h"
 #include "term_internal.h"
 #include "video.h"
+#include "vterm.h"
 
 namespace {
 
 constexpr int kEscWaitMs = 25; // time for the rest of a sequence after an Esc
 constexpr size_t kReadChunk = 4096;
+constexpr size_t kMaxWaitingItems = 65536; // keys read ahead of the program
 
 struct InputItem {
     bool isMouse = false;
@@ -123,44 +129,69 @@ void parse_raw() {
         split_dos_bytes(complete);
 }
 
-// Reads what the host descriptor has now, without waiting.
-void read_host_input() {
+// Reads one chunk of what the host descriptor has now, without waiting;
+// true when a whole chunk came (more may be there).
+bool read_host_chunk() {
     int fd = term_input_fd();
     struct pollfd pfd = {fd, POLLIN, 0};
-    if (poll(&pfd, 1, 0) <= 0) return;
-    if ((pfd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return;
+    if (poll(&pfd, 1, 0) <= 0) return false;
+    if ((pfd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return false;
     char buf[kReadChunk];
     ssize_t n = read(fd, buf, sizeof buf);
     if (n > 0) {
         s.raw.append(buf, static_cast<size_t>(n));
-    } else if (n == 0) {
+        return static_cast<size_t>(n) == sizeof buf;
+    }
+    if (n == 0) {
         // A terminal read returns 0 also when nothing is there (raw mode has no
         // minimum): only a hang-up ends it.
         if (!term_input_is_device() || (pfd.revents & POLLHUP)) s.ended = true;
     } else if (errno != EINTR && errno != EAGAIN) {
         s.ended = true;
     }
+    return false;
 }
 
-// Brings input in when no whole key is waiting.
-void fill_items() {
-    if (!s.items.empty()) return;
-    TermBackend backend = term_backend();
-    if (backend == TermBackend::VIRTUAL) {
-        if (s.raw.empty()) {
-            std::string burst;
-            bool terminal = true;
-            if (vterm_take_burst(&burst, &terminal)) {
-                s.raw = burst;
-                s.rawIsTerminal = terminal;
-                s.rawComplete = true;
-            }
-        }
-    } else if (!s.ended) {
-        s.rawIsTerminal = term_input_is_device();
-        read_host_input();
+// Terminal: takes what the descriptor has now (up to kMaxWaitingItems keys
+// ahead of the reader).  A tail whose Esc wait has run out is decided first,
+// by the time it came: what arrives after its wait never joins it (Esc, then
+// x 100 ms later, is Esc and x, not Alt-X).  A sequence whose bytes come in
+// two reads within the wait stays whole.  Redirected bytes have no timing:
+// a chunk is read when no key is waiting.
+void take_host_input() {
+    s.rawIsTerminal = term_input_is_device();
+    if (!s.rawIsTerminal) {
+        if (s.items.empty()) read_host_chunk();
+    } else {
+        if (!s.raw.empty() && wait_expired()) parse_raw();
+        while (s.items.size() < kMaxWaitingItems && read_host_chunk()) parse_raw();
     }
     if (!s.raw.empty()) parse_raw();
+}
+
+// Takes bursts of the script until one gives an item or the script is used
+// up: a burst may hold no key at all (a sequence without a PC key, a byte
+// that is dropped), and the input goes on after it.
+void take_script_input() {
+    while (s.items.empty() && s.raw.empty()) {
+        std::string burst;
+        bool terminal = true;
+        if (!vterm_take_burst(&burst, &terminal)) return;
+        s.raw = burst;
+        s.rawIsTerminal = terminal;
+        s.rawComplete = true;
+        parse_raw();
+    }
+}
+
+// Brings input in: from the script when no whole key is waiting, from the
+// host descriptor at the start of every key.
+void fill_items() {
+    if (term_backend() == TermBackend::VIRTUAL) {
+        take_script_input();
+    } else if (!s.ended) {
+        take_host_input();
+    }
 }
 
 // Hands mouse reports at the head to the driver; true when one was taken.
@@ -172,6 +203,9 @@ bool deliver_head_mouse() {
     }
     return false;
 }
+
+// The virtual script still holds bursts: the input goes on.
+bool script_left() { return term_backend() == TermBackend::VIRTUAL && vterm_pending_input() != 0; }
 
 bool nothing_left() { return s.ended && s.raw.empty() && s.items.empty() && s.keyTaken >= s.keyLength; }
 
@@ -199,8 +233,10 @@ int con_poll_byte() {
         s.keyEndPending = false;
         return -1;
     }
-    fill_items();
-    if (deliver_head_mouse()) return -1;
+    do {
+        fill_items();
+        if (deliver_head_mouse()) return -1;
+    } while (s.items.empty() && script_left()); // past reports no handler takes
     if (s.items.empty()) return -1;
     InputItem item = s.items.front();
     s.items.pop_front();
@@ -224,7 +260,9 @@ int con_wait_input(int timeout_ms) {
         if (!s.items.empty()) return 1;
         if (nothing_left()) return -1;
         if (backend == TermBackend::VIRTUAL) {
-            if (s.raw.empty() && !vterm_run_idle_hook()) { // the hook feeds more, or the input ends
+            if (script_left()) continue;
+            // The script is used up: the hook feeds more, or the input ends.
+            if (!vterm_run_idle_hook()) {
                 s.ended = true;
                 return -1;
             }
@@ -250,10 +288,10 @@ bool con_input_ended() {
 void con_flush_input() {
     if (!term_input_is_device()) return;
     if (term_backend() == TermBackend::HOST) {
-        read_host_input();
+        read_host_chunk();
         while (!s.ended && !s.raw.empty()) {
             s.raw.clear();
-            read_host_input();
+            read_host_chunk();
         }
     }
     s.raw.clear();

@@ -196,7 +196,8 @@ KeyParseResult parse_csi(const uint8_t* in, size_t len, ParsedKey* out) {
     size_t paramStart = i;
     while (i < len && in[i] >= 0x30 && in[i] <= 0x3F) ++i;
     size_t paramEnd = i;
-    if (i < len && in[i] == '$') { // rxvt Shift suffix
+    if (i >= kMaxSequence) return KEY_PARSE_NO_MATCH; // however it would end
+    if (i < len && in[i] == '$') {                    // rxvt Shift suffix
         return csi_key(read_params(in + paramStart, paramEnd - paramStart), '$', static_cast<int>(i + 1), out);
     }
     while (i < len && in[i] >= 0x20 && in[i] <= 0x2F) ++i;

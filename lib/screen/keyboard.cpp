@@ -25,7 +25,12 @@ const int kBreakByte = 3;
 using DeviceRead = int (*)();
 using EchoWriter = void (*)(int);
 
-void raise_break() {
+// Ctrl-C is no key: the byte is dropped with the end of its key (the
+// console answers -1 once after the last byte of a key), so a read or a
+// sequence match it came into goes on with the key after it; then the break
+// condition is raised (the handler may read keys itself).
+void take_break() {
+    con_poll_byte();
     if (g_kbd.breakHandler == nullptr) std::exit(0);
     g_kbd.breakHandler(0);
 }
@@ -50,7 +55,7 @@ int read_redirected(bool wait) {
         g_kbd.afterCR = b == '\r';
         if (skip) continue;
         if (b == kBreakByte) {
-            raise_break();
+            take_break();
             continue;
         }
         return b;
@@ -62,7 +67,7 @@ int poll_terminal_byte() {
     for (;;) {
         int b = con_poll_byte();
         if (b != kBreakByte) return b;
-        raise_break();
+        take_break();
     }
 }
 

@@ -1,8 +1,12 @@
 // Demo for the terminal test: draws boxes in colours, then reads keys and
 // shows the code of each one on the screen and in a log file, until q.
 // Mouse movements and left-button releases are logged with their cell.
+// With DEMO_BUSY_MS set, every key keeps the demo busy that many
+// milliseconds after it is logged, as a long repaint would.
 //
 //   kova_e2e_demo LOGFILE
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -66,6 +70,8 @@ int main(int argc, char** argv) {
     scr_box(scr_pos(11, 42), scr_pos(23, 78), 0x1107, 0x1107, ATTR_TITLE_CENTRE, "Keys");
     put_at(24, 2, 0x1107, "Press keys; q quits");
     kbd_mouse_on(KBD_MOUSE_MOVED | KBD_MOUSE_LEFT_RELEASED);
+    const char* busy = std::getenv("DEMO_BUSY_MS");
+    const int busyMs = busy != nullptr ? std::atoi(busy) : 0;
     log_line("ready");
     for (int count = 0;; ++count) {
         int code = key_read_echo();
@@ -79,6 +85,7 @@ int main(int argc, char** argv) {
         log_line(text);
         if (code == 'q') break;
         show_key(count, code);
+        if (busyMs > 0) usleep(static_cast<useconds_t>(busyMs) * 1000);
     }
     scr_close();
     std::fclose(g_log);

@@ -58,16 +58,17 @@ protected:
     std::string tmux(const std::string& args) const { return "tmux -u -f /dev/null -S " + quoted(socket) + " " + args; }
 
     // Starts the demo in an 80 x 25 session, with the environment settings
-    // given; after it ends the shell prints its status and the terminal modes.
+    // given; after it ends the shell prints its status, the terminal modes
+    // and, when all that is written, kEnded.
     void start_demo(const std::string& settings = "") {
         std::ofstream script(dir / "run.sh");
-        script << "unset NO_COLOR ZAVOTERM KOVA_NOMOUSE\n"
+        script << "unset NO_COLOR ZAVOTERM KOVA_NOMOUSE DEMO_BUSY_MS\n"
                << "export LANG=C.UTF-8 LC_ALL=C.UTF-8 " << settings << "\n"
                << quoted(KOVA_E2E_DEMO) << " " << quoted((dir / "keys.log").string()) << "\n"
                << "echo EXITED $?\n"
                << "stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo -e isig -e -isig | tr '\\n' "
                   "' '\n"
-               << "echo\nsleep 60\n";
+               << "echo\necho " << kEnded << "\nsleep 60\n";
         script.close();
         std::string cmd = tmux("new-session -d -x 80 -y 25 " + quoted("sh " + quoted((dir / "run.sh").string())));
         ASSERT_EQ(system(("LANG=C.UTF-8 " + cmd).c_str()), 0) << cmd;
@@ -85,6 +86,12 @@ protected:
     // The waits allow for a loaded machine (a parallel test run): a screen
     // or a log line is looked for every 20 ms for up to 15 s.
     static constexpr int kTries = 750;
+    // The shell's last line after the demo: what stands before it is complete.
+    static constexpr const char* kEnded = "SHELL-DONE";
+
+    // Waits until the demo has ended and the shell has written its status
+    // and the terminal modes; returns the screen then.
+    std::string wait_for_shell() const { return wait_for_capture(kEnded); }
 
     bool wait_for_log_lines(size_t n) const {
         for (int i = 0; i < kTries; ++i) {
@@ -177,11 +184,31 @@ TEST_F(Tmux, DemoShowsBoxesAndColoursReadsKeysAndGivesTheTerminalBack) {
     EXPECT_NE(coloured.find("47m"), std::string::npos); // grey background
 
     send("q");
-    ASSERT_TRUE(wait_for_screen("EXITED 0"));
-    std::string after = capture();
+    std::string after = wait_for_shell();
+    ASSERT_NE(after.find("EXITED 0"), std::string::npos) << after;
     EXPECT_EQ(after.find("Colours"), std::string::npos) << "the shell's screen is back";
     EXPECT_EQ(run(tmux("display-message -p '#{alternate_on} #{mouse_any_flag}'")), "0 0\n");
     EXPECT_NE(after.find("isig icanon echo"), std::string::npos) << after;
+}
+
+// Keys typed while the program is busy with a backlog (each key keeps it
+// busy a few milliseconds): an Esc, then a letter 0.3 s later, are the Esc
+// key and the letter, not Alt and the letter, although both wait unread.
+TEST_F(Tmux, EscThenALetterWhileTheProgramIsBusyAreTwoKeys) {
+    start_demo("DEMO_BUSY_MS=4");
+    ASSERT_TRUE(wait_for_screen("Press keys; q quits"));
+    const size_t backlog = 200; // 0.8 s of work at the least
+    run(tmux("send-keys -l " + std::string(backlog, 'a')));
+    run(tmux("send-keys Escape"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run(tmux("send-keys x"));
+    ASSERT_TRUE(wait_for_log_lines(1 + backlog + 2))
+        << log_lines().size() - 1 << " keys, the last " << log_lines().back();
+    std::vector<std::string> lines = log_lines();
+    EXPECT_EQ(lines[backlog], "97");
+    EXPECT_EQ(lines[backlog + 1], "313") << "Esc";
+    EXPECT_EQ(lines[backlog + 2], "120") << "x";
+    EXPECT_EQ(lines.size(), 1 + backlog + 2);
 }
 
 // A terminal without colours (NO_COLOR, a colourless TERM) is a monochrome
@@ -199,8 +226,9 @@ TEST_F(Tmux, ColourlessTerminalShowsTheMonochromeStyle) {
         EXPECT_EQ(coloured.find("44m"), std::string::npos) << "no colour";
         EXPECT_NE(capture().find("\u2554\u2550Colours\u2550"), std::string::npos);
         send("q");
-        ASSERT_TRUE(wait_for_screen("EXITED 0"));
-        EXPECT_NE(capture().find("isig icanon echo"), std::string::npos);
+        std::string after = wait_for_shell();
+        ASSERT_NE(after.find("EXITED 0"), std::string::npos) << after;
+        EXPECT_NE(after.find("isig icanon echo"), std::string::npos) << after;
     }
 }
 

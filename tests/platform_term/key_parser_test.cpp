@@ -185,6 +185,26 @@ TEST(KeyParser, NoMatchLeavesTheFirstByteToTheCaller) {
     }
 }
 
+// A CSI runs to at most 64 bytes.  The answer must not depend on where the
+// reads cut the input: a sequence that is no sequence when its final byte
+// is still to come is none with it either, whatever that final is.
+TEST(KeyParser, OverlongCsiIsNoSequenceWhereverTheReadsEnd) {
+    auto parse = [](const std::string& in, ParsedKey* key) {
+        return key_parse(reinterpret_cast<const uint8_t*>(in.data()), in.size(), KeyParseOptions(), key);
+    };
+    for (char final : {'$', '~', 'A', '^', '@'}) {
+        SCOPED_TRACE(std::string("final ") + final);
+        ParsedKey key;
+        const std::string atLimit = esc("[") + std::string(61, '4');
+        EXPECT_EQ(parse(atLimit, &key), KEY_PARSE_NEED_MORE);
+        EXPECT_EQ(parse(atLimit + final, &key), KEY_PARSE_KEY);
+        EXPECT_EQ(key.length, 64);
+        const std::string over = esc("[") + std::string(62, '4');
+        EXPECT_EQ(parse(over, &key), KEY_PARSE_NO_MATCH);
+        EXPECT_EQ(parse(over + final, &key), KEY_PARSE_NO_MATCH);
+    }
+}
+
 struct MouseCase {
     const char* name;
     std::string input;

@@ -132,6 +132,12 @@ bool wait_until(const std::function<bool()>& ok, Child* c) {
     return false;
 }
 
+// Bytes typed that the child has not read yet.
+size_t queued(const Child& c) {
+    int n = 0;
+    return ioctl(c.slave, FIONREAD, &n) == 0 ? static_cast<size_t>(n) : 0;
+}
+
 bool ends_with(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -260,6 +266,52 @@ TEST(TerminalPty, KeysAsTheTerminalTypesThem) {
     usleep(150000);
     send(c, "x");
     EXPECT_EQ(read_report(&c, 2), "\x1bx");
+}
+
+// Reads one key of what is typed first, is busy until told to go on, then
+// reports every byte as key_reporter does.
+void busy_reader(const ChildSide& side) {
+    if (term_open_fds(side.tty, side.tty) != TERM_OK || vid_set_mode(3) != 0) side.say("E");
+    side.say("R");
+    side.wait_word(); // the first keys have been typed
+    if (con_wait_input(-1) < 0) exit(3);
+    side.say(std::string(1, static_cast<char>(con_poll_byte())));
+    side.wait_word(); // busy while the later keys are typed
+    for (;;) {
+        if (con_wait_input(-1) < 0) exit(3);
+        int b;
+        while ((b = con_poll_byte()) != -1) side.say(std::string(1, static_cast<char>(b)));
+    }
+}
+
+// An Esc (or a cut sequence) whose wait ran out while the program was busy
+// is decided by when it came: a letter typed 100 ms later is a key of its
+// own, not joined to it (Esc x would be Alt-X).
+TEST(TerminalPty, EscWaitingWhileTheProgramIsBusyIsDecidedByWhenItCame) {
+    struct Case {
+        const char* what;
+        std::string first;
+        std::string keys; // after the 'a' read first; "x" is typed later
+    } cases[] = {
+        {"Esc", "ab\x1b", "b\x1bx"},
+        {"Esc O", "ab\x1bO", std::string("b\x00\x18x", 4)}, // Alt-O
+        {"a CSI without its end", "ab\x1b[", "b\x1b[x"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        Child c;
+        spawn(&c, busy_reader);
+        ASSERT_EQ(read_report(&c, 1), "R");
+        send(c, t.first);
+        ASSERT_TRUE(wait_until([&] { return queued(c) == t.first.size(); }, &c)) << "typed before the read";
+        ASSERT_EQ(write(c.control, "g", 1), 1);
+        ASSERT_EQ(read_report(&c, 1), "a");
+        usleep(100000);
+        send(c, "x");
+        ASSERT_TRUE(wait_until([&] { return queued(c) == 1; }, &c)) << "typed while busy";
+        ASSERT_EQ(write(c.control, "g", 1), 1);
+        EXPECT_EQ(read_report(&c, t.keys.size()), t.keys);
+    }
 }
 
 TEST(TerminalPty, KeysTypedBeforeTheStartAreKept) {

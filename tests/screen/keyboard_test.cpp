@@ -52,6 +52,58 @@ TEST_F(KeyRead, DefaultTranslationOfKeys) {
     }
 }
 
+// Every scripted byte reaches the reader, in bursts as keys (DOS bytes) or as
+// terminal bytes.  A burst that holds no key (a sequence without a PC key, a
+// dropped byte, a wheel report) ends neither the input nor a sequence, and
+// Ctrl-C between the bytes of a sequence is dropped while the match goes
+// on.  The idle hook, which would end the input, runs only once the whole
+// script is read.
+TEST_F(KeyRead, EveryScriptedBurstReachesTheReader) {
+    struct Burst {
+        bool terminal;
+        std::string bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Burst> bursts;
+        int key;
+        int breaks;
+    };
+    const Case cases[] = {
+        {"sequences without a PC key, then a key", {{true, "\x1b[23~"}, {true, "\x1b[24~"}, {false, "a"}}, 'a', 0},
+        {"a dropped byte inside a DOS sequence", {{false, bytes({0})}, {true, "\xfc"}, {false, "s"}}, FPRIOR, 0},
+        {"a wheel report inside a DOS sequence",
+         {{false, bytes({0})}, {true, vterm_mouse_report(64, 10, 10, false)}, {false, "s"}},
+         FPRIOR,
+         0},
+        {"Ctrl-C inside a DOS sequence", {{false, bytes({0})}, {false, "\x03m"}}, FALT_F1 + 5, 1},
+        {"Ctrl-C right after the 0, in one burst", {{false, bytes({0, 3, 109})}}, FALT_F1 + 5, 1},
+    };
+    static int breaks;
+    kbd_set_break_handler([](int) { ++breaks; });
+    struct Hook {
+        int calls = 0;
+    } hook;
+    vterm_set_idle_hook(
+        [](void* context) {
+            ++static_cast<Hook*>(context)->calls;
+            vterm_feed_keys("Z"); // the read never ends the test
+            return true;
+        },
+        &hook);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        breaks = 0;
+        hook.calls = 0;
+        for (const Burst& b : c.bursts) b.terminal ? vterm_feed_terminal(b.bytes) : vterm_feed_keys(b.bytes);
+        EXPECT_EQ(key_read(), c.key);
+        EXPECT_EQ(breaks, c.breaks);
+        EXPECT_EQ(hook.calls, 0);
+        EXPECT_EQ(vterm_pending_input(), 0u);
+        while (key_poll() != 0) key_read(); // whatever the case left
+    }
+}
+
 TEST_F(KeyRead, TerminalSequencesArriveAsPcKeys) {
     // Through the platform's parser: what a user's terminal sends.
     vterm_feed_terminal("\x1b[A");
