@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -43,24 +42,69 @@ void entryFromRecord(const uint8_t* record, std::string& term, std::string& defi
     trimTrailingBlanks(definition);
 }
 
-// Links the entries into one order as inserting them one by one in file
-// order would: sorted by compareKeys, equal keys in file order, but each
-// empty key put at the very front, so the empty keys come first, the last
-// one read first.
-void linkInInsertionOrder(std::vector<DictionaryEntry*>& entries, Order order) {
-    std::vector<DictionaryEntry*> sorted;
-    sorted.reserve(entries.size());
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        if (keyIn(*it, order).empty()) sorted.push_back(*it);
-    size_t empties = sorted.size();
-    for (DictionaryEntry* e : entries)
-        if (!keyIn(e, order).empty()) sorted.push_back(e);
-    std::stable_sort(sorted.begin() + static_cast<long>(empties), sorted.end(),
-                     [order](const DictionaryEntry* a, const DictionaryEntry* b) {
-                         return compareKeys(keyIn(a, order).c_str(), keyIn(b, order).c_str()) < 0;
-                     });
-    DictionaryEntry* previous = &dictionaryStore().listHead;
-    for (DictionaryEntry* e : sorted) {
+// A key as compareKeys sees it: white space left out and A-Z lowered, in
+// the pool from `rest` on.  Two keys compare as compareKeys compares them
+// when these compare byte by byte (unsigned), a key before a longer one
+// that begins with it; `head` holds the first eight bytes (0 after the
+// end), most significant first, so that most comparisons need one step.
+struct SortKey {
+    uint64_t head;
+    uint32_t rest; // offset of the bytes after the first eight
+    uint32_t length;
+    uint32_t index; // place in file order: equal keys keep it
+};
+
+class SortKeys {
+public:
+    explicit SortKeys(size_t count) {
+        keys_.reserve(count);
+        pool_.reserve(count * 16);
+    }
+
+    void add(const std::string& key, uint32_t index) {
+        uint64_t head = 0;
+        uint32_t length = 0;
+        uint32_t rest = static_cast<uint32_t>(pool_.size());
+        for (unsigned char c : key) {
+            if (isWhiteSpace(c)) continue;
+            if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + ('a' - 'A'));
+            if (length < 8)
+                head |= static_cast<uint64_t>(c) << (8 * (7 - length));
+            else
+                pool_.push_back(static_cast<char>(c));
+            ++length;
+        }
+        keys_.push_back({head, rest, length, index});
+    }
+
+    // The indexes in the order of their keys, equal keys in index order.
+    std::vector<uint32_t> sortedIndexes() {
+        std::sort(keys_.begin(), keys_.end(), [this](const SortKey& a, const SortKey& b) { return less(a, b); });
+        std::vector<uint32_t> order;
+        order.reserve(keys_.size());
+        for (const SortKey& k : keys_) order.push_back(k.index);
+        return order;
+    }
+
+private:
+    bool less(const SortKey& a, const SortKey& b) const {
+        if (a.head != b.head) return a.head < b.head;
+        uint32_t restA = a.length > 8 ? a.length - 8 : 0;
+        uint32_t restB = b.length > 8 ? b.length - 8 : 0;
+        int c = std::memcmp(pool_.data() + a.rest, pool_.data() + b.rest, std::min(restA, restB));
+        if (c != 0) return c < 0;
+        if (a.length != b.length) return a.length < b.length;
+        return a.index < b.index;
+    }
+
+    std::vector<SortKey> keys_;
+    std::string pool_;
+};
+
+void linkInSequence(const std::vector<DictionaryEntry*>& sequence, Order order) {
+    DictionaryEntry* head = &dictionaryStore().listHead;
+    DictionaryEntry* previous = head;
+    for (DictionaryEntry* e : sequence) {
         if (order == Order::ByTerm) {
             previous->nextByTerm = e;
             e->prevByTerm = previous;
@@ -70,7 +114,6 @@ void linkInInsertionOrder(std::vector<DictionaryEntry*>& entries, Order order) {
         }
         previous = e;
     }
-    DictionaryEntry* head = &dictionaryStore().listHead;
     if (order == Order::ByTerm) {
         previous->nextByTerm = head;
         head->prevByTerm = previous;
@@ -78,6 +121,23 @@ void linkInInsertionOrder(std::vector<DictionaryEntry*>& entries, Order order) {
         previous->nextByDefinition = head;
         head->prevByDefinition = previous;
     }
+}
+
+// The order that inserting the keys one by one in file order would give
+// them, as indexes into `keys`: sorted by compareKeys, equal keys in file
+// order, but each empty key put at the very front, so the empty keys come
+// first, the last one read first.  A sort in place of the walks of the
+// insertions.
+std::vector<uint32_t> insertionOrder(const std::vector<const std::string*>& keys) {
+    std::vector<uint32_t> order;
+    order.reserve(keys.size());
+    for (size_t i = keys.size(); i-- > 0;)
+        if (keys[i]->empty()) order.push_back(static_cast<uint32_t>(i));
+    SortKeys sortKeys(keys.size() - order.size());
+    for (uint32_t i = 0; i < keys.size(); ++i)
+        if (!keys[i]->empty()) sortKeys.add(*keys[i], i);
+    for (uint32_t i : sortKeys.sortedIndexes()) order.push_back(i);
+    return order;
 }
 
 } // namespace
@@ -111,17 +171,38 @@ TableHandle openDictionary(const char* name) {
 
 void loadDictionary() {
     DictionaryStore& store = dictionaryStore();
-    std::vector<DictionaryEntry*> loaded;
+    std::vector<std::pair<std::string, std::string>> loaded;
     for (int32_t n = 1;; ++n) {
         if (table_goto(store.table, n, GOTO_RECORD) != 0) break;
         if (table_read(store.table, store.entryRecordBuffer) != 0) break;
         if (store.entryRecordBuffer[0] != 0) continue;
-        DictionaryEntry& entry = store.entries.emplace_back();
-        entryFromRecord(store.entryRecordBuffer, entry.term, entry.definition);
-        entry.needsRedraw = true;
-        loaded.push_back(&entry);
+        auto& [term, definition] = loaded.emplace_back();
+        entryFromRecord(store.entryRecordBuffer, term, definition);
     }
-    linkInInsertionOrder(loaded, Order::ByTerm);
-    linkInInsertionOrder(loaded, Order::ByDefinition);
+    std::vector<const std::string*> terms, definitions;
+    for (const auto& [term, definition] : loaded) {
+        terms.push_back(&term);
+        definitions.push_back(&definition);
+    }
+    std::vector<uint32_t> byTerm = insertionOrder(terms);
+    std::vector<uint32_t> byDefinition = insertionOrder(definitions);
+    // The entries are made in term order, so that walks in that order go
+    // through memory in sequence.
+    std::vector<DictionaryEntry*> made(loaded.size());
+    std::vector<DictionaryEntry*> termSequence;
+    termSequence.reserve(loaded.size());
+    for (uint32_t i : byTerm) {
+        DictionaryEntry& entry = store.entries.emplace_back();
+        entry.term = std::move(loaded[i].first);
+        entry.definition = std::move(loaded[i].second);
+        entry.needsRedraw = true;
+        made[i] = &entry;
+        termSequence.push_back(&entry);
+    }
+    std::vector<DictionaryEntry*> definitionSequence;
+    definitionSequence.reserve(loaded.size());
+    for (uint32_t i : byDefinition) definitionSequence.push_back(made[i]);
+    linkInSequence(termSequence, Order::ByTerm);
+    linkInSequence(definitionSequence, Order::ByDefinition);
     store.entryCount = loaded.size();
 }

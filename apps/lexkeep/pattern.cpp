@@ -15,6 +15,27 @@ PatternState g_pattern;
 
 int lowerCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
+bool agrees(char pieceChar, char textChar) {
+    return pieceChar == '?' ||
+           lowerCase(static_cast<unsigned char>(pieceChar)) == lowerCase(static_cast<unsigned char>(textChar));
+}
+
+// matchAt and findPiece on the text from `text` to `end`.
+const char* matchWithin(const char* text, const char* end, const char* piece, size_t length) {
+    if (static_cast<size_t>(end - text) < length) return nullptr;
+    for (size_t i = 0; i < length; ++i)
+        if (!agrees(piece[i], text[i])) return nullptr;
+    return text + length;
+}
+
+const char* findWithin(const char* text, const char* end, const char* piece, size_t length) {
+    if (length == 0) return end;
+    for (const char* start = text; static_cast<size_t>(end - start) >= length; ++start)
+        if (agrees(piece[0], *start))
+            if (const char* rest = matchWithin(start, end, piece, length)) return rest;
+    return nullptr;
+}
+
 // Every entry is tested again at its next walk.
 void forgetFilterAnswers() {
     DictionaryEntry* head = &dictionaryStore().listHead;
@@ -40,8 +61,11 @@ void cutIntoPieces() {
             p.anchoredEnd = true;
             break;
         }
-        p.pieces[p.pieceCount++] = s + i;
+        size_t first = i;
         while (i < n && s[i] != '*') ++i;
+        p.pieces[p.pieceCount] = s + first;
+        p.pieceLengths[p.pieceCount] = i - first;
+        ++p.pieceCount;
         p.anchoredEnd = true;
     }
 }
@@ -71,48 +95,35 @@ void setPattern(const char* pattern) {
 }
 
 const char* matchAt(const char* text, const char* piece) {
-    while (*piece != '\0' && *text != '\0') {
-        unsigned char pc = static_cast<unsigned char>(*piece);
-        if (pc != '?' && lowerCase(pc) != lowerCase(static_cast<unsigned char>(*text))) return nullptr;
-        ++piece;
-        ++text;
-    }
-    return *piece == '\0' ? text : nullptr;
+    return matchWithin(text, text + std::strlen(text), piece, std::strlen(piece));
 }
 
 const char* findPiece(const char* text, const char* piece) {
-    size_t pieceLength = std::strlen(piece);
-    size_t textLength = std::strlen(text);
-    if (pieceLength == 0) return text + textLength;
-    for (size_t start = 0; start + pieceLength <= textLength; ++start)
-        if (const char* rest = matchAt(text + start, piece)) return rest;
-    return nullptr;
+    return findWithin(text, text + std::strlen(text), piece, std::strlen(piece));
 }
 
 bool matchesPattern(const char* text) {
     const PatternState& p = g_pattern;
     if (p.pieceCount == 0) return true;
-    std::string copy = text;
-    const char* position = copy.c_str();
+    const char* position = text;
+    const char* end = text + std::strlen(text); // the anchored end moves it back
     int i = 0;
     int last = p.pieceCount;
     if (p.anchoredStart) {
-        position = matchAt(position, p.pieces[0]);
+        position = matchWithin(position, end, p.pieces[0], p.pieceLengths[0]);
         if (position == nullptr) return false;
         i = 1;
     }
     if (p.anchoredEnd) {
-        if (i == last) return *position == '\0';
-        size_t lastLength = std::strlen(p.pieces[last - 1]);
-        size_t restLength = std::strlen(position);
-        if (restLength < lastLength) return false;
-        size_t cut = static_cast<size_t>(position - copy.c_str()) + restLength - lastLength;
-        if (matchAt(copy.c_str() + cut, p.pieces[last - 1]) == nullptr) return false;
-        copy[cut] = '\0';
+        if (i == last) return position == end;
+        size_t lastLength = p.pieceLengths[last - 1];
+        if (static_cast<size_t>(end - position) < lastLength) return false;
+        if (matchWithin(end - lastLength, end, p.pieces[last - 1], lastLength) == nullptr) return false;
+        end -= lastLength;
         --last;
     }
     for (; i < last; ++i) {
-        position = findPiece(position, p.pieces[i]);
+        position = findWithin(position, end, p.pieces[i], p.pieceLengths[i]);
         if (position == nullptr) return false;
     }
     return true;

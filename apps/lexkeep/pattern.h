@@ -4,6 +4,7 @@
 #ifndef KOVA_LEXKEEP_PATTERN_H
 #define KOVA_LEXKEEP_PATTERN_H
 
+#include <cstddef>
 #include <string>
 
 enum : int { PATTERN_PIECES_MAX = 5 };
@@ -11,7 +12,8 @@ enum : int { PATTERN_PIECES_MAX = 5 };
 struct PatternState {
     std::string workingCopy;                     // the pattern cut into pieces
     const char* pieces[PATTERN_PIECES_MAX] = {}; // into workingCopy
-    int pieceCount = 0;                          // 0: every text matches
+    size_t pieceLengths[PATTERN_PIECES_MAX] = {};
+    int pieceCount = 0; // 0: every text matches
     bool anchoredStart = false;
     bool anchoredEnd = false;
 };

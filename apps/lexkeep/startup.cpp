@@ -1,0 +1,75 @@
+// Start-up of the dictionary program: the checks before the screen, the
+// dictionary opened and loaded, the screen drawn, then the main loop.
+#include "startup.h"
+
+#include "dictionary.h"
+#include "lexkeep.h"
+#include "list_pane.h"
+#include "menus.h"
+#include "screen_areas.h"
+
+#include "platform/dos_file.h"
+#include "screen/field_edit.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
+#include "util/file_name.h"
+#include "util/file_ops.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+enum : int { EXIT_FAILED = 1 };
+
+const char DEFAULT_DICTIONARY[] = "wordlst.dic";
+const char TEMPLATE_NAME[] = "lexkeep.edf";
+
+// A keyboard break does nothing: it can never end the program or skip the
+// save.
+void ignoreBreak(int) {}
+
+int fail(const char* message) {
+    std::printf("%s", message);
+    std::fflush(stdout);
+    return EXIT_FAILED;
+}
+
+// The name without a "-c" prefix must be one the 8.3 cut keeps whole: a
+// longer name, cut, would open (and at Quit overwrite) another file.
+bool nameKeptWhole(const std::string& name) {
+    const char* proper = name.c_str();
+    if (proper[0] == '-' && (proper[1] == 'c' || proper[1] == 'C')) proper += 2;
+    return file_name_kept_whole(proper);
+}
+
+// F1 opens help too, as terminal users expect; Ctrl-L stays.
+void bindHelpKey() { key_define("\xff\x3b", FHELP); }
+
+} // namespace
+
+int runLexkeep(int argc, char** argv) {
+    std::string name = argc > 1 ? argv[1] : DEFAULT_DICTIONARY;
+    if (find_on_path(TEMPLATE_NAME, dos_getenv("PATH")) == nullptr)
+        return fail("Can't find lexkeep.edf on the search path\n");
+    if (!nameKeptWhole(name)) {
+        std::printf("Invalid file name: %s\n", name.c_str());
+        return fail("Can't open or create dictionary\n");
+    }
+    DictionaryStore& store = dictionaryStore();
+    store.table = openDictionary(name.c_str());
+    if (store.table == nullptr) return fail("Can't open or create dictionary\n");
+    lexkeep_reset();
+    loadDictionary();
+    kbd_set_break_handler(ignoreBreak);
+    if (scr_open() != 0) return fail("Screen Error\n\n");
+    bindHelpKey();
+    fld_set_fill(' ');
+    fld_set_auto_exit(0);
+    Attr startAttribute = scr_set_attr(-1);
+    list_reset();
+    addInterruptKeys(FSUP, FSDOWN);
+    drawScreen();
+    removeInterruptKeys(FSUP, FSDOWN);
+    return mainLoop(startAttribute);
+}

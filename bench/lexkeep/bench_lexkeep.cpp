@@ -1,0 +1,158 @@
+// Times lexkeep with "Q" on standard input (load, draw, save, exit) on
+// dictionaries of 10,000 and 100,000 entries, next to sort -f of the same
+// entries as text lines, in paired rounds so both see the same load;
+// reports the median ratio for each size, the growth of lexkeep's time
+// from the small to the large dictionary, its peak memory on the large
+// one, and the answer time of the keys of an editing session on it.
+// Targets: ratio at most 3, growth at most 12, peak memory at most 40 MB,
+// every key within 20 ms; a figure above its target is marked "ABOVE".
+#include "bench_entries.h"
+#include "bench_keys.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum { ROUNDS = 7 };
+const double RATIO_TARGET = 3.0;
+const double GROWTH_TARGET = 12.0;
+const double MEMORY_TARGET_MB = 40.0;
+const double KEY_TARGET_MS = 20.0;
+
+struct Outcome {
+    double seconds = 0;
+    long maxRssKb = 0;
+    int status = -1;
+};
+
+// Runs a program in `dir` with standard input from `input` and standard
+// output and error thrown away.
+Outcome run(const fs::path& dir, const std::vector<std::string>& args, const fs::path& input) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        std::FILE* in = std::fopen(input.c_str(), "r");
+        std::FILE* null = std::fopen("/dev/null", "w");
+        if (in == nullptr || null == nullptr) _exit(127);
+        dup2(fileno(in), 0);
+        dup2(fileno(null), 1);
+        dup2(fileno(null), 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    Outcome o;
+    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    o.maxRssKb = usage.ru_maxrss;
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+const char* mark(double value, double target) { return value > target ? "  ABOVE" : ""; }
+
+struct SizeResult {
+    double lexkeepSeconds = 0;
+    double sortSeconds = 0;
+    double ratio = 0;
+    long maxRssKb = 0;
+    bool failed = false;
+};
+
+SizeResult timeSize(const fs::path& dir, size_t count) {
+    SizeResult r;
+    std::vector<BenchEntry> entries = benchEntries(count);
+    std::string name = "d" + std::to_string(count);
+    fs::path dictionary = dir / (name + ".dic");
+    fs::path lines = dir / (name + ".txt");
+    if (!writeDictionary(dictionary.string(), LEXKEEP_TEMPLATE, entries)) {
+        std::printf("could not write the dictionary of %zu entries\n", count);
+        r.failed = true;
+        return r;
+    }
+    writeLines(lines.string(), entries);
+    fs::path quit = dir / "quit.txt";
+    std::ofstream(quit) << "Q";
+    std::vector<double> lexkeep, sort, ratios;
+    for (int round = 0; round < ROUNDS; ++round) {
+        Outcome k = run(dir, {LEXKEEP_PROGRAM, name}, quit);
+        Outcome s = run(dir, {"sort", "-f", lines.string()}, dir / "quit.txt");
+        if (k.status != 0 || s.status != 0) {
+            std::printf("a run failed (lexkeep status %d, sort status %d)\n", k.status, s.status);
+            r.failed = true;
+            return r;
+        }
+        lexkeep.push_back(k.seconds);
+        sort.push_back(s.seconds);
+        ratios.push_back(k.seconds / s.seconds);
+        r.maxRssKb = std::max(r.maxRssKb, k.maxRssKb);
+    }
+    r.lexkeepSeconds = median(lexkeep);
+    r.sortSeconds = median(sort);
+    r.ratio = median(ratios);
+    std::printf("%7zu entries: lexkeep %7.1f ms, sort -f %6.1f ms, ratio %.2f%s, peak memory %.1f MB\n", count,
+                r.lexkeepSeconds * 1000, r.sortSeconds * 1000, r.ratio, mark(r.ratio, RATIO_TARGET),
+                r.maxRssKb / 1024.0);
+    return r;
+}
+
+void reportKeys(const std::vector<KeyTiming>& timings) {
+    std::map<std::string, std::vector<double>> byAction;
+    for (const KeyTiming& t : timings) byAction[t.action].push_back(t.milliseconds);
+    std::printf("key answer times on 100,000 entries (keys, median, slowest):\n");
+    for (auto& [action, ms] : byAction) {
+        double slowest = *std::max_element(ms.begin(), ms.end());
+        std::printf("  %-8s %3zu keys  %6.2f ms  %6.2f ms%s\n", action.c_str(), ms.size(), median(ms), slowest,
+                    mark(slowest, KEY_TARGET_MS));
+    }
+}
+
+} // namespace
+
+int main() {
+    char templ[] = "/tmp/bench_lexkeep_XXXXXX";
+    if (mkdtemp(templ) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    fs::path dir = templ;
+    fs::copy_file(LEXKEEP_TEMPLATE, dir / "lexkeep.edf");
+    std::printf("lexkeep with \"Q\" on standard input against sort -f, median of %d paired rounds:\n", ROUNDS);
+    SizeResult small = timeSize(dir, 10000);
+    SizeResult large = timeSize(dir, 100000);
+    int status = small.failed || large.failed ? 1 : 0;
+    if (status == 0) {
+        double growth = large.lexkeepSeconds / small.lexkeepSeconds;
+        std::printf("growth from 10,000 to 100,000 entries: %.1fx%s\n", growth, mark(growth, GROWTH_TARGET));
+        std::printf("peak memory on 100,000 entries: %.1f MB%s\n", large.maxRssKb / 1024.0,
+                    mark(large.maxRssKb / 1024.0, MEMORY_TARGET_MB));
+        fs::current_path(dir);
+        reportKeys(timeSessionKeys("d100000"));
+    }
+    fs::current_path("/");
+    fs::remove_all(dir);
+    return status;
+}
