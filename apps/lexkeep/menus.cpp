@@ -9,6 +9,7 @@
 #include "list_pane.h"
 #include "pattern.h"
 #include "screen_areas.h"
+#include "table_fields.h"
 
 #include "platform/dos_file.h"
 #include "screen/keys.h"
@@ -217,6 +218,11 @@ void filesLoop() {
             lk.helpContext = HELP_WRITE_FILE;
             writeDefinitionFile();
             blankFileNameBox();
+            break;
+        case 3:
+            lk.helpContext = HELP_TABLE_NAME;
+            showTableFields();
+            if (!lk.tableListShown) blankFileNameBox();
             break;
         case 4: leaveSubmenu(FilesMenu); return;
         default: break;
