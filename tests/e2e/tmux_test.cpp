@@ -1,10 +1,7 @@
 // The demo program under tmux: keys sent as a terminal sends them arrive as
 // the key codes of the screen library, the screen shows boxes, glyphs and
 // colours, and the terminal is given back at the end.
-#include <stdlib.h>
-#include <unistd.h>
-
-#include "scratch_folder.h"
+#include "tmux_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,41 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-bool tmux_installed() { return system("tmux -V >/dev/null 2>&1") == 0; }
-
-class Tmux : public testing::Test {
+class Tmux : public TmuxTest {
 protected:
-    ScratchFolder folder;
-    const fs::path dir = folder.path();
-    std::string socket;
-
-    void SetUp() override {
-        if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed: the terminal test is skipped";
-        socket = (dir / "sock").string();
-    }
-
-    void TearDown() override {
-        if (!socket.empty()) run(tmux("kill-server") + " 2>/dev/null");
-    }
-
-    std::string tmux(const std::string& args) const { return "tmux -u -f /dev/null -S " + quoted(socket) + " " + args; }
+    std::string tmux(const std::string& args) const { return session.tmux(args); }
 
     // Starts the demo in an 80 x 25 session, with the environment settings
     // given; after it ends the shell prints its status, the terminal modes
@@ -64,14 +29,13 @@ protected:
         std::ofstream script(dir / "run.sh");
         script << "unset NO_COLOR ZAVOTERM KOVA_NOMOUSE DEMO_BUSY_MS\n"
                << "export LANG=C.UTF-8 LC_ALL=C.UTF-8 " << settings << "\n"
-               << quoted(KOVA_E2E_DEMO) << " " << quoted((dir / "keys.log").string()) << "\n"
+               << shell_quoted(KOVA_E2E_DEMO) << " " << shell_quoted((dir / "keys.log").string()) << "\n"
                << "echo EXITED $?\n"
                << "stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo -e isig -e -isig | tr '\\n' "
                   "' '\n"
                << "echo\necho " << kEnded << "\nsleep 60\n";
         script.close();
-        std::string cmd = tmux("new-session -d -x 80 -y 25 " + quoted("sh " + quoted((dir / "run.sh").string())));
-        ASSERT_EQ(system(("LANG=C.UTF-8 " + cmd).c_str()), 0) << cmd;
+        ASSERT_TRUE(session.start((dir / "run.sh").string())) << "tmux did not start";
         ASSERT_TRUE(wait_for_log_lines(1)) << "the demo did not start";
     }
 
@@ -83,9 +47,6 @@ protected:
         return lines;
     }
 
-    // The waits allow for a loaded machine (a parallel test run): a screen
-    // or a log line is looked for every 20 ms for up to 15 s.
-    static constexpr int kTries = 750;
     // The shell's last line after the demo: what stands before it is complete.
     static constexpr const char* kEnded = "SHELL-DONE";
 
@@ -94,36 +55,24 @@ protected:
     std::string wait_for_shell() const { return wait_for_capture(kEnded); }
 
     bool wait_for_log_lines(size_t n) const {
-        for (int i = 0; i < kTries; ++i) {
+        for (int i = 0; i < TmuxSession::kTries; ++i) {
             if (log_lines().size() >= n) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(TmuxSession::kPauseMs));
         }
         return false;
     }
 
-    std::string capture(const std::string& flags = "") const { return run(tmux("capture-pane -p " + flags)); }
-
-    // Waits until the pane (captured with `flags`) holds `text`; returns the
-    // last capture, so a frame still being drawn is never judged.
+    std::string capture(const std::string& flags = "") const { return session.capture(flags); }
     std::string wait_for_capture(const std::string& text, const std::string& flags = "") const {
-        std::string shown;
-        for (int i = 0; i < kTries; ++i) {
-            shown = capture(flags);
-            if (shown.find(text) != std::string::npos) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return shown;
+        return session.wait_for_capture(text, flags);
     }
-
-    bool wait_for_screen(const std::string& text) const {
-        return wait_for_capture(text).find(text) != std::string::npos;
-    }
+    bool wait_for_screen(const std::string& text) const { return session.wait_for_screen(text); }
 
     // Sends one key (a tmux key name, or literal text with -l) and waits until
     // the demo has logged it, so that keys never run together.
     void send(const std::string& keyArgs) {
         size_t before = log_lines().size();
-        run(tmux("send-keys " + keyArgs));
+        session.send_keys(keyArgs);
         ASSERT_TRUE(wait_for_log_lines(before + 1)) << "no key code logged for " << keyArgs;
     }
 };
@@ -165,7 +114,7 @@ TEST_F(Tmux, DemoShowsBoxesAndColoursReadsKeysAndGivesTheTerminalBack) {
         {"-H 1b 5b 3c 33 35 3b 33 30 3b 37 4d", "mouse 1 30 7"},
         {"-H 1b 5b 3c 30 3b 33 30 3b 37 4d 1b 5b 3c 30 3b 33 30 3b 37 6d", "mouse 4 30 7"},
     };
-    EXPECT_EQ(run(tmux("display-message -p '#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}'")), "1 1 1\n");
+    EXPECT_EQ(run_command(tmux("display-message -p '#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}'")), "1 1 1\n");
     for (const Key& k : keys) {
         SCOPED_TRACE(k.tmuxArgs);
         send(k.tmuxArgs);
@@ -187,7 +136,7 @@ TEST_F(Tmux, DemoShowsBoxesAndColoursReadsKeysAndGivesTheTerminalBack) {
     std::string after = wait_for_shell();
     ASSERT_NE(after.find("EXITED 0"), std::string::npos) << after;
     EXPECT_EQ(after.find("Colours"), std::string::npos) << "the shell's screen is back";
-    EXPECT_EQ(run(tmux("display-message -p '#{alternate_on} #{mouse_any_flag}'")), "0 0\n");
+    EXPECT_EQ(run_command(tmux("display-message -p '#{alternate_on} #{mouse_any_flag}'")), "0 0\n");
     EXPECT_NE(after.find("isig icanon echo"), std::string::npos) << after;
 }
 
@@ -198,10 +147,10 @@ TEST_F(Tmux, EscThenALetterWhileTheProgramIsBusyAreTwoKeys) {
     start_demo("DEMO_BUSY_MS=4");
     ASSERT_TRUE(wait_for_screen("Press keys; q quits"));
     const size_t backlog = 200; // 0.8 s of work at the least
-    run(tmux("send-keys -l " + std::string(backlog, 'a')));
-    run(tmux("send-keys Escape"));
+    run_command(tmux("send-keys -l " + std::string(backlog, 'a')));
+    run_command(tmux("send-keys Escape"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    run(tmux("send-keys x"));
+    run_command(tmux("send-keys x"));
     ASSERT_TRUE(wait_for_log_lines(1 + backlog + 2))
         << log_lines().size() - 1 << " keys, the last " << log_lines().back();
     std::vector<std::string> lines = log_lines();
@@ -216,7 +165,7 @@ TEST_F(Tmux, EscThenALetterWhileTheProgramIsBusyAreTwoKeys) {
 TEST_F(Tmux, ColourlessTerminalShowsTheMonochromeStyle) {
     for (const std::string settings : {"NO_COLOR=1", "TERM=dumb"}) {
         SCOPED_TRACE(settings);
-        run(tmux("kill-server") + " 2>/dev/null");
+        session.kill();
         fs::remove(dir / "keys.log");
         start_demo(settings);
         ASSERT_TRUE(wait_for_screen("Press keys; q quits"));
