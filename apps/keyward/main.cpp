@@ -7,6 +7,7 @@
 #include "menu.h"
 #include "password_login.h"
 
+#include "platform/dos_file.h"
 #include "table/table.h"
 #include "util/program_options.h"
 
@@ -18,6 +19,10 @@ enum : int { EXIT_OK = 0, EXIT_FAILED = 1 };
 enum : uint16_t { ALL_CODES = 0xFFFF };
 
 const char* const NOT_PRESENT = "\n\nThe password file is not present\n\n";
+// Two or more files named "zpass.igu" but for letter case, none exactly:
+// the name does not say which one is meant, so none is used.
+const char* const AMBIGUOUS = "\n\nThe password file is ambiguous: several files are named zpass.igu but for "
+                              "letter case\n\n";
 
 const char* const HELP = "Usage: keyward\n"
                          "       keyward -c\n"
@@ -54,7 +59,7 @@ Start start(Keyward& kw) {
         return Start::Failed;
     }
     if (login < 0) {
-        say_error(NOT_PRESENT);
+        say_error(dos_name_ambiguous(PASSWORD_FILE) ? AMBIGUOUS : NOT_PRESENT);
         return Start::Failed;
     }
     kw.table = table_open(TABLE_KIND_PASSWORD, PASSWORD_FILE, TABLE_READWRITE, 0);

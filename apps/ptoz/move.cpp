@@ -47,6 +47,12 @@ int replace_source(const char* source) {
         std::fprintf(stderr, "ptoz: %s cannot be backed up under its own name; the converted file is %s\n", source,
                      converted);
         break;
+    case REPLACE_AMBIGUOUS:
+        std::fprintf(stderr,
+                     "ptoz: %s or its backup name %s also names another file but for letter case; %s is "
+                     "unchanged and the converted file is %s\n",
+                     source, backup, source, converted);
+        break;
     case REPLACE_BACKUP:
         std::fprintf(stderr, "ptoz: cannot %s %s to %s; %s is unchanged and the converted file is %s\n", failedStep(r),
                      source, backup, source, converted);

@@ -43,7 +43,12 @@ bool sameName(const char* a, const char* b) {
 void movePasswordFiles(const char* source, const char* current, const char* backup) {
     ReplaceResult r;
     if (replace_file(current, source, backup, &r) == 0) return;
-    if (r.step == REPLACE_BACKUP)
+    if (r.step == REPLACE_AMBIGUOUS)
+        std::fprintf(stderr,
+                     "ptoz: %s or %s also names another file but for letter case; the converted password file "
+                     "is %s\n",
+                     current, backup, source);
+    else if (r.step == REPLACE_BACKUP)
         std::fprintf(stderr, "ptoz: cannot %s %s to %s; the converted password file is %s\n",
                      r.backupCopied ? "copy" : "rename", current, backup, source);
     else

@@ -33,10 +33,19 @@ const bool sizeLimitIsAWriteError = [] {
     return true;
 }();
 
-int openHost(const char* name, int flags) {
+// The host path of `name`: 0, or -1 with the reason (ENOTUNIQ when the
+// name does not say which of several files differing only in case it
+// means: such a name is never taken for one of them).
+int hostPath(const char* name, std::string* path) {
     if (name == nullptr) return dos_fail(EINVAL);
-    std::string path = dos_host_path(name);
-    if (path.empty()) return dos_fail(ENOENT);
+    if (!dos_resolve(name, path)) return dos_fail(ENOTUNIQ);
+    if (path->empty()) return dos_fail(ENOENT);
+    return 0;
+}
+
+int openHost(const char* name, int flags) {
+    std::string path;
+    if (hostPath(name, &path) != 0) return -1;
     int fd;
     do {
         fd = dos_state().ops.open(path.c_str(), flags | O_CLOEXEC, 0666);
@@ -166,35 +175,28 @@ int dos_copy_permissions(int from, int to) {
 }
 
 int dos_delete(const char* name) {
-    if (name == nullptr) return dos_fail(EINVAL);
-    std::string path = dos_host_path(name);
-    if (path.empty()) return dos_fail(ENOENT);
+    std::string path;
+    if (hostPath(name, &path) != 0) return -1;
     if (dos_state().ops.unlink(path.c_str()) != 0) return dos_fail(errno);
     return 0;
 }
 
 int dos_rename(const char* from, const char* to) {
-    if (from == nullptr || to == nullptr) return dos_fail(EINVAL);
-    std::string source = dos_host_path(from);
-    std::string target = dos_host_path(to);
-    if (source.empty() || target.empty()) return dos_fail(ENOENT);
+    std::string source, target;
+    if (hostPath(from, &source) != 0 || hostPath(to, &target) != 0) return -1;
     if (dos_state().ops.rename(source.c_str(), target.c_str()) != 0) return dos_fail(errno);
     return 0;
 }
 
 int dos_same_file(const char* a, const char* b) {
-    if (a == nullptr || b == nullptr) return 0;
-    struct stat sa, sb;
-    if (::stat(dos_host_path(a).c_str(), &sa) != 0) return 0;
-    if (::stat(dos_host_path(b).c_str(), &sb) != 0) return 0;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
+    DosFileId first, second;
+    if (dos_file_id(a, &first) != 0 || dos_file_id(b, &second) != 0) return 0;
+    return first == second ? 1 : 0;
 }
 
 int dos_link(const char* existing, const char* name) {
-    if (existing == nullptr || name == nullptr) return dos_fail(EINVAL);
-    std::string source = dos_host_path(existing);
-    std::string target = dos_host_path(name);
-    if (source.empty() || target.empty()) return dos_fail(ENOENT);
+    std::string source, target;
+    if (hostPath(existing, &source) != 0 || hostPath(name, &target) != 0) return -1;
     if (dos_state().ops.link(source.c_str(), target.c_str()) != 0) return dos_fail(errno);
     return 0;
 }
@@ -222,9 +224,11 @@ int setLock(int handle, short type) {
 } // namespace
 
 int dos_file_id(const char* name, DosFileId* id) {
-    if (name == nullptr || id == nullptr) return dos_fail(EINVAL);
+    std::string path;
+    if (id == nullptr) return dos_fail(EINVAL);
+    if (hostPath(name, &path) != 0) return -1;
     struct stat st;
-    if (::stat(dos_host_path(name).c_str(), &st) != 0) return dos_fail(errno);
+    if (::stat(path.c_str(), &st) != 0) return dos_fail(errno);
     *id = idOf(st);
     return 0;
 }
@@ -247,8 +251,8 @@ int dos_lock(int handle) { return setLock(handle, F_WRLCK); }
 int dos_unlock(int handle) { return setLock(handle, F_UNLCK); }
 
 int dos_commit_folder(const char* name) {
-    if (name == nullptr) return dos_fail(EINVAL);
-    std::string path = dos_host_path(name);
+    std::string path;
+    if (hostPath(name, &path) != 0) return -1;
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

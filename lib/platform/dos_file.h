@@ -5,7 +5,12 @@
 // directories, letter case does not matter when an existing file is looked
 // up (a component that does not exist exactly is matched case-insensitively
 // in its directory), and there are no drive letters.  New files are created
-// with the name as given.  Results are DOS-like: a handle >= 0 or -1, a count
+// with the name as given.  A name reaches only the file it spells exactly,
+// or else the one file it equals but for case: where several files equal
+// it but for case and none exactly, the name does not say which one it
+// means, and every operation on it (open, create, delete, rename, link)
+// fails with ENOTUNIQ, so no operation reaches a file the user did not
+// mean.  Results are DOS-like: a handle >= 0 or -1, a count
 // or -1, 0 or -1.  The host errno of the last failure is kept for messages.
 #ifndef KOVA_PLATFORM_DOS_FILE_H
 #define KOVA_PLATFORM_DOS_FILE_H
@@ -72,8 +77,15 @@ int dos_unlock(int handle); // 0 or -1
 int dos_commit_folder(const char* name);
 
 // The host path a DOS-style name stands for: separators turned into "/",
-// and each existing component resolved without regard to case.
+// and each existing component resolved without regard to case (the rest
+// of an ambiguous name kept as written).
 std::string dos_host_path(const char* name);
+// 1 when a component of the name equals several entries of its folder but
+// for case and none exactly (the operations then fail with ENOTUNIQ).
+int dos_name_ambiguous(const char* name);
+// How many entries of the name's folder equal its last component but for
+// case (the file itself included): 2 or more when it has case twins.
+int dos_case_twins(const char* name);
 
 // find-first / find-next over one directory.  The pattern's directory part
 // is searched; its last component is matched with DOS wildcards ("*", "?"),

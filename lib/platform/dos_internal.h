@@ -16,6 +16,11 @@ DosFileState& dos_state();
 // Record a failure: keeps `err` as the last errno and returns -1.
 int dos_fail(int err);
 
+// The host path of a DOS-style name (dos_host_path); false when a
+// component is ambiguous (several entries equal it but for case, none
+// exactly).
+bool dos_resolve(const char* name, std::string* path);
+
 // ASCII letter case folded, as DOS compares names.
 char dos_fold(char c);
 bool dos_same_name(const std::string& a, const std::string& b);

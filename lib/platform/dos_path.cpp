@@ -40,29 +40,30 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of `dir` whose name equals `component` but for case; the first
-// in name order when several do; "" when none does.
-std::string findFolded(const std::string& dir, const std::string& component) {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) return "";
+// The entries of `dir` whose names equal `component` but for case.
+std::vector<std::string> findFolded(const std::string& dir, const std::string& component) {
     std::vector<std::string> found;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return found;
     while (struct dirent* e = ::readdir(d)) {
         std::string entry = e->d_name;
         if (dos_same_name(entry, component)) found.push_back(entry);
     }
     ::closedir(d);
-    if (found.empty()) return "";
-    return *std::min_element(found.begin(), found.end(), dos_name_before);
+    return found;
 }
 
 // `component` as it stands in the folder `path` ("" or ending in "/"): as
-// written when it exists so (and "." and ".." always), else the entry that
-// differs from it only in case.  When there is none, `resolving` ends: the
-// rest of the name is kept as written (a file about to be created).
-std::string resolveComponent(const std::string& path, const std::string& component, bool& resolving) {
+// written when it exists so (and "." and ".." always), else the one entry
+// that differs from it only in case.  When there is none, `resolving`
+// ends: the rest of the name is kept as written (a file about to be
+// created).  When there are several, the name does not say which file it
+// means: `ambiguous` is set and the rest is kept as written.
+std::string resolveComponent(const std::string& path, const std::string& component, bool& resolving, bool& ambiguous) {
     if (component == "." || component == ".." || exists(path + component)) return component;
-    std::string match = findFolded(path, component);
-    if (!match.empty()) return match;
+    std::vector<std::string> match = findFolded(path, component);
+    if (match.size() == 1) return match.front();
+    if (match.size() > 1) ambiguous = true;
     resolving = false;
     return component;
 }
@@ -71,22 +72,44 @@ std::string resolveComponent(const std::string& path, const std::string& compone
 
 // Walks the name component by component; empty components (doubled
 // separators) are dropped, a trailing separator is kept.
-std::string dos_host_path(const char* name) {
-    if (name == nullptr) return "";
+bool dos_resolve(const char* name, std::string* path) {
+    path->clear();
+    if (name == nullptr) return false;
     std::string given = name;
     std::replace(given.begin(), given.end(), '\\', '/');
-    std::string path = !given.empty() && given[0] == '/' ? "/" : "";
-    bool resolving = true;
-    for (size_t pos = path.size(); pos < given.size();) {
+    std::string& out = *path;
+    out = !given.empty() && given[0] == '/' ? "/" : "";
+    bool resolving = true, ambiguous = false;
+    for (size_t pos = out.size(); pos < given.size();) {
         size_t slash = std::min(given.find('/', pos), given.size());
         std::string component = given.substr(pos, slash - pos);
         if (!component.empty()) {
-            path += resolving ? resolveComponent(path, component, resolving) : component;
-            if (slash < given.size()) path += '/';
+            out += resolving ? resolveComponent(out, component, resolving, ambiguous) : component;
+            if (slash < given.size()) out += '/';
         }
         pos = slash + 1;
     }
+    return !ambiguous;
+}
+
+std::string dos_host_path(const char* name) {
+    std::string path;
+    dos_resolve(name, &path);
     return path;
+}
+
+int dos_name_ambiguous(const char* name) {
+    std::string path;
+    return name != nullptr && !dos_resolve(name, &path) ? 1 : 0;
+}
+
+int dos_case_twins(const char* name) {
+    std::string path;
+    if (name == nullptr || !dos_resolve(name, &path)) return 0;
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    return static_cast<int>(findFolded(folder, last).size());
 }
 
 std::string dos_current_directory() {

@@ -81,10 +81,11 @@ int create_temporary_file(const char* near, const char* prefix, std::string* nam
 
 // Which step of replace_file failed.
 enum ReplaceStep : int {
-    REPLACE_DONE = 0, // replaced
-    REPLACE_REFUSED,  // the backup or the replacement is the target itself: nothing done
-    REPLACE_BACKUP,   // the backup could not be made: nothing done
-    REPLACE_RENAME,   // the replacement could not be renamed onto the target
+    REPLACE_DONE = 0,  // replaced
+    REPLACE_REFUSED,   // the backup or the replacement is the target itself: nothing done
+    REPLACE_BACKUP,    // the backup could not be made: nothing done
+    REPLACE_RENAME,    // the replacement could not be renamed onto the target
+    REPLACE_AMBIGUOUS, // a name could reach a file not meant (see replace_file): nothing done
 };
 
 // Where each file is after replace_file.  The names are the caller's own
@@ -101,7 +102,12 @@ struct ReplaceResult {
 // target's folder), keeping the target's present contents as `backup`
 // (null: no backup).  A target that does not exist is simply created.
 // 0, or -1 with `result` saying what failed; on failure the target is
-// unchanged and the replacement is still under its own name.
+// unchanged and the replacement is still under its own name.  Names that
+// differ only in case never reach another file: the target keeps the
+// spelling it has, and a target or backup name that several files equal
+// but for case, or a backup name that for a target with a case twin
+// (T.ITB beside t.itb) would be the other's backup (t.bak for T.bak), is
+// refused (REPLACE_AMBIGUOUS).
 int replace_file(const char* target, const char* replacement, const char* backup, ReplaceResult* result);
 
 #endif

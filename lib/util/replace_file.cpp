@@ -57,6 +57,22 @@ int keepBackup(const char* target, const char* backup, ReplaceResult* r) {
     return -1;
 }
 
+// The last component of a name, after its last "/", "\" or ":".
+std::string lastComponent(const std::string& name) {
+    size_t cut = name.find_last_of("/\\:");
+    return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+// Whether a name of the replacement could reach a file the caller does not
+// mean: a name that several files equal but for case, or, for a target
+// with a case twin (T.ITB beside t.itb), a backup name that would be taken
+// for the other's backup (T.bak for t.bak).
+bool ambiguous(const char* target, const char* backup) {
+    if (dos_name_ambiguous(target) || (backup != nullptr && dos_name_ambiguous(backup))) return true;
+    if (backup == nullptr || dos_case_twins(target) < 2) return false;
+    return lastComponent(dos_host_path(backup)) != lastComponent(backup);
+}
+
 int failed(ReplaceResult* r, ReplaceStep step) {
     r->step = step;
     if (r->hostErrno == 0) r->hostErrno = dos_last_errno();
@@ -85,6 +101,11 @@ int replace_file(const char* target, const char* replacement, const char* backup
     *r = ReplaceResult{};
     r->newData = replacement;
     if (target == nullptr || replacement == nullptr) return failed(r, REPLACE_REFUSED);
+    if (ambiguous(target, backup)) {
+        r->hostErrno = ENOTUNIQ;
+        if (!dos_name_ambiguous(target)) r->original = target;
+        return failed(r, REPLACE_AMBIGUOUS);
+    }
     DosFileId targetId;
     const bool present = dos_file_id(target, &targetId) == 0;
     if (present) r->original = target;

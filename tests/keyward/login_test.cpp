@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 
 namespace {
@@ -178,6 +179,31 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFileTest,
                                            BadFile{"three bytes", garbage},
                                            BadFile{"2^31 - 1 empty records", endless_empty_records},
                                            BadFile{"codes do not open it", locked_for_the_operator}));
+
+// Password files that differ only in case: "zpass.igu" itself is the one
+// used and packed, its twin left alone; without it the name does not say
+// which one is meant, and none is used.
+TEST(LoginTest, CaseTwinsOfThePasswordFile) {
+    KeywardFolder dir;
+    write_password_file(dir, kUsers);
+    FixtureTable other = password_table({kUsers[1], kUsers[3]});
+    write_fixture_table(dir.work() + "/ZPASS.IGU", other);
+    const auto twin = read_file_bytes(dir.work() + "/ZPASS.IGU");
+    RunResult run = run_keyward(dir, "ADMIN\nSecret\n2\nTWIN\n0\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    auto users = users_in_file(dir);
+    ASSERT_EQ(users.size(), 3u);
+    EXPECT_EQ(users[0].name, "ADMIN  ");
+    EXPECT_EQ(read_file_bytes(dir.work() + "/ZPASS.IGU"), twin);
+
+    std::filesystem::rename(dir.password_file(), dir.work() + "/Zpass.igu");
+    const auto first = read_file_bytes(dir.work() + "/Zpass.igu");
+    run = run_keyward(dir, "ADMIN\nSecret\n0\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "\n\nThe password file is ambiguous: several files are named zpass.igu but for letter case\n\n");
+    EXPECT_EQ(read_file_bytes(dir.work() + "/Zpass.igu"), first);
+    EXPECT_EQ(read_file_bytes(dir.work() + "/ZPASS.IGU"), twin);
+}
 
 TEST(LoginTest, MissingFileIsNotPresent) {
     KeywardFolder dir;

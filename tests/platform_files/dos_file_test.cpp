@@ -207,6 +207,51 @@ TEST_F(DosFileTest, CreateTruncatesTheExistingFileOfAnyCase) {
     EXPECT_EQ(read("data.itb"), "new");
 }
 
+// Two files that differ only in case: each spelling reaches its own file;
+// a third spelling says neither, and every operation on it is refused
+// (ENOTUNIQ) rather than given to one of them.  A folder's name is held to
+// the same rule.
+TEST_F(DosFileTest, NameOfCaseTwinsReachesOnlyTheFileItSpells) {
+    write("T.ITB", "fifty");
+    write("t.itb", "nineteen hundred");
+    write("Sub/a", "1");
+    write("SUB/a", "2");
+    for (auto [name, want] : {std::pair{"T.ITB", "fifty"}, std::pair{"t.itb", "nineteen hundred"}}) {
+        int h = dos_open(name, DOS_READ);
+        ASSERT_GE(h, 0) << name;
+        char buf[32] = {};
+        EXPECT_EQ(std::string(buf, dos_read(h, buf, sizeof buf)), want);
+        dos_close(h);
+    }
+    write("new.itb", "new");
+    struct Case {
+        const char* what;
+        int (*operation)();
+    } cases[] = {
+        {"open", [] { return dos_open("t.ITB", DOS_READ); }},
+        {"create", [] { return dos_create("T.itb"); }},
+        {"create new", [] { return dos_create_new("T.itb"); }},
+        {"delete", [] { return dos_delete("t.ITB"); }},
+        {"rename onto it", [] { return dos_rename("new.itb", "T.itb"); }},
+        {"rename it away", [] { return dos_rename("T.itb", "other.itb"); }},
+        {"link to it", [] { return dos_link("new.itb", "T.itb"); }},
+        {"a folder of twins", [] { return dos_open("sub/a", DOS_READ); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.operation(), -1) << c.what;
+        EXPECT_EQ(dos_last_errno(), ENOTUNIQ) << c.what;
+    }
+    EXPECT_EQ(read("T.ITB"), "fifty");
+    EXPECT_EQ(read("t.itb"), "nineteen hundred");
+    EXPECT_EQ(read("new.itb"), "new");
+    EXPECT_EQ(list(), (std::vector<std::string>{"SUB", "Sub", "T.ITB", "new.itb", "t.itb"}));
+    EXPECT_EQ(dos_name_ambiguous("t.ITB"), 1);
+    EXPECT_EQ(dos_name_ambiguous("t.itb"), 0);
+    EXPECT_EQ(dos_name_ambiguous("NEW.ITB"), 0);
+    EXPECT_EQ(dos_case_twins("t.itb"), 2);
+    EXPECT_EQ(dos_case_twins("NEW.ITB"), 1);
+}
+
 TEST_F(DosFileTest, SeekFromEachOrigin) {
     write("f.bin", "0123456789");
     int h = dos_open("f.bin", DOS_READWRITE);

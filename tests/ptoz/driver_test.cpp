@@ -2,6 +2,7 @@
 // the order of conversions, replacement with backups, statuses, interrupt.
 #include "icf_fixture.h"
 #include "ptoz_harness.h"
+#include "table_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,37 @@ TEST(Driver, FileUnderTheTemporaryNameIsConvertedThroughAnotherOne) {
     EXPECT_EQ(kind_byte_of(dir.file("ztmp_tmp.$$$")), 17);
     EXPECT_EQ(read_file_bytes(dir.file("ztmp_tmp.bak")), original);
     EXPECT_EQ(directory_names(dir.path()), (std::vector<std::string>{"ztmp_tmp.$$$", "ztmp_tmp.bak"}));
+}
+
+// Two tables whose names differ only in case, each with its own records:
+// whatever the arguments, no operation reaches one through the other's
+// name.  The one converted first takes its backup; the other's backup name
+// would be the first one's backup, so it is left as it was.
+TEST(Driver, TablesThatDifferOnlyInCaseAreNeverMixedUp) {
+    auto table = [](int records) {
+        OldFixtureTable t = sample_table();
+        t.records.clear();
+        for (int n = 0; n < records; ++n)
+            t.records.push_back(old_fixture_record(t, {{0}, {'R', static_cast<uint8_t>('0' + n % 10)}, {0x80}}));
+        return old_fixture_bytes(t);
+    };
+    const std::vector<uint8_t> fifty = table(50), many = table(190);
+    for (const char* argument : {"t.itb", "T.ITB", "*.ITB"}) {
+        ScratchFolder dir;
+        write_file_bytes(dir.file("T.ITB"), fifty);
+        write_file_bytes(dir.file("t.itb"), many);
+        RunResult r = run_ptoz(dir.path(), {argument});
+        EXPECT_EQ(r.status, 1) << argument;
+        EXPECT_EQ(r.err, "ptoz: converting file t.itb - conversion complete\n"
+                         "ptoz: converting file T.ITB - ptoz: T.ITB or its backup name T.bak also names another "
+                         "file but for letter case; T.ITB is unchanged and the converted file is ztmp_tmp.$$$\n"
+                         "ptoz: unable to convert file - T.ITB\n")
+            << argument;
+        EXPECT_EQ(read_fixture_table(dir.file("t.itb")).records.size(), 190u) << argument;
+        EXPECT_EQ(read_file_bytes(dir.file("t.bak")), many) << argument;
+        EXPECT_EQ(read_file_bytes(dir.file("T.ITB")), fifty) << argument;
+        EXPECT_EQ(read_fixture_table(dir.file("ztmp_tmp.$$$")).records.size(), 50u) << argument;
+    }
 }
 
 // A file named twice, by two arguments, overlapping wildcards, two

@@ -188,3 +188,39 @@ TEST_F(ReplaceFileTest, BackupThatIsTheTargetItself) {
     EXPECT_EQ(read("t.itb"), "converted");
     EXPECT_EQ(read("t.bak"), "original");
 }
+
+// Beside a case twin (T.ITB and t.itb, each with its own data) a
+// replacement reaches only the file it names: the target keeps its exact
+// spelling, and a backup name that would be taken for the twin's backup
+// is refused, as is a name that does not say which twin it means.
+TEST_F(ReplaceFileTest, CaseTwinsAreNeverReachedThroughEachOther) {
+    write("T.ITB", "fifty");
+    write("t.itb", "nineteen hundred");
+    write("new1.$$$", "converted t");
+    ReplaceResult r;
+    ASSERT_EQ(replace_file("t.itb", "new1.$$$", "t.bak", &r), 0);
+    EXPECT_EQ(read("t.itb"), "converted t");
+    EXPECT_EQ(read("T.ITB"), "fifty");
+    EXPECT_EQ(read("t.bak"), "nineteen hundred");
+
+    write("new2.$$$", "converted T");
+    EXPECT_EQ(replace_file("T.ITB", "new2.$$$", "T.bak", &r), -1);
+    EXPECT_EQ(r.step, REPLACE_AMBIGUOUS);
+    EXPECT_STREQ(r.original, "T.ITB");
+    EXPECT_EQ(replace_file("t.ITB", "new2.$$$", "t.BAK", &r), -1);
+    EXPECT_EQ(r.step, REPLACE_AMBIGUOUS);
+    EXPECT_EQ(r.original, nullptr);
+    EXPECT_EQ(read("T.ITB"), "fifty");
+    EXPECT_EQ(read("t.itb"), "converted t");
+    EXPECT_EQ(read("t.bak"), "nineteen hundred");
+    EXPECT_EQ(read("new2.$$$"), "converted T");
+
+    // Without a twin, a name of another case is the same DOS name.
+    write("ZPASS.IGU", "earlier");
+    write("ZPASS.BAK", "older");
+    write("new3.$$$", "converted");
+    ASSERT_EQ(replace_file("zpass.igu", "new3.$$$", "zpass.bak", &r), 0);
+    EXPECT_EQ(read("ZPASS.IGU"), "converted");
+    EXPECT_EQ(read("ZPASS.BAK"), "earlier");
+    EXPECT_EQ(list(), (std::vector<std::string>{"T.ITB", "ZPASS.BAK", "ZPASS.IGU", "new2.$$$", "t.bak", "t.itb"}));
+}
