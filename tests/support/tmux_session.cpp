@@ -30,7 +30,7 @@ std::string shell_quoted(const std::string& s) {
     return q + "'";
 }
 
-TmuxSession::TmuxSession(std::string socketPath) : socket_(std::move(socketPath)) {}
+TmuxSession::TmuxSession(std::string socketPath) : base_(std::move(socketPath)), socket_(base_) {}
 
 TmuxSession::~TmuxSession() { kill(); }
 
@@ -40,7 +40,10 @@ bool TmuxSession::start(const std::string& script, int columns, int rows) {
     return std::system(("LANG=C.UTF-8 " + cmd).c_str()) == 0;
 }
 
-void TmuxSession::kill() { run_command(tmux("kill-server") + " 2>/dev/null"); }
+void TmuxSession::kill() {
+    run_command(tmux("kill-server") + " 2>/dev/null");
+    socket_ = base_ + "-" + std::to_string(++kills_);
+}
 
 std::string TmuxSession::tmux(const std::string& args) const {
     return "tmux -u -f /dev/null -S " + shell_quoted(socket_) + " " + args;

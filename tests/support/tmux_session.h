@@ -18,6 +18,9 @@ std::string shell_quoted(const std::string& s);
 class TmuxSession {
 public:
     // The server listens on `socketPath`; it is killed with the object.
+    // After kill() the next server listens on a socket beside it: a server
+    // told to end may still be going away for a moment, and a new session
+    // must never reach it ("server exited unexpectedly").
     explicit TmuxSession(std::string socketPath);
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
@@ -48,7 +51,9 @@ public:
     static constexpr int kPauseMs = 20;
 
 private:
+    std::string base_;
     std::string socket_;
+    int kills_ = 0;
 };
 
 #endif
