@@ -1,7 +1,9 @@
 // Times the table engine against plain sequential file transfers of the
-// same bytes: 100,000 records of 64 bytes appended to an exclusive table,
-// then read back one by one with table_goto and table_read.  Each phase is
-// run a few times and the fastest run counts.
+// same bytes: 100,000 and 1,000,000 records of 64 bytes appended to an
+// exclusive table, then read back one by one with table_goto and
+// table_read, plain and scrambled.  Each figure is the median of the ratios
+// of rounds in which the engine's phase and the plain transfer ran in turn.
+#include "paired_rounds.h"
 #include "platform/dos_file.h"
 #include "table/table.h"
 
@@ -16,11 +18,12 @@
 
 namespace {
 
-constexpr int32_t kRecords = 100000;
 constexpr size_t kRecordSize = 64;
 constexpr size_t kChunk = 65536;
-constexpr int kRuns = 9;
-constexpr double kTarget = 3.0;
+constexpr int kRounds = 15;
+constexpr double kTarget = 1.5;
+
+int32_t kRecords = 0; // of the size being measured
 
 // Caller structure of the benchmark table: #MARK, KEY (15), TEXT (40), NUM
 // (a double at the even offset 56): exactly 64 bytes, as stored.
@@ -56,30 +59,14 @@ NewTable definition(uint8_t scrambleKey) {
 }
 
 // The records of both writers, made once before any timing.
-const std::vector<Record>& records() {
-    static const std::vector<Record> all = [] {
-        std::vector<Record> v;
-        v.reserve(kRecords);
-        for (int32_t n = 1; n <= kRecords; ++n) v.push_back(make_record(n));
-        return v;
-    }();
-    return all;
-}
+std::vector<Record> g_records;
+const std::vector<Record>& records() { return g_records; }
 
-// Runs the phases in turn, kRuns rounds, so that a change in the machine's
-// load touches all of them alike; the fastest round of each phase counts.
-// Negative when a phase failed.
-std::vector<double> best_ms(const std::vector<std::function<bool()>>& phases) {
-    std::vector<double> best(phases.size(), 1e30);
-    for (int round = 0; round < kRuns; ++round) {
-        for (size_t p = 0; p < phases.size(); ++p) {
-            auto start = std::chrono::steady_clock::now();
-            if (!phases[p]()) return std::vector<double>(phases.size(), -1);
-            std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-            best[p] = std::min(best[p], took.count());
-        }
-    }
-    return best;
+void make_records(int32_t count) {
+    kRecords = count;
+    g_records.clear();
+    g_records.reserve(static_cast<size_t>(count));
+    for (int32_t n = 1; n <= count; ++n) g_records.push_back(make_record(n));
 }
 
 bool plain_write(const std::string& path) {
@@ -147,10 +134,35 @@ bool table_read_all(const std::string& path, uint64_t* sum) {
     return table_discard(t) == 0;
 }
 
-void report(const char* phase, double ms, double plainMs) {
-    double ratio = ms / plainMs;
-    std::printf("  %-28s %9.2f ms   plain %8.2f ms   ratio %5.2f  %s\n", phase, ms, plainMs, ratio,
-                ratio <= kTarget ? "(within 3x)" : "(ABOVE 3x)");
+// The six phases of one size, in rounds; false when one failed or read
+// wrong data.
+bool measure(int32_t count, const std::string& dir) {
+    make_records(count);
+    const std::string plainPath = dir + "/plain.dat", tablePath = dir + "/bench.itb", scrambledPath = dir + "/scram.itb";
+    const uint64_t expectedSum = static_cast<uint64_t>(count) * (count + 1) / 2;
+    uint64_t plainSum = 0, tableSum = 0, scrambledSum = 0;
+    std::vector<std::vector<double>> s = time_rounds(
+        {
+            [&] { return plain_write(plainPath); },
+            [&] { return table_write(tablePath, 0); },
+            [&] { return table_write(scrambledPath, 0x5B); },
+            [&] { return plain_read(plainPath, &plainSum); },
+            [&] { return table_read_all(tablePath, &tableSum); },
+            [&] { return table_read_all(scrambledPath, &scrambledSum); },
+        },
+        kRounds);
+    std::printf("bench_table: %d records of %zu bytes, median of %d paired rounds\n", count, kRecordSize, kRounds);
+    if (s.empty() || plainSum != expectedSum || tableSum != expectedSum || scrambledSum != expectedSum) {
+        std::printf("  FAILED (engine error %d)\n", table_error(0));
+        return false;
+    }
+    std::printf(" plain table:\n");
+    report_ratio("append + close", s[1], s[0], "plain", kTarget);
+    report_ratio("open + goto/read each", s[4], s[3], "plain", kTarget);
+    std::printf(" scrambled table:\n");
+    report_ratio("append + close", s[2], s[0], "plain", kTarget);
+    report_ratio("open + goto/read each", s[5], s[3], "plain", kTarget);
+    return true;
 }
 
 } // namespace
@@ -160,34 +172,9 @@ int main() {
     fs::path dir = fs::temp_directory_path() /
                    ("kova_bench_table_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::create_directories(dir);
-    const std::string plainPath = (dir / "plain.dat").string();
-    const std::string tablePath = (dir / "bench.itb").string();
-    const uint64_t expectedSum = static_cast<uint64_t>(kRecords) * (kRecords + 1) / 2;
-
-    records();
-    std::printf("bench_table: %d records of %zu bytes, best of %d runs\n", kRecords, kRecordSize, kRuns);
-    uint64_t plainSum = 0, tableSum = 0, scrambledSum = 0;
-    const std::string scrambledPath = (dir / "scram.itb").string();
-    std::vector<double> ms = best_ms({
-        [&] { return plain_write(plainPath); },
-        [&] { return table_write(tablePath, 0); },
-        [&] { return table_write(scrambledPath, 0x5B); },
-        [&] { return plain_read(plainPath, &plainSum); },
-        [&] { return table_read_all(tablePath, &tableSum); },
-        [&] { return table_read_all(scrambledPath, &scrambledSum); },
-    });
     int status = 0;
-    if (ms[0] < 0 || plainSum != expectedSum || tableSum != expectedSum || scrambledSum != expectedSum) {
-        std::printf("  FAILED (engine error %d)\n", table_error(0));
-        status = 1;
-    } else {
-        std::printf(" plain table:\n");
-        report("append + close", ms[1], ms[0]);
-        report("open + goto/read each", ms[4], ms[3]);
-        std::printf(" scrambled table:\n");
-        report("append + close", ms[2], ms[0]);
-        report("open + goto/read each", ms[5], ms[3]);
-    }
+    for (int32_t count : {100000, 1000000})
+        if (!measure(count, dir.string())) status = 1;
     fs::remove_all(dir);
     return status;
 }
