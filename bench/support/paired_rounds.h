@@ -57,9 +57,8 @@ inline bool report_ratio(const char* phase, const std::vector<double>& ours, con
                          const char* referenceName, double target) {
     PairedRatio r = paired_ratio(ours, reference);
     bool met = r.median <= target;
-    std::printf("  %-28s %9.2f ms   %s %8.2f ms   ratio %5.2f (min %5.2f)  %s %.1fx\n", phase,
-                median_of(ours) * 1e3, referenceName, median_of(reference) * 1e3, r.median, r.min,
-                met ? "within" : "ABOVE", target);
+    std::printf("  %-28s %9.2f ms   %s %8.2f ms   ratio %5.2f (min %5.2f)  %s %.1fx\n", phase, median_of(ours) * 1e3,
+                referenceName, median_of(reference) * 1e3, r.median, r.min, met ? "within" : "ABOVE", target);
     return met;
 }
 

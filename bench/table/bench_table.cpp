@@ -138,19 +138,19 @@ bool table_read_all(const std::string& path, uint64_t* sum) {
 // wrong data.
 bool measure(int32_t count, const std::string& dir) {
     make_records(count);
-    const std::string plainPath = dir + "/plain.dat", tablePath = dir + "/bench.itb", scrambledPath = dir + "/scram.itb";
+    const std::string plainPath = dir + "/plain.dat", tablePath = dir + "/bench.itb",
+                      scrambledPath = dir + "/scram.itb";
     const uint64_t expectedSum = static_cast<uint64_t>(count) * (count + 1) / 2;
     uint64_t plainSum = 0, tableSum = 0, scrambledSum = 0;
-    std::vector<std::vector<double>> s = time_rounds(
-        {
-            [&] { return plain_write(plainPath); },
-            [&] { return table_write(tablePath, 0); },
-            [&] { return table_write(scrambledPath, 0x5B); },
-            [&] { return plain_read(plainPath, &plainSum); },
-            [&] { return table_read_all(tablePath, &tableSum); },
-            [&] { return table_read_all(scrambledPath, &scrambledSum); },
-        },
-        kRounds);
+    std::vector<std::vector<double>> s = time_rounds({
+                                                         [&] { return plain_write(plainPath); },
+                                                         [&] { return table_write(tablePath, 0); },
+                                                         [&] { return table_write(scrambledPath, 0x5B); },
+                                                         [&] { return plain_read(plainPath, &plainSum); },
+                                                         [&] { return table_read_all(tablePath, &tableSum); },
+                                                         [&] { return table_read_all(scrambledPath, &scrambledSum); },
+                                                     },
+                                                     kRounds);
     std::printf("bench_table: %d records of %zu bytes, median of %d paired rounds\n", count, kRecordSize, kRounds);
     if (s.empty() || plainSum != expectedSum || tableSum != expectedSum || scrambledSum != expectedSum) {
         std::printf("  FAILED (engine error %d)\n", table_error(0));

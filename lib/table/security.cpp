@@ -55,15 +55,91 @@ uint8_t effective_key(uint8_t scrambleKey, uint8_t kindByte, uint16_t security) 
     return scrambleKey;
 }
 
+#if defined(__GNUC__)
+namespace {
+
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint16_t Halves8 __attribute__((vector_size(16)));
+typedef uint64_t Words2 __attribute__((vector_size(16)));
+
+// Each byte rotated left by R (a constant, 0 to 7) bits, with shifts of
+// 16-bit lanes (the vector units have none for bytes) and masks that keep
+// each byte's own bits.
+template <unsigned R>
+Bytes16 rotate_16(Bytes16 v) {
+    if constexpr (R == 0) {
+        return v;
+    } else {
+        constexpr uint16_t high = static_cast<uint8_t>(0xFFu << R) * 0x0101u;
+        const Halves8 h = std::bit_cast<Halves8>(v);
+        return std::bit_cast<Bytes16>(((h << R) & high) | ((h >> (8 - R)) & static_cast<uint16_t>(~high)));
+    }
+}
+
+// The bytes moved N places up (towards byte 15), zeros coming in.
+template <int N>
+Bytes16 shift_up_16(Bytes16 v) {
+    const Bytes16 zero = {};
+#if defined(__clang__)
+    if constexpr (N == 1)
+        return __builtin_shufflevector(v, zero, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14);
+    else if constexpr (N == 2)
+        return __builtin_shufflevector(v, zero, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13);
+    else if constexpr (N == 4)
+        return __builtin_shufflevector(v, zero, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11);
+    else
+        return __builtin_shufflevector(v, zero, 16, 16, 16, 16, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7);
+#else
+    if constexpr (N == 1)
+        return __builtin_shuffle(v, zero, Bytes16{16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+    else if constexpr (N == 2)
+        return __builtin_shuffle(v, zero, Bytes16{16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    else if constexpr (N == 4)
+        return __builtin_shuffle(v, zero, Bytes16{16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    else
+        return __builtin_shuffle(v, zero, Bytes16{16, 16, 16, 16, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7});
+#endif
+}
+
+// The scan of 16 bytes: what they would be scrambled after a stored byte
+// of zero bits, which does not wait for the block before.
+Bytes16 scan_16(Bytes16 plain) {
+    constexpr unsigned r1 = SCRAMBLE_ROTATION % 8, r2 = (2 * SCRAMBLE_ROTATION) % 8, r4 = (4 * SCRAMBLE_ROTATION) % 8,
+                       r8 = (8 * SCRAMBLE_ROTATION) % 8;
+    Bytes16 z = ~plain;
+    z ^= rotate_16<r1>(shift_up_16<1>(z));
+    z ^= rotate_16<r2>(shift_up_16<2>(z));
+    z ^= rotate_16<r4>(shift_up_16<4>(z));
+    z ^= rotate_16<r8>(shift_up_16<8>(z));
+    return z;
+}
+
+} // namespace
+#endif
+
 // Scrambling is the recurrence c[i] = rot(c[i-1]) XOR NOT x[i], where
-// rot(c[-1]) is the key.  It is linear, so eight bytes are done at a time:
-// a prefix scan inside the word, then the rotations of the stored byte
-// before it.
+// rot(c[-1]) is the key.  It is linear, so 16 or 8 bytes are done at a
+// time: a prefix scan inside the block, which does not wait for the block
+// before, then the rotations of the stored byte before it.
 void scramble(uint8_t* data, size_t length, uint8_t key) {
     constexpr unsigned r1 = SCRAMBLE_ROTATION % 8, r2 = (2 * SCRAMBLE_ROTATION) % 8, r4 = (4 * SCRAMBLE_ROTATION) % 8;
     const uint64_t* carry = carry_table();
     uint8_t previous = rotate_right(key);
     size_t i = 0;
+#if defined(__GNUC__)
+    // The chain from block to block is only the last byte: the scan's, and
+    // byte 7 of the carry (a byte rotated eight times is itself, so bytes
+    // 8-15 take the rotations of bytes 0-7).
+    for (; kLittleEndian && i + 16 <= length; i += 16) {
+        Bytes16 block;
+        std::memcpy(&block, data + i, 16);
+        block = scan_16(block);
+        const uint64_t rotations = carry[previous];
+        previous = static_cast<uint8_t>((std::bit_cast<Halves8>(block)[7] >> 8) ^ (rotations >> 56));
+        block ^= std::bit_cast<Bytes16>(Words2{rotations, rotations});
+        std::memcpy(data + i, &block, 16);
+    }
+#endif
     for (; kLittleEndian && i + 8 <= length; i += 8) {
         uint64_t z;
         std::memcpy(&z, data + i, 8);

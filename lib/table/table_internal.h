@@ -39,6 +39,9 @@ struct ReadPlan {
     std::vector<CopyRun> runs;
     int fields = 0;       // fields copied
     bool badType = false; // a stored field of a type outside 1-4
+    // One run, the whole record to the whole structure, every type known:
+    // table_read then copies the record as it is.
+    bool wholeRecord = false;
 };
 // The same for table_append's structure: the fields the user may write
 // (all other record bytes are zero).
@@ -60,7 +63,6 @@ struct Table {
     bool loadPending = false;
     size_t fieldCursor = 0;
     int32_t currentRecord = 0;
-    int64_t recordFileOffset = 0;
     int fileHandle = -1;
     bool appendPending = false;
     bool recordModified = false;
@@ -103,13 +105,12 @@ int fail(int code);
 // Kind dispatch: true for a table kind; otherwise false, with error 48
 // except for the kinds 4 and 25, which leave the code alone.
 bool table_kind_check(const Table* table);
-inline bool table_kind_ok(const Table* table) {
-    if (table != nullptr) {
-        int kind = table->kindByte & TABLE_KIND_MASK;
-        if (kind == TABLE_KIND_GENERAL || kind == TABLE_KIND_PASSWORD || kind == TABLE_KIND_DICTIONARY) return true;
-    }
-    return table_kind_check(table);
+inline bool is_table_kind(const Table* table) {
+    if (table == nullptr) return false;
+    int kind = table->kindByte & TABLE_KIND_MASK;
+    return kind == TABLE_KIND_GENERAL || kind == TABLE_KIND_PASSWORD || kind == TABLE_KIND_DICTIONARY;
 }
+inline bool table_kind_ok(const Table* table) { return is_table_kind(table) || table_kind_check(table); }
 
 // Header fields of the in-memory copy.
 inline int32_t record_count(const Table* t) { return static_cast<int32_t>(get4(t->header + HDR_RECORD_COUNT)); }

@@ -15,7 +15,6 @@ void set_current(Table* t, int32_t n) {
     t->loadPending = false;
     t->staleRecord = 0;
     t->currentRecord = n;
-    t->recordFileOffset = record_offset(t, n);
     t->currentRecordData = t->recordBuffer.data();
 }
 
@@ -34,7 +33,6 @@ void load_held_record(Table* t) {
 void drop_current(Table* t) {
     t->loadPending = false;
     t->currentRecord = 0;
-    t->recordFileOffset = 0;
     t->currentRecordData = nullptr;
 }
 
@@ -103,7 +101,30 @@ int record_load(Table* t, int32_t n) {
     return 0;
 }
 
+// table_goto's short way, for the walk of a reader: in an exclusive table
+// whose current record has nothing to write, a record the window holds is
+// made current without the checks and transfers of the full way, which
+// would come to the same.  False: take the full way.
+static inline bool goto_held(Table* t, int32_t n) {
+    if (t->sharedMode || t->recordModified || t->recordDirty || t->appendPending) return false;
+    const RecordStore& s = t->store;
+    if (static_cast<uint32_t>(n - s.first) >= static_cast<uint32_t>(s.count) || n > record_count(t) ||
+        n == t->currentRecord)
+        return false;
+    t->currentRecord = n;
+    t->currentRecordData = t->recordBuffer.data();
+    t->loadPending = true;
+    return true;
+}
+
+[[gnu::noinline]] static int goto_full(Table* t, int32_t n, int mode);
+
 int table_goto(TableHandle t, int32_t n, int mode) {
+    if (mode == GOTO_RECORD && is_table_kind(t) && goto_held(t, n)) return 0;
+    return goto_full(t, n, mode);
+}
+
+static int goto_full(Table* t, int32_t n, int mode) {
     if (!table_kind_ok(t)) return -1;
     if (header_refresh(t) != 0) return -1;
     const int32_t c = counted_records(t);
@@ -175,24 +196,49 @@ static void build_plan(Table* t, ReadPlan& plan, uint16_t codes, bool writing) {
     }
     plan.codes = codes;
     plan.built = true;
+    plan.wholeRecord = !plan.badType && plan.runs.size() == 1 && plan.runs[0].recordPos == 0 &&
+                       plan.runs[0].structPos == 0 && plan.runs[0].length == record_length(t);
 }
 
+// A record's bytes copied in 16-byte pieces: the caller reads its fields
+// right after, and a load inside a 16-byte store is served from it at
+// once, where the library copy's wider stores can hold such a load up.
+static inline void copy_record(uint8_t* out, const uint8_t* in, size_t length) {
+    for (; length >= 64; length -= 64, in += 64, out += 64) std::memcpy(out, in, 64);
+    for (; length >= 16; length -= 16, in += 16, out += 16) std::memcpy(out, in, 16);
+    if (length > 0) std::memcpy(out, in, length);
+}
+
+// The stored bytes of the current record, still only in the window, to the
+// caller's structure.
+static inline void copy_held(const Table* t, uint8_t* out) {
+    const unsigned length = record_length(t);
+    const uint8_t* stored = store_slot(t, t->currentRecord);
+    if (t->effectiveKey != 0)
+        unscramble_copy(out, stored, length, t->effectiveKey);
+    else
+        copy_record(out, stored, length);
+}
+
+[[gnu::noinline]] static int read_full_way(Table* t, uint8_t* out);
+
 int table_read(TableHandle t, void* record) {
+    auto* out = static_cast<uint8_t*>(record);
+    if (is_table_kind(t) && t->loadPending && t->readPlan.wholeRecord && t->readPlan.codes == engine().readCodes) {
+        copy_held(t, out);
+        return 0;
+    }
+    return read_full_way(t, out);
+}
+
+static int read_full_way(Table* t, uint8_t* out) {
     if (!table_kind_ok(t)) return -1;
     if (t->currentRecordData == nullptr) return fail(TE_NO_CURRENT);
     const uint16_t codes = engine().readCodes;
     if (!t->readPlan.built || t->readPlan.codes != codes) build_plan(t, t->readPlan, codes, false);
     const ReadPlan& plan = t->readPlan;
-    auto* out = static_cast<uint8_t*>(record);
-    const unsigned length = record_length(t);
-    if (t->loadPending && plan.runs.size() == 1 && plan.runs[0].recordPos == 0 && plan.runs[0].structPos == 0 &&
-        plan.runs[0].length == length) {
-        // The structure is the record: straight from the window.
-        const uint8_t* stored = store_slot(t, t->currentRecord);
-        if (t->effectiveKey != 0)
-            unscramble_copy(out, stored, length, t->effectiveKey);
-        else
-            std::memcpy(out, stored, length);
+    if (t->loadPending && plan.wholeRecord) {
+        copy_held(t, out); // the structure is the record: straight from the window
     } else {
         const uint8_t* bytes = current_bytes(t);
         for (const CopyRun& run : plan.runs) std::memcpy(out + run.structPos, bytes + run.recordPos, run.length);
