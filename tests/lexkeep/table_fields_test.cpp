@@ -275,25 +275,32 @@ TEST_F(TableFieldsTest, RandomDamageNeverCrashes) {
     }
 }
 
-TEST_F(TableFieldsTest, HelpKeyInTheListShowsItsTopic) {
+TEST_F(TableFieldsTest, HelpKeyShowsTheTopicsOfTheInputAndOfTheList) {
     std::vector<uint8_t> file;
     std::vector<std::string> errors;
     std::ifstream in(KOVA_HELP_SOURCE, std::ios::binary);
     ASSERT_TRUE(compileHelp(std::string(std::istreambuf_iterator<char>(in), {}), "help", &file, &errors));
     write(HELP_FILE_NAME, std::string(file.begin(), file.end()));
     write_fixture_table(at("customer.itb"), tableWithFields({"NAME"}));
-    std::string helpLine;
+    lexkeep().helpContext = HELP_TABLE_NAME; // as the Files menu sets it
+    std::string inputHelp, listHelp;
     std::vector<std::string> afterHelp;
-    runTable({[&] { type("customer"); }, [] { vterm_feed_keys(HELP); },
+    runTable({[] { vterm_feed_keys(HELP); },
               [&] {
-                  helpLine = shadow_row(4).substr(40, 10);
+                  inputHelp = shadow_row(4).substr(40, 10);
+                  vterm_feed_keys("x");
+              },
+              [&] { type("customer"); }, [] { vterm_feed_keys(HELP); },
+              [&] {
+                  listHelp = shadow_row(4).substr(40, 10);
                   vterm_feed_keys("x");
               },
               [&] {
                   afterHelp = boxLines();
                   vterm_feed_keys(ESC);
               }});
-    EXPECT_EQ(helpLine, "FIELD LIST");
+    EXPECT_EQ(inputHelp, "TABLE NAME");
+    EXPECT_EQ(listHelp, "FIELD LIST");
     EXPECT_EQ(afterHelp[0], boxLine("name"));
 }
 
