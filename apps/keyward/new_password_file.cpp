@@ -28,16 +28,6 @@ enum : uint16_t {
     CODES_WIDTH = 2
 };
 
-NewField field(const char* name, uint8_t type, uint16_t width) {
-    NewField f;
-    f.name = name;
-    f.typeByte = type;
-    f.width = width;
-    f.readCodes = ALL_CODES;
-    f.writeCodes = ALL_CODES;
-    return f;
-}
-
 NewTable password_table_definition() {
     NewTable t;
     t.kindByte = TABLE_KIND_PASSWORD;
@@ -49,9 +39,9 @@ NewTable password_table_definition() {
     table_today(t.createDate);
     table_today(t.updateDate);
     t.tableName = "ZPASS";
-    t.fields = {field("#MARK", FIELD_LOGICAL, MARK_WIDTH), field("U", FIELD_STRING, NAME_WIDTH),
-                field("P", FIELD_STRING, PASSWORD_WIDTH), field("READ", FIELD_NUMBER2, CODES_WIDTH),
-                field("WRITE", FIELD_NUMBER2, CODES_WIDTH)};
+    t.fields = {new_open_field("#MARK", FIELD_LOGICAL, MARK_WIDTH), new_open_field("U", FIELD_STRING, NAME_WIDTH),
+                new_open_field("P", FIELD_STRING, PASSWORD_WIDTH), new_open_field("READ", FIELD_NUMBER2, CODES_WIDTH),
+                new_open_field("WRITE", FIELD_NUMBER2, CODES_WIDTH)};
     return t;
 }
 

@@ -224,6 +224,9 @@ int table_create_new(const char* path, const NewTable& definition);
 // or 10 when it cannot be written).
 int table_create_new_in(int handle, const char* path, const NewTable& definition);
 
+// A stored field of a new table that every access code may read and write.
+NewField new_open_field(const char* name, uint8_t typeByte, uint16_t width, const char* description = "");
+
 // The scrambleKey a new table gets: the low byte of the sum of the date and
 // time parts and the character codes of `fileName`.
 uint8_t table_new_scramble_key(const char* fileName);

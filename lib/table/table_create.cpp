@@ -139,6 +139,17 @@ int table_create_new(const char* path, const NewTable& def) {
     return 0;
 }
 
+NewField new_open_field(const char* name, uint8_t typeByte, uint16_t width, const char* description) {
+    NewField f;
+    f.name = name;
+    f.typeByte = typeByte;
+    f.width = width;
+    f.readCodes = 0xFFFF;
+    f.writeCodes = 0xFFFF;
+    f.description = description;
+    return f;
+}
+
 uint8_t table_new_scramble_key(const char* fileName) {
     DosDate date = dos_get_date();
     DosTime time = dos_get_time();

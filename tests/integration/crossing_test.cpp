@@ -101,15 +101,7 @@ TEST_F(Crossing, NewPasswordFileIsLaidOutAsAConvertedOne) {
     EXPECT_EQ(fresh.blockSize, converted.blockSize);
     EXPECT_EQ(fresh.readCodes, converted.readCodes);
     EXPECT_EQ(fresh.writeCodes, converted.writeCodes);
-    ASSERT_EQ(fresh.fields.size(), converted.fields.size());
-    for (size_t i = 0; i < fresh.fields.size(); ++i) {
-        SCOPED_TRACE(converted.fields[i].name);
-        EXPECT_EQ(fresh.fields[i].name, converted.fields[i].name);
-        EXPECT_EQ(fresh.fields[i].typeByte, converted.fields[i].typeByte);
-        EXPECT_EQ(fresh.fields[i].width, converted.fields[i].width);
-        EXPECT_EQ(fresh.fields[i].readCodes, converted.fields[i].readCodes);
-        EXPECT_EQ(fresh.fields[i].writeCodes, converted.fields[i].writeCodes);
-    }
+    EXPECT_EQ(fresh.fields, converted.fields);
     // The administrator's record is the same bytes in both.
     EXPECT_EQ(fresh.records, converted.records);
     // Header words 2-9 (record blocks, descriptor length, header blocks and

@@ -46,16 +46,9 @@ TEST(NewPasswordFile, HoldsTheOperatorWithEveryCodeAndLogsIn) {
     EXPECT_EQ(table.readCodes, ALL);
     EXPECT_EQ(table.writeCodes, ALL);
     EXPECT_EQ(table.createDate.size(), 8u);
+    // The fields of a converted password file, every code on each.
     const FixtureTable converted = password_table({});
-    ASSERT_EQ(table.fields.size(), converted.fields.size());
-    for (size_t i = 0; i < table.fields.size(); ++i) {
-        SCOPED_TRACE(converted.fields[i].name);
-        EXPECT_EQ(table.fields[i].name, converted.fields[i].name);
-        EXPECT_EQ(table.fields[i].typeByte, converted.fields[i].typeByte);
-        EXPECT_EQ(table.fields[i].width, converted.fields[i].width);
-        EXPECT_EQ(table.fields[i].readCodes, ALL);
-        EXPECT_EQ(table.fields[i].writeCodes, ALL);
-    }
+    EXPECT_EQ(table.fields, converted.fields);
     ASSERT_EQ(table.records.size(), 1u);
     EXPECT_EQ(table.records[0], user_record(converted, {"ADMIN OF THIS IN", "SECRET PASSW", ALL, ALL}));
     // The header and descriptor area end where a converted file's do.

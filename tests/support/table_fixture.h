@@ -26,6 +26,7 @@ struct FixtureField {
     std::string picture = {};             // empty: none
     std::vector<uint8_t> expression = {}; // virtual fields: code without its final zero
     std::string description = {};         // at most 35 characters
+    bool operator==(const FixtureField&) const = default;
 };
 
 struct FixtureTable {

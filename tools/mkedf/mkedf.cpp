@@ -15,7 +15,6 @@
 // 'A' among them.
 //
 //   mkedf OUTPUT
-#include "platform/dos_file.h"
 #include "table/table.h"
 
 #include <cstdio>
@@ -24,17 +23,6 @@ namespace {
 
 enum : uint16_t { ALL_CODES = 0xFFFF };
 
-NewField field(const char* name, uint8_t type, uint16_t width, const char* description) {
-    NewField f;
-    f.name = name;
-    f.typeByte = type;
-    f.width = width;
-    f.readCodes = ALL_CODES;
-    f.writeCodes = ALL_CODES;
-    f.description = description;
-    return f;
-}
-
 NewTable dictionaryTemplate() {
     NewTable t;
     t.kindByte = TABLE_KIND_DICTIONARY;
@@ -42,16 +30,14 @@ NewTable dictionaryTemplate() {
     t.writeCodes = ALL_CODES;
     t.exclusiveOnly = 1;
     t.tableName = "LEXKEEP";
-    DosDate today = dos_get_date();
-    std::snprintf(t.createDate, sizeof t.createDate, "%02u/%02u/%02u", static_cast<unsigned>(today.month) % 100,
-                  static_cast<unsigned>(today.day) % 100, static_cast<unsigned>(today.year) % 100);
-    std::snprintf(t.updateDate, sizeof t.updateDate, "%s", t.createDate);
+    table_today(t.createDate);
+    table_today(t.updateDate);
     t.fields = {
-        field("#MARK", FIELD_LOGICAL, 1, "Deletion mark"),
-        field("SPARE", FIELD_STRING, 9, "Not used"),
-        field("TAG", FIELD_STRING, 1, "Record tag"),
-        field("TERMLEN", FIELD_STRING, 1, "Length of the term"),
-        field("TEXT", FIELD_STRING, 52, "Term followed by its definition"),
+        new_open_field("#MARK", FIELD_LOGICAL, 1, "Deletion mark"),
+        new_open_field("SPARE", FIELD_STRING, 9, "Not used"),
+        new_open_field("TAG", FIELD_STRING, 1, "Record tag"),
+        new_open_field("TERMLEN", FIELD_STRING, 1, "Length of the term"),
+        new_open_field("TEXT", FIELD_STRING, 52, "Term followed by its definition"),
     };
     return t;
 }
