@@ -52,6 +52,10 @@ struct Table {
     bool sharedMode = false;
     uint8_t openMode = 0; // bit 1: exclusive
     std::string fileName;
+    // The file's name as the host spells it, resolved once at open: the
+    // pack and the lock reach the file by it, never a file whose name
+    // differs from it only in case.
+    std::string hostName;
     std::vector<uint8_t> recordBuffer;  // current record, unscrambled
     std::vector<uint8_t> descriptors;   // area unscrambled, offsets as stored
     std::vector<TableField> fields;     // descriptors with references resolved

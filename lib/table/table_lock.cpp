@@ -16,7 +16,7 @@ enum : int { REOPEN_TRIES = 16 };
 // (whose lock goes with it).  A shared table holds no window, so nothing
 // written is dropped.
 bool reopen_current_file(Table* t) {
-    int fresh = dos_open(t->fileName.c_str(), DOS_READWRITE);
+    int fresh = dos_open(t->hostName.c_str(), DOS_READWRITE);
     if (fresh < 0) return false;
     dos_close(t->fileHandle);
     t->fileHandle = fresh;
@@ -35,7 +35,7 @@ int table_lock(Table* t, bool* reopened) {
     }
     for (int tries = 0; tries < REOPEN_TRIES; ++tries) {
         if (dos_lock(t->fileHandle) != 0) return fail(TE_WRITE);
-        if (!t->sharedMode || dos_handle_has_name(t->fileHandle, t->fileName.c_str())) {
+        if (!t->sharedMode || dos_handle_has_name(t->fileHandle, t->hostName.c_str())) {
             t->lockDepth = 1;
             return 0;
         }

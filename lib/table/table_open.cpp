@@ -100,6 +100,7 @@ Table* load_table(const std::string& path, int kind, int mode, uint8_t* header, 
         t->descriptors.resize(descriptorLength);
         t->recordBuffer.assign(recordLength + 1, 0); // never empty
         t->fileName = path;
+        t->hostName = dos_host_path(path.c_str());
     } catch (const std::bad_alloc&) {
         fail(TE_NO_MEMORY);
         return nullptr;

@@ -77,7 +77,7 @@ bool write_like(Table* t, int handle) {
 // own folder (so that putting it in place is one rename), opened as a
 // table.  Null with the error set, nothing left behind.
 Table* make_copy(Table* t, std::string* tempName) {
-    int handle = create_temporary_file(t->fileName.c_str(), "ztmp", tempName);
+    int handle = create_temporary_file(t->hostName.c_str(), "ztmp", tempName);
     if (handle < 0) {
         fail(TE_CANNOT_OPEN);
         return nullptr;
@@ -100,7 +100,7 @@ bool put_copy_in_place(Table* t, Table* temp, const std::string& tempName) {
     uint8_t copyHeader[HEADER_SIZE];
     std::copy(temp->header, temp->header + HEADER_SIZE, copyHeader);
     if (!close_and_free(temp)) failed = true;
-    if (failed || replace_file(t->fileName.c_str(), tempName.c_str(), nullptr, nullptr) != 0) {
+    if (failed || replace_file(t->hostName.c_str(), tempName.c_str(), nullptr, nullptr) != 0) {
         dos_delete(tempName.c_str());
         return false;
     }
@@ -155,7 +155,7 @@ int table_pack(TableHandle t) {
     }
     t->lockDepth = 0; // the lock goes with the handle of the replaced file
     dos_close(t->fileHandle);
-    t->fileHandle = dos_open(t->fileName.c_str(), DOS_READWRITE);
+    t->fileHandle = dos_open(t->hostName.c_str(), DOS_READWRITE);
     if (t->fileHandle < 0) {
         close_and_free(t);
         fail(TE_CANNOT_OPEN);

@@ -281,3 +281,41 @@ TEST_F(TableTest, FailedCloseIsReportedAndStillFreesTheTable) {
         EXPECT_EQ(names_in(path("c.itb")), (std::vector<std::string>{"KEEP"}));
     }
 }
+
+// The pack reaches the table by the spelling its open resolved: a file
+// whose name differs only in case, made while the table is open, is left
+// alone.
+TEST_F(TableTest, PackKeepsToTheSpellingTheOpenFound) {
+    write_fixture_table(path("P.ITB"), marked_table({0, 1, 0}));
+    TableHandle h = table_open(17, path("p.itb").c_str(), TABLE_READWRITE, 0);
+    ASSERT_NE(h, nullptr);
+    write_file_bytes(path("p.itb"), {'t', 'w', 'i', 'n'});
+    ASSERT_EQ(table_pack(h), 0);
+    ASSERT_EQ(table_discard(h), 0);
+    EXPECT_EQ(names_in(path("P.ITB")), (std::vector<std::string>{"R1", "R3"}));
+    EXPECT_EQ(read_file_bytes(path("p.itb")), (std::vector<uint8_t>{'t', 'w', 'i', 'n'}));
+}
+
+// A shared table whose file another program packed: its next append goes
+// into the packed file under the name, and a change to a record it made
+// current in the old file is refused (its number now stands for another
+// record), so no record is lost into the old file or put in another's
+// place.
+TEST_F(TableTest, WriterOfAPackedSharedTableWritesIntoTheNewFile) {
+    write_fixture_table(path("s.itb"), marked_table({1, 0, 0}));
+    TableHandle writer = table_open(17, path("s.itb").c_str(), TABLE_READWRITE, 0);
+    TableHandle packer = table_open(17, path("s.itb").c_str(), TABLE_READWRITE, 0);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_NE(packer, nullptr);
+    ASSERT_EQ(table_goto(writer, 2, GOTO_RECORD), 0); // R2, record 1 once packed
+    ASSERT_EQ(table_pack(packer), 0);
+    ASSERT_EQ(table_discard(packer), 0);
+
+    ASSERT_EQ(table_put_field(writer, "NAME", "CHANGED"), 0);
+    ASSERT_EQ(table_append(writer, nullptr), -1) << "the stale change is written first";
+    EXPECT_EQ(table_error(0), TE_WRITE);
+    ASSERT_EQ(table_append(writer, nullptr), 0);
+    ASSERT_EQ(table_put_field(writer, "NAME", "ADDED"), 0);
+    ASSERT_EQ(table_close(writer), 0);
+    EXPECT_EQ(names_in(path("s.itb")), (std::vector<std::string>{"R2", "R3", "ADDED"}));
+}
