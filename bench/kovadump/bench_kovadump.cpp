@@ -33,18 +33,21 @@ struct Outcome {
     int status = -1;
 };
 
-// Runs a program in `dir` with standard input from `input` (or none) and
-// standard output and error thrown away.
-Outcome run(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "") {
+// Runs a program in `dir` with standard input from `input` (or none),
+// standard output to `output` (or thrown away) and standard error thrown
+// away.
+Outcome run(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "",
+            const std::string& output = "") {
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
         std::FILE* in = std::fopen(input.empty() ? "/dev/null" : input.c_str(), "r");
+        std::FILE* out = std::fopen(output.empty() ? "/dev/null" : output.c_str(), "w");
         std::FILE* null = std::fopen("/dev/null", "w");
-        if (in == nullptr || null == nullptr) _exit(127);
+        if (in == nullptr || out == nullptr || null == nullptr) _exit(127);
         dup2(fileno(in), 0);
-        dup2(fileno(null), 1);
+        dup2(fileno(out), 1);
         dup2(fileno(null), 2);
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -119,6 +122,13 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+long line_count(const fs::path& path) {
+    std::ifstream in(path);
+    long lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+}
+
 void fail(const char* what) {
     std::fprintf(stderr, "bench_kovadump: %s\n", what);
     std::exit(1);
@@ -143,15 +153,25 @@ int main() {
         std::printf("sqlite3 is not installed: no comparison (Debian: apt-get install sqlite3)\n");
     }
 
+    const std::vector<std::string> kovadump = {KOVADUMP_PROGRAM, "--csv", "LARGE.ITB"};
+    const std::vector<std::string> sqlite3 = {"sqlite3", "-csv", "-header", "data.db",
+                                              "SELECT ID, NAME, OK, CITY, AMOUNT FROM t;"};
+    // Both give the header line and one line per record.
+    if (run(dir, kovadump, "", (dir / "kova.csv").string()).status != 0) fail("kovadump failed");
+    if (line_count(dir / "kova.csv") != RECORDS + 1) fail("kovadump wrote another number of lines");
+    if (haveSqlite && (run(dir, sqlite3, "", (dir / "sqlite.csv").string()).status != 0 ||
+                       line_count(dir / "sqlite.csv") != RECORDS + 1))
+        fail("sqlite3 gave another number of lines");
+
     std::vector<double> kova, sqlite, ratio;
     long largeRss = 0;
     for (int i = 0; i < ROUNDS; ++i) {
-        Outcome k = run(dir, {KOVADUMP_PROGRAM, "--csv", "LARGE.ITB"});
+        Outcome k = run(dir, kovadump);
         if (k.status != 0) fail("kovadump failed");
         kova.push_back(k.seconds);
         largeRss = std::max(largeRss, k.maxRssKb);
         if (!haveSqlite) continue;
-        Outcome s = run(dir, {"sqlite3", "-csv", "-header", "data.db", "SELECT ID, NAME, OK, CITY, AMOUNT FROM t;"});
+        Outcome s = run(dir, sqlite3);
         if (s.status != 0) fail("sqlite3 failed");
         sqlite.push_back(s.seconds);
         ratio.push_back(k.seconds / s.seconds);
