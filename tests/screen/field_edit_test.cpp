@@ -190,8 +190,11 @@ TEST_F(FieldEdit, NumbersInAndOut) {
         {"point typed where the picture has none", FLD_REAL, 0.0, "ddddd", "1.5" + ENTER, "  1.5"},
     };
     for (const Case& c : cases) {
-        int16_t s = static_cast<int16_t>(c.value);
-        uint16_t u = static_cast<uint16_t>(c.value);
+        // Through a wide integer: a double outside the 16-bit range would
+        // not convert.
+        const int32_t whole = static_cast<int32_t>(c.value);
+        int16_t s = static_cast<int16_t>(whole);
+        uint16_t u = static_cast<uint16_t>(whole);
         const void* v = c.type == FLD_INT        ? static_cast<const void*>(&s)
                         : c.type == FLD_UNSIGNED ? static_cast<const void*>(&u)
                                                  : static_cast<const void*>(&c.value);
