@@ -265,7 +265,9 @@ static int begin_append(Table* t, bool testAccess) {
 int table_append_copy(TableHandle t, const uint8_t* bytes) {
     if (!table_kind_ok(t)) return -1;
     if (begin_append(t, false) != 0) return -1;
-    std::memcpy(t->recordBuffer.data(), bytes, record_length(t));
+    // A table without stored fields has records of no bytes, which the
+    // caller may hand over as a null pointer.
+    if (record_length(t) > 0) std::memcpy(t->recordBuffer.data(), bytes, record_length(t));
     t->recordModified = true;
     return 0;
 }
