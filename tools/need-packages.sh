@@ -3,6 +3,7 @@
 #
 #   tools/need-packages.sh run      a C++ compiler, CMake and make
 #   tools/need-packages.sh test     the same, and GoogleTest, tmux, ninja, python3
+#   tools/need-packages.sh fuzz     clang and its sanitizer and libFuzzer runtimes
 #   tools/need-packages.sh format   clang-format
 #   tools/need-packages.sh package  dpkg-shlibdeps, which finds the package's dependencies
 #
@@ -35,11 +36,20 @@ what() {
     ninja-build) echo "ninja" ;;
     libgtest-dev) echo "GoogleTest, headers and libraries" ;;
     dpkg-dev) echo "dpkg-shlibdeps" ;;
+    libclang-rt-14-dev) echo "clang's sanitizer and libFuzzer runtime libraries" ;;
     *) echo "$1" ;;
     esac
 }
 
 have_compiler() { have c++ || have g++ || have clang++; }
+
+have_fuzzer_runtime() {
+    have clang++ || return 1
+    for lib in "$(clang++ -print-runtime-dir 2>/dev/null)"/libclang_rt.fuzzer-*.a; do
+        [ -f "$lib" ] && return 0
+    done
+    return 1
+}
 
 case "${1:-}" in
 run)
@@ -56,6 +66,10 @@ test)
     need tmux have tmux
     need python3 have python3
     ;;
+fuzz)
+    need clang have clang++
+    need libclang-rt-14-dev have_fuzzer_runtime
+    ;;
 format)
     need clang-format have clang-format
     ;;
@@ -63,7 +77,7 @@ package)
     need dpkg-dev have dpkg-shlibdeps
     ;;
 *)
-    echo "usage: $0 run|test|format|package" >&2
+    echo "usage: $0 run|test|fuzz|format|package" >&2
     exit 2
     ;;
 esac

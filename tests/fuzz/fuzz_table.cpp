@@ -1,0 +1,116 @@
+// Fuzz target: a data table file of any kind, worked through as a program
+// does: opened shared and read (information, fields, every record and every
+// stored field), then opened exclusively and changed (every field put, a
+// record appended) and packed.  The file is a copy in the scratch folder.
+#include "fuzz_scratch.h"
+#include "fuzz_targets.h"
+
+#include "table/table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kTableName[] = "fuzz.itb";
+
+// Every field's name, NUL-terminated.
+std::vector<std::string> field_names(TableHandle t, const TableInfo& info) {
+    std::vector<FieldInfo> fields(info.fieldCount);
+    std::vector<std::string> names;
+    if (table_fields(t, fields.data()) != 0) return names;
+    for (const FieldInfo& f : fields) names.emplace_back(f.name, strnlen(f.name, sizeof f.name));
+    return names;
+}
+
+// Records worth visiting: those the file holds, and a few past its end.
+int32_t visit_limit(const TableInfo& info, size_t fileSize) {
+    const size_t length = std::max<size_t>(info.recordLength, 1);
+    const size_t held = fileSize > info.dataOffset ? (fileSize - info.dataOffset) / length : 0;
+    return static_cast<int32_t>(std::min<size_t>(held + 4, 4096));
+}
+
+// The widest field, so one buffer holds any field's value (a logical field
+// is read from two bytes).
+size_t value_room(TableHandle t, const std::vector<std::string>& names) {
+    size_t room = 2;
+    for (const std::string& name : names) {
+        const TableField* f = table_find_field(t, name.c_str());
+        if (f != nullptr) room = std::max<size_t>(room, f->width);
+    }
+    return room;
+}
+
+bool read_all(size_t fileSize) {
+    TableHandle t = table_open(0, kTableName, TABLE_READONLY, 0);
+    if (t == nullptr) return false;
+    TableInfo info;
+    if (table_info(t, &info) == 0) {
+        const std::vector<std::string> names = field_names(t, info);
+        // The read structure holds every stored field, types 1 and 3 at even
+        // offsets: at most one byte of padding per field.
+        std::vector<uint8_t> record(info.recordLength + info.fieldCount + 2u);
+        std::vector<uint8_t> value(value_room(t, names));
+        const int32_t limit = visit_limit(info, fileSize);
+        for (int32_t n = 0; n < limit && table_goto(t, 1, GOTO_FORWARD) == 0; ++n) {
+            table_read(t, record.data());
+            for (const std::string& name : names) table_get_field(t, name.c_str(), value.data());
+        }
+        table_goto(t, 1, GOTO_FROM_END);
+        table_goto(t, 1, GOTO_BACK);
+    }
+    table_close(t);
+    return true;
+}
+
+void change_and_pack(const uint8_t* data, size_t size) {
+    TableHandle t = table_open(0, kTableName, TABLE_READWRITE, 1);
+    if (t == nullptr) return;
+    TableInfo info;
+    if (table_info(t, &info) != 0) {
+        table_discard(t);
+        return;
+    }
+    const std::vector<std::string> names = field_names(t, info);
+    // Values to put: the input's own bytes, which hold every kind of text
+    // and number a file holds.
+    std::vector<uint8_t> value(value_room(t, names), 0);
+    std::copy(data, data + std::min(size, value.size()), value.begin());
+    if (table_goto(t, 1, GOTO_RECORD) == 0)
+        for (const std::string& name : names) table_put_field(t, name.c_str(), value.data());
+    // A record is appended after the last one the header counts.  When the
+    // header counts more than the file holds, that leaves a hole of zero
+    // records which the pack would then copy one by one: such a table is
+    // packed without the append.
+    std::vector<uint8_t> record(info.recordLength + info.fieldCount + 2u);
+    std::copy(data, data + std::min(size, record.size()), record.begin());
+    if (info.recordCount < visit_limit(info, size) && table_append(t, record.data()) == 0)
+        for (const std::string& name : names) table_put_field(t, name.c_str(), value.data());
+    const int packed = table_pack(t);
+    if (packed == -3) return; // the handle is gone
+    const int closed = table_close(t);
+    // A pack that says it succeeded left a table the engine opens again.
+    if (packed == 0 && closed == 0) {
+        TableHandle again = table_open(0, kTableName, TABLE_READONLY, 0);
+        if (again == nullptr) fuzz_rule_broken("a packed table opens again");
+        table_close(again);
+    }
+}
+
+} // namespace
+
+bool fuzz_table(const uint8_t* data, size_t size) {
+    fuzz_scratch_enter();
+    fuzz_scratch_write(kTableName, data, size);
+    table_reset_engine_state();
+    access_set_codes(0xFFFF, 0xFFFF);
+    const bool opened = read_all(size);
+    table_reset_engine_state();
+    access_set_codes(0xFFFF, 0xFFFF);
+    change_and_pack(data, size);
+    table_reset_engine_state();
+    fuzz_scratch_clear();
+    return opened;
+}
