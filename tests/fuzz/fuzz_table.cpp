@@ -16,13 +16,24 @@ namespace {
 
 const char kTableName[] = "fuzz.itb";
 
-// Every field's name, NUL-terminated.
-std::vector<std::string> field_names(TableHandle t, const TableInfo& info) {
-    std::vector<FieldInfo> fields(info.fieldCount);
+// Every field's name, NUL-terminated, and room for the value of any field
+// (a logical field is read from two bytes).  Two fields may share a name,
+// and the look-up by name may find either, so the room is that of the
+// widest field of all.
+struct Fields {
     std::vector<std::string> names;
-    if (table_fields(t, fields.data()) != 0) return names;
-    for (const FieldInfo& f : fields) names.emplace_back(f.name, strnlen(f.name, sizeof f.name));
-    return names;
+    size_t room = 2;
+};
+
+Fields fields_of(TableHandle t, const TableInfo& info) {
+    std::vector<FieldInfo> fields(info.fieldCount);
+    Fields result;
+    if (table_fields(t, fields.data()) != 0) return result;
+    for (const FieldInfo& f : fields) {
+        result.names.emplace_back(f.name, strnlen(f.name, sizeof f.name));
+        result.room = std::max<size_t>(result.room, f.width);
+    }
+    return result;
 }
 
 // Records worth visiting: those the file holds, and a few past its end.
@@ -32,31 +43,20 @@ int32_t visit_limit(const TableInfo& info, size_t fileSize) {
     return static_cast<int32_t>(std::min<size_t>(held + 4, 4096));
 }
 
-// The widest field, so one buffer holds any field's value (a logical field
-// is read from two bytes).
-size_t value_room(TableHandle t, const std::vector<std::string>& names) {
-    size_t room = 2;
-    for (const std::string& name : names) {
-        const TableField* f = table_find_field(t, name.c_str());
-        if (f != nullptr) room = std::max<size_t>(room, f->width);
-    }
-    return room;
-}
-
 bool read_all(size_t fileSize) {
     TableHandle t = table_open(0, kTableName, TABLE_READONLY, 0);
     if (t == nullptr) return false;
     TableInfo info;
     if (table_info(t, &info) == 0) {
-        const std::vector<std::string> names = field_names(t, info);
+        const Fields fields = fields_of(t, info);
         // The read structure holds every stored field, types 1 and 3 at even
         // offsets: at most one byte of padding per field.
         std::vector<uint8_t> record(info.recordLength + info.fieldCount + 2u);
-        std::vector<uint8_t> value(value_room(t, names));
+        std::vector<uint8_t> value(fields.room);
         const int32_t limit = visit_limit(info, fileSize);
         for (int32_t n = 0; n < limit && table_goto(t, 1, GOTO_FORWARD) == 0; ++n) {
             table_read(t, record.data());
-            for (const std::string& name : names) table_get_field(t, name.c_str(), value.data());
+            for (const std::string& name : fields.names) table_get_field(t, name.c_str(), value.data());
         }
         table_goto(t, 1, GOTO_FROM_END);
         table_goto(t, 1, GOTO_BACK);
@@ -73,13 +73,13 @@ void change_and_pack(const uint8_t* data, size_t size) {
         table_discard(t);
         return;
     }
-    const std::vector<std::string> names = field_names(t, info);
+    const Fields fields = fields_of(t, info);
     // Values to put: the input's own bytes, which hold every kind of text
     // and number a file holds.
-    std::vector<uint8_t> value(value_room(t, names), 0);
+    std::vector<uint8_t> value(fields.room, 0);
     std::copy(data, data + std::min(size, value.size()), value.begin());
     if (table_goto(t, 1, GOTO_RECORD) == 0)
-        for (const std::string& name : names) table_put_field(t, name.c_str(), value.data());
+        for (const std::string& name : fields.names) table_put_field(t, name.c_str(), value.data());
     // A record is appended after the last one the header counts.  When the
     // header counts more than the file holds, that leaves a hole of zero
     // records which the pack would then copy one by one: such a table is
@@ -87,7 +87,7 @@ void change_and_pack(const uint8_t* data, size_t size) {
     std::vector<uint8_t> record(info.recordLength + info.fieldCount + 2u);
     std::copy(data, data + std::min(size, record.size()), record.begin());
     if (info.recordCount < visit_limit(info, size) && table_append(t, record.data()) == 0)
-        for (const std::string& name : names) table_put_field(t, name.c_str(), value.data());
+        for (const std::string& name : fields.names) table_put_field(t, name.c_str(), value.data());
     const int packed = table_pack(t);
     if (packed == -3) return; // the handle is gone
     const int closed = table_close(t);
