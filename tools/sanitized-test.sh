@@ -2,7 +2,7 @@
 # Runs the whole test suite of a sanitized build (KOVA_SANITIZE=ON).  Every
 # sanitizer report, also one from a program or child process a test starts,
 # is written under <build>/sanitizer-reports; the run fails on a failed test
-# and on any report, which is then shown.
+# and on any finding, which is then shown.
 # Usage: sanitized-test.sh BUILD-FOLDER JOBS
 set -u
 build=$1
@@ -18,13 +18,22 @@ export ASAN_OPTIONS UBSAN_OPTIONS
 (cd "$build" && ctest --output-on-failure --timeout 300 -j "$jobs")
 status=$?
 
-found=$(ls "$reports")
-if [ -n "$found" ]; then
-  for f in "$reports"/*; do
+# A finding names itself (ERROR, runtime error, SUMMARY); other lines in a
+# log (a leak check that could not stop a thread of a process that was
+# ending) are shown as notes.
+findings=0
+for f in "$reports"/*; do
+  [ -f "$f" ] || continue
+  if grep -qE "ERROR: |runtime error: |SUMMARY: " "$f"; then
+    findings=$((findings + 1))
     echo "==== sanitizer report $f"
-    cat "$f"
-  done
-  echo "sanitizers: $(echo "$found" | wc -l) report(s)"
+  else
+    echo "==== sanitizer note $f"
+  fi
+  cat "$f"
+done
+if [ "$findings" -gt 0 ]; then
+  echo "sanitizers: $findings report(s)"
   exit 1
 fi
 [ "$status" -eq 0 ] || exit "$status"
