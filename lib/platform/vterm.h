@@ -15,8 +15,10 @@
 // With inputIsDevice false the input plays a redirected standard input: fed
 // bytes are passed on unchanged.
 //
-// When the script is used up and the program waits (con_wait_input) the idle
-// hook runs, if one is set; it may look at the screen and feed more input and
+// Every byte of the script reaches the program: a burst that gives no key
+// (a sequence without a PC key, a dropped byte, a report no handler takes)
+// is passed over to the next.  When the whole script is used up and the
+// program waits (con_wait_input) the idle hook runs, if one is set; it may look at the screen and feed more input and
 // returns true to go on.  Without a hook, or when it returns false, the input
 // has ended: con_wait_input returns -1 and con_input_ended() is true.
 //
