@@ -9,8 +9,6 @@
 
 namespace {
 
-enum : int { MODE_DEFAULT_EXTENSION = 0x0C, MODE_EXTENSION_ONLY = 0x50 };
-
 // The table kind in the file's first byte; -1 with the engine's error
 // code when it cannot be read or is no table kind.
 int file_table_kind(const char* path) {
@@ -41,7 +39,7 @@ OpenFailure open_table(const char* name, OpenTable& out) {
     // file, which must not be shown in its place.
     if (!file_name_kept_whole(name)) return OpenFailure::Name;
     char path[FILE_NAME_MAX + 1];
-    build_file_name(path, MODE_DEFAULT_EXTENSION, name, "itb");
+    build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, name, "itb");
     if (!file_name_kept_whole(path)) return OpenFailure::Name;
     // Opened as the kind it is: kind 0 would make any table's security
     // bytes the installation's security value.
@@ -60,7 +58,7 @@ std::string open_failure_text(OpenFailure failure, const char* name) {
     case OpenFailure::Name: return "not a DOS name (8 letters, a dot and 3): the engine would read another file";
     case OpenFailure::NoExtension:
         return std::string("a table's name needs an extension: the engine reads ") +
-               build_file_name(nullptr, MODE_DEFAULT_EXTENSION, name, "itb");
+               build_file_name(nullptr, FILE_NAME_DEFAULT_EXTENSION, name, "itb");
     case OpenFailure::Engine: return table_error_text(table_error(0));
     case OpenFailure::None: break;
     }
@@ -74,7 +72,7 @@ void close_table(OpenTable& open) {
 
 bool name_has_extension(const char* name) {
     char extension[FILE_NAME_MAX + 1];
-    build_file_name(extension, MODE_EXTENSION_ONLY, name);
+    build_file_name(extension, FILE_NAME_EXTENSION_ONLY, name);
     return extension[0] != '\0';
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-enum : int { MODE_DEFAULT_EXTENSION = 0x0C, WRITTEN_TERM_WIDTH = 32 };
+enum : int { WRITTEN_TERM_WIDTH = 32 };
 
 const char ALLOWED_PUNCTUATION[] = "$#&@!%()-{'`~^_}";
 
@@ -47,7 +47,7 @@ bool promptForFile(Open open) {
         if (promptField(lk.fileNameBuffer, FileNameBox, FILE_NAME_BUFFER_SIZE - 1, "File Name") == FABORT) return false;
         if (!checkFileName(lk.fileNameBuffer)) continue;
         char path[FILE_NAME_MAX + 1];
-        build_file_name(path, MODE_DEFAULT_EXTENSION, lk.fileNameBuffer, "idf");
+        build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, lk.fileNameBuffer, "idf");
         if (open(path)) return true;
     }
 }

@@ -13,8 +13,6 @@
 
 namespace {
 
-enum : int { MODE_DEFAULT_EXTENSION = 0x0C, MODE_REPLACE_EXTENSION = 0x08 };
-
 const char TEMPLATE_NAME[] = "lexkeep.edf";
 
 TableHandle openTable(const std::string& path) {
@@ -144,7 +142,7 @@ std::vector<uint32_t> insertionOrder(const std::vector<const std::string*>& keys
 
 std::string backupPathOf(const std::string& dictionaryPath) {
     char path[FILE_NAME_MAX + 1];
-    build_file_name(path, MODE_REPLACE_EXTENSION, dictionaryPath.c_str(), "dbk");
+    build_file_name(path, FILE_NAME_REPLACE_EXTENSION, dictionaryPath.c_str(), "dbk");
     return path;
 }
 
@@ -154,7 +152,7 @@ TableHandle openDictionary(const char* name) {
         const char* proper = nameProper(name);
         if (proper == nullptr) return nullptr;
         char path[FILE_NAME_MAX + 1];
-        build_file_name(path, MODE_DEFAULT_EXTENSION, proper, "dic");
+        build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, proper, "dic");
         store.dictionaryPath = path;
     }
     TableHandle table = openTable(store.dictionaryPath);

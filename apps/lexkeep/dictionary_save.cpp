@@ -16,8 +16,6 @@
 
 namespace {
 
-enum : int { MODE_FOLDER_ONLY = 0x44 };
-
 const char TEMPLATE_NAME[] = "lexkeep.edf";
 const char OPEN_FAILED[] = "Can't open or create dictionary";
 
@@ -54,7 +52,7 @@ void fillRecord(uint8_t* record, const DictionaryEntry& entry) {
 // none could be made.
 std::string makeTemporaryFile(const std::string& dictionaryPath) {
     char folder[FILE_NAME_MAX + 1];
-    build_file_name(folder, MODE_FOLDER_ONLY, dictionaryPath.c_str());
+    build_file_name(folder, FILE_NAME_DIRECTORY_ONLY, dictionaryPath.c_str());
     char base[FILE_NAME_MAX + 1];
     std::string temp = std::string(folder) + temporary_name(base, "lexk");
     int handle = dos_create_new(temp.c_str());

@@ -18,7 +18,6 @@ namespace {
 TableFieldsState g_fields;
 
 enum : int {
-    MODE_DEFAULT_EXTENSION = 0x0C,
     FIELD_NAME_COLUMN = 2, // column offset of a name in TableListBox
     LABEL_ROOM = 15,       // label characters between the box's corners
 };
@@ -54,7 +53,7 @@ std::string tablePath(const char* typed) {
     while (isWhiteSpace(*typed)) ++typed;
     if (!file_name_kept_whole(typed)) return std::string();
     char path[FILE_NAME_MAX + 1];
-    build_file_name(path, MODE_DEFAULT_EXTENSION, typed, "itb");
+    build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, typed, "itb");
     return path;
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum : int { CTRL_Z = 26, MODE_NEW_BASE_NO_EXTENSION = 0x84 };
+enum : int { CTRL_Z = 26 };
 enum : size_t { WRITE_BLOCK = 8192 };
 
 } // namespace
@@ -78,7 +78,7 @@ TextWriter::~TextWriter() { abandon(); }
 bool TextWriter::open(const char* target) {
     abandon();
     char temp[FILE_NAME_MAX + 1];
-    build_file_name(temp, MODE_NEW_BASE_NO_EXTENSION, target, "fcpyXXXX");
+    build_file_name(temp, FILE_NAME_NEW_BASE_NO_EXTENSION, target, "fcpyXXXX");
     if (unique_temp_name(temp) == nullptr) return false;
     temp_ = temp;
     target_ = target;

@@ -48,15 +48,6 @@ enum : uint8_t {
 
 enum { OLD_SETTINGS_SIZE = 350 };
 
-enum { MODE_DEFAULT_EXTENSION = 0x0C };
-
-enum {
-    MESSAGE_READ_ERROR = 9,
-    MESSAGE_WRITE_ERROR = 10,
-    MESSAGE_NO_MEMORY = 38,
-    MESSAGE_CANNOT_OPEN = 46,
-};
-
 // The older block's bytes over the defaults of the settings table.
 bool convert_settings(IcfConversion& conv, uint8_t tag) {
     uint16_t length = OLD_SETTINGS_SIZE;
@@ -140,9 +131,9 @@ int abandon(IcfConversion& conv, const char* source, const char* temporary) {
     close_file(conv.out.handle);
     dos_delete(temporary);
     switch (conv.failure) {
-    case ICF_READ: print_message(MESSAGE_READ_ERROR, source); break;
-    case ICF_WRITE: print_message(MESSAGE_WRITE_ERROR, temporary); break;
-    default: print_message(MESSAGE_ERROR_IN_LOAD); break;
+    case ICF_READ: print_message(TE_READ, source); break;
+    case ICF_WRITE: print_message(TE_WRITE, temporary); break;
+    default: print_message(TE_ERROR_IN_LOAD); break;
     }
     return -1;
 }
@@ -150,7 +141,7 @@ int abandon(IcfConversion& conv, const char* source, const char* temporary) {
 int finish(IcfConversion& conv, const char* source, const char* temporary) {
     if (conv.failure != ICF_NONE && conv.failure != ICF_LOAD) return abandon(conv, source, temporary);
     const bool failed = conv.failure == ICF_LOAD;
-    if (failed) print_message(MESSAGE_ERROR_IN_LOAD);
+    if (failed) print_message(TE_ERROR_IN_LOAD);
     // A context file gets its end in every case; a template only when it
     // was converted whole.
     if (!(failed && conv.report)) {
@@ -170,7 +161,7 @@ void run_conversion(IcfConversion& conv, const char* temporary) {
         close_file(conv.in.handle);
         close_file(conv.out.handle);
         dos_delete(temporary);
-        ptoz_fatal(MESSAGE_NO_MEMORY);
+        ptoz_fatal(TE_NO_MEMORY);
     }
 }
 
@@ -189,22 +180,22 @@ bool kindStill(int handle, int kind) {
 
 int convicf(const char* name, int kind) {
     char source[FILE_NAME_MAX + 1];
-    build_file_name(source, MODE_DEFAULT_EXTENSION, name, "icf");
+    build_file_name(source, FILE_NAME_DEFAULT_EXTENSION, name, "icf");
     std::unique_ptr<IcfConversion> conv(new (std::nothrow) IcfConversion);
-    if (!conv) ptoz_fatal(MESSAGE_NO_MEMORY);
+    if (!conv) ptoz_fatal(TE_NO_MEMORY);
     conv->in.handle = dos_open(source, DOS_READ);
-    if (conv->in.handle < 0) ptoz_fatal(MESSAGE_CANNOT_OPEN);
+    if (conv->in.handle < 0) ptoz_fatal(TE_CANNOT_OPEN);
     ptoz_track_file(conv->in.handle);
     if (!kindStill(conv->in.handle, kind)) {
         close_file(conv->in.handle);
-        print_message(MESSAGE_CANNOT_OPEN, source);
+        print_message(TE_CANNOT_OPEN, source);
         return -1;
     }
     conv->out.handle = ptoz_create_temporary(source);
     const char* temporary = ptoz_temporary();
     if (conv->out.handle < 0) {
         close_file(conv->in.handle);
-        ptoz_fatal(MESSAGE_CANNOT_OPEN);
+        ptoz_fatal(TE_CANNOT_OPEN);
     }
     ptoz_track_file(conv->out.handle);
     // The converted file takes the source's place with its permissions.

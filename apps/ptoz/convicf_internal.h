@@ -35,6 +35,8 @@
 #ifndef KOVA_PTOZ_CONVICF_INTERNAL_H
 #define KOVA_PTOZ_CONVICF_INTERNAL_H
 
+#include "table/table.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -42,7 +44,6 @@
 enum { ICF_BUFFER_SIZE = 4096 };
 
 // "Error in LOAD": the message of every inconsistent file.
-enum { MESSAGE_ERROR_IN_LOAD = 76 };
 
 // Why a conversion stopped.
 enum IcfFailure : int {

@@ -32,7 +32,7 @@ uint16_t add_sum(uint16_t sum, const uint8_t* data, size_t count) {
 } // namespace
 
 void icf_fail_load(IcfConversion& conv, bool printNow) {
-    if (printNow || conv.report) print_message(MESSAGE_ERROR_IN_LOAD);
+    if (printNow || conv.report) print_message(TE_ERROR_IN_LOAD);
     if (conv.failure == ICF_NONE) conv.failure = ICF_LOAD;
 }
 

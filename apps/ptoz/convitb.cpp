@@ -23,8 +23,6 @@
 namespace {
 
 enum : int {
-    MODE_DEFAULT_EXTENSION = 0x0D,
-    MODE_BASE_NAME_ONLY = 0x14,
     KIND_OFFSET = 16,
     TABLE_NAME_MAX = 8,
 };
@@ -45,7 +43,7 @@ void cannotOpen(const char* name) { std::fprintf(stderr, "convitb: cannot open i
 
 std::string tableNameOf(const char* source) {
     char base[FILE_NAME_MAX + 1];
-    build_file_name(base, MODE_BASE_NAME_ONLY, source);
+    build_file_name(base, FILE_NAME_BASE_ONLY, source);
     std::string name(base, std::min<size_t>(std::strlen(base), TABLE_NAME_MAX));
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
@@ -222,7 +220,7 @@ bool writeConverted(int handle, const OldTable& old, const char* source) {
 
 int convertTable(const char* name, int kind) {
     char source[FILE_NAME_MAX + 1];
-    build_file_name(source, MODE_DEFAULT_EXTENSION, name, "itb");
+    build_file_name(source, FILE_NAME_DEFAULT_EXTENSION, name, "itb");
     OldFile file;
     file.handle = dos_open(source, DOS_READ);
     if (file.handle < 0) {

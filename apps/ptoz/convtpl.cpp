@@ -38,7 +38,7 @@ bool convtpl(IcfConversion& conv) {
             return false;
         }
         if (!icf_convert_variable(conv, true)) {
-            if (conv.wrongKind) print_message(MESSAGE_ERROR_IN_LOAD);
+            if (conv.wrongKind) print_message(TE_ERROR_IN_LOAD);
             return false;
         }
     }

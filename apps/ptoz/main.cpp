@@ -8,6 +8,7 @@
 #include "ptoz_state.h"
 
 #include "platform/dos_file.h"
+#include "table/table.h"
 #include "util/file_name.h"
 #include "util/program_options.h"
 
@@ -22,7 +23,6 @@ enum : int {
     CONVERTER_DIRECTORY_LIMIT = 66,
     ENTRY_NAME_MAX = 79,
     KIND_MASK = 0x7F,
-    MESSAGE_NO_MEMORY = 38,
 };
 
 struct Entry {
@@ -171,6 +171,6 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
-        ptoz_fatal(MESSAGE_NO_MEMORY);
+        ptoz_fatal(TE_NO_MEMORY);
     }
 }

@@ -7,14 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-// The texts of the catalogue the converter prints: the engine error codes
-// and its own message 76; every other slot is empty.
-const char* messageText(int number) { return number == 76 ? "Error in LOAD" : table_error_text(number); }
-
-} // namespace
-
 const char* const PTOZ_TEMPORARY = "ztmp_tmp.$$$";
 
 PtozState& ptoz_state() {
@@ -24,9 +16,9 @@ PtozState& ptoz_state() {
 
 void print_message(int number, const char* name) {
     if (name != nullptr)
-        std::fprintf(stderr, "%s: %s\n", messageText(number), name);
+        std::fprintf(stderr, "%s: %s\n", table_error_text(number), name);
     else
-        std::fprintf(stderr, "%s\n", messageText(number));
+        std::fprintf(stderr, "%s\n", table_error_text(number));
 }
 
 void ptoz_count_error() { ++ptoz_state().errorCount; }

@@ -10,8 +10,6 @@
 
 namespace {
 
-enum : int { MODE_REPLACE_EXTENSION = 0x08 };
-
 // The step that failed, as the diagnostics name it: the backup is kept by
 // a link (renamed onto the backup's name) or, without links, by a copy.
 const char* failedStep(const ReplaceResult& r) { return r.backupCopied ? "copy" : "rename"; }
@@ -35,7 +33,7 @@ const char* ptoz_temporary() { return ptoz_state().temporary.c_str(); }
 int replace_source(const char* source) {
     const char* converted = ptoz_temporary();
     char backup[FILE_NAME_MAX + 1];
-    build_file_name(backup, MODE_REPLACE_EXTENSION, source, "bak");
+    build_file_name(backup, FILE_NAME_REPLACE_EXTENSION, source, "bak");
     ptoz_begin_replacement();
     ReplaceResult r;
     const int result = replace_file(source, converted, backup, &r);

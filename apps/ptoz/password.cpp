@@ -15,13 +15,6 @@
 
 namespace {
 
-enum : int {
-    MODE_NO_DIRECTORY = 0x10,
-    MODE_DIRECTORY_ONLY = 0x44,
-    MODE_REPLACE_DIRECTORY = 0x20,
-    MODE_REPLACE_EXTENSION = 0x08,
-};
-
 // Equal without regard to letter case and to blanks or control characters
 // at the end of either name.
 bool sameName(const char* a, const char* b) {
@@ -62,16 +55,16 @@ void movePasswordFiles(const char* source, const char* current, const char* back
 
 void rename_password_file(const char* source) {
     char base[FILE_NAME_MAX + 1];
-    build_file_name(base, MODE_NO_DIRECTORY, source);
+    build_file_name(base, FILE_NAME_NO_DIRECTORY, source);
     if (!sameName(base, "ppass.igu")) return;
     std::fputs(" writing ZPASS.IGU - ", stderr);
 
     char directory[FILE_NAME_MAX + 1];
     char current[FILE_NAME_MAX + 1];
     char backup[FILE_NAME_MAX + 1];
-    build_file_name(directory, MODE_DIRECTORY_ONLY, source);
-    build_file_name(current, MODE_REPLACE_DIRECTORY, "zpass.igu", directory);
-    build_file_name(backup, MODE_REPLACE_EXTENSION, current, "bak");
+    build_file_name(directory, FILE_NAME_DIRECTORY_ONLY, source);
+    build_file_name(current, FILE_NAME_REPLACE_DIRECTORY, "zpass.igu", directory);
+    build_file_name(backup, FILE_NAME_REPLACE_EXTENSION, current, "bak");
     // An interrupt waits until the password file is in place.
     ptoz_begin_replacement();
     movePasswordFiles(source, current, backup);

@@ -18,7 +18,6 @@ enum {
     EXE_HEADER_SIZE = 28,
     MIN_ALLOC_OFFSET = 10,
     DEFAULT_SIZE = 2048,
-    MODE_DEFAULT_EXTENSION = 0x0C,
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
@@ -113,7 +112,7 @@ int main(int argc, char** argv) {
     if (!file_name_kept_whole(file)) {
         std::printf("### Trouble reading or writing file %s\n", file);
     } else {
-        build_file_name(name, MODE_DEFAULT_EXTENSION, file, "exe");
+        build_file_name(name, FILE_NAME_DEFAULT_EXTENSION, file, "exe");
         status = patchHeader(name, size);
     }
     if (std::fflush(stdout) != 0) status = 1;

@@ -23,7 +23,8 @@ enum : int {
     TABLE_CUSTOM_SECURITY = 0x80,
 };
 
-// Engine error codes: numbers of the product's message catalogue.
+// Engine error codes: numbers of the product's message catalogue, which
+// also holds the converter's own message 76.
 enum : int {
     TE_UNDEFINED_NAME = 3,
     TE_READ = 9,
@@ -35,6 +36,7 @@ enum : int {
     TE_NO_CURRENT = 49,
     TE_UNRECOGNIZED_TYPE = 56,
     TE_ACCESS_DENIED = 65,
+    TE_ERROR_IN_LOAD = 76, // an inconsistent context file or template (the converter's)
     TE_VIRTUAL_FIELD = 77,
 };
 
@@ -125,8 +127,8 @@ const TableField* table_field_at(TableHandle table, int index);
 
 // Process-wide state.  A non-zero argument sets; 0 only reads.
 int table_error(int code);
-// The message catalogue's text of an engine error code ("Access denied"
-// for 65); "" for a number that is no engine error code.
+// The message catalogue's text of a TE_ number ("Access denied" for 65);
+// "" for any other number.
 const char* table_error_text(int code);
 uint16_t access_read_codes(uint16_t codes);
 uint16_t access_write_codes(uint16_t codes);

@@ -14,7 +14,7 @@ void raise_update_count(Table* t) {
 }
 
 int write_at_start(Table* t, const uint8_t* bytes, size_t count) {
-    if (!seek_to(t->fileHandle, 0) || write_full(t->fileHandle, bytes, count) != static_cast<long>(count))
+    if (!seek_to(t->fileHandle, 0) || dos_write(t->fileHandle, bytes, count) != static_cast<long>(count))
         return fail(TE_WRITE);
     return 0;
 }
@@ -46,7 +46,7 @@ int prepare_header_write(Table* t, bool* flushed) {
 
 int header_refresh_shared(Table* t) {
     uint8_t scratch[HEADER_SIZE];
-    if (!seek_to(t->fileHandle, 0) || read_full(t->fileHandle, scratch, HEADER_SIZE) != static_cast<long>(HEADER_SIZE))
+    if (!seek_to(t->fileHandle, 0) || dos_read(t->fileHandle, scratch, HEADER_SIZE) != static_cast<long>(HEADER_SIZE))
         return fail(TE_READ);
     std::memcpy(t->header + HDR_RECORD_COUNT, scratch + HDR_RECORD_COUNT, 4);
     std::memcpy(t->header + HDR_UPDATE_COUNT, scratch + HDR_UPDATE_COUNT, 2);

@@ -141,9 +141,7 @@ inline int64_t record_offset(const Table* t, int32_t n) {
     return static_cast<int64_t>(data_offset(t)) + static_cast<int64_t>(n - 1) * record_length(t);
 }
 
-// File transfers that loop over partial transfers.
-long read_full(int handle, void* buffer, size_t count);
-long write_full(int handle, const void* buffer, size_t count);
+// Positions the file (dos_read and dos_write make whole transfers).
 bool seek_to(int handle, int64_t offset);
 
 // The advisory lock on the table's file (table_lock.cpp), held by shared-

@@ -35,7 +35,7 @@ bool access_granted(const uint8_t* header) {
 
 void set_table_name(Table* t) {
     char base[FILE_NAME_MAX + 1];
-    build_file_name(base, 0x14, t->fileName.c_str());
+    build_file_name(base, FILE_NAME_BASE_ONLY, t->fileName.c_str());
     size_t i = 0;
     for (; i < 8 && base[i] != 0; ++i)
         t->tableName[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(base[i])));
@@ -107,7 +107,7 @@ Table* load_table(const std::string& path, int kind, int mode, uint8_t* header, 
     }
     std::memcpy(t->headerAsRead, header, HEADER_SIZE);
     if (get2(header + HDR_BLOCK_SIZE) == 0) put2(header + HDR_BLOCK_SIZE, DEFAULT_BLOCK_SIZE);
-    if (read_full(handle, t->descriptors.data(), descriptorLength) != static_cast<long>(descriptorLength)) {
+    if (dos_read(handle, t->descriptors.data(), descriptorLength) != static_cast<long>(descriptorLength)) {
         fail(TE_READ);
         return nullptr;
     }
@@ -151,7 +151,7 @@ TableHandle table_open(int kind, const char* name, int flags, int exclusive) {
         return nullptr;
     }
     char path[FILE_NAME_MAX + 1];
-    build_file_name(path, 0x0C, name, "itb");
+    build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, name, "itb");
     int mode = exclusive ? 2 : 0;
 
     for (;;) {
@@ -162,7 +162,7 @@ TableHandle table_open(int kind, const char* name, int flags, int exclusive) {
             return nullptr;
         }
         uint8_t header[HEADER_SIZE];
-        if (read_full(file.handle, header, HEADER_SIZE) != static_cast<long>(HEADER_SIZE)) {
+        if (dos_read(file.handle, header, HEADER_SIZE) != static_cast<long>(HEADER_SIZE)) {
             fail(TE_READ);
             return nullptr;
         }

@@ -1,4 +1,4 @@
-// Process-wide engine state, kind dispatch and the file transfer helpers.
+// Process-wide engine state, kind dispatch and file positioning.
 #include "table/table_internal.h"
 
 #include "platform/dos_file.h"
@@ -42,6 +42,7 @@ const char* table_error_text(int code) {
     case TE_NO_CURRENT: return "No current record";
     case TE_UNRECOGNIZED_TYPE: return "Unrecognized type";
     case TE_ACCESS_DENIED: return "Access denied";
+    case TE_ERROR_IN_LOAD: return "Error in LOAD";
     case TE_VIRTUAL_FIELD: return "Cannot write to a virtual field";
     default: return "";
     }
@@ -68,29 +69,6 @@ uint16_t table_set_security_value(uint16_t value) {
     uint16_t previous = engine().securityValue;
     engine().securityValue = value;
     return previous;
-}
-
-long read_full(int handle, void* buffer, size_t count) {
-    auto* p = static_cast<uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < count) {
-        long got = dos_read(handle, p + done, count - done);
-        if (got < 0) return done > 0 ? static_cast<long>(done) : -1;
-        if (got == 0) break;
-        done += static_cast<size_t>(got);
-    }
-    return static_cast<long>(done);
-}
-
-long write_full(int handle, const void* buffer, size_t count) {
-    const auto* p = static_cast<const uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < count) {
-        long put = dos_write(handle, p + done, count - done);
-        if (put <= 0) break;
-        done += static_cast<size_t>(put);
-    }
-    return static_cast<long>(done);
 }
 
 bool seek_to(int handle, int64_t offset) { return dos_seek(handle, static_cast<long>(offset), DOS_SEEK_SET) == offset; }

@@ -5,6 +5,8 @@
 #include "table/security.h"
 #include "table/table_internal.h"
 
+#include "platform/dos_file.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -22,7 +24,7 @@ bool window_holds(const RecordStore& s, int32_t n) { return s.count > 0 && n >= 
 long read_direct(Table* t, int32_t n, uint8_t* plain) {
     const unsigned length = record_length(t);
     if (!seek_to(t->fileHandle, record_offset(t, n))) return 0;
-    long got = read_full(t->fileHandle, plain, length);
+    long got = dos_read(t->fileHandle, plain, length);
     if (got == static_cast<long>(length) && t->effectiveKey != 0) unscramble(plain, length, t->effectiveKey);
     return got;
 }
@@ -37,7 +39,7 @@ void fill_window(Table* t, int32_t n) {
     s.first = first;
     s.count = 0;
     if (!seek_to(t->fileHandle, record_offset(t, first))) return;
-    long got = read_full(t->fileHandle, s.data.data(), static_cast<size_t>(s.capacity) * length);
+    long got = dos_read(t->fileHandle, s.data.data(), static_cast<size_t>(s.capacity) * length);
     if (got > 0) s.count = static_cast<int32_t>(got / length);
 }
 
@@ -86,7 +88,7 @@ int store_write(Table* t, int32_t n) {
         }
         if (t->effectiveKey != 0) scramble(plain, length, t->effectiveKey);
         bool written = seek_to(t->fileHandle, record_offset(t, n)) &&
-                       write_full(t->fileHandle, plain, length) == static_cast<long>(length);
+                       dos_write(t->fileHandle, plain, length) == static_cast<long>(length);
         if (t->effectiveKey != 0) unscramble(plain, length, t->effectiveKey);
         if (!written) return fail(TE_WRITE);
         t->recordsOnDisk = std::max(t->recordsOnDisk, n);
@@ -120,7 +122,7 @@ int store_flush(Table* t) {
     s.dirtyFirst = s.dirtyEnd = 0;
     const size_t bytes = (static_cast<size_t>(last - first) + 1) * record_length(t);
     bool written = seek_to(t->fileHandle, record_offset(t, first)) &&
-                   write_full(t->fileHandle, slot(t, first), bytes) == static_cast<long>(bytes);
+                   dos_write(t->fileHandle, slot(t, first), bytes) == static_cast<long>(bytes);
     if (!written) {
         // The window no longer matches the file, and records that did not
         // reach it must not stay counted.  A current record still only in

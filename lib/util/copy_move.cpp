@@ -7,7 +7,7 @@
 
 namespace {
 
-enum : int { COPY_BLOCK = 1024, MODE_NEW_BASE_NO_EXTENSION = 0x84 };
+enum : int { COPY_BLOCK = 1024 };
 const char COPY_TEMPLATE[] = "fcpyXXXX";
 
 // Copies every byte of `from` to `to`: true when all were written.
@@ -34,7 +34,7 @@ size_t folderLength(const char* name) {
 // name: cut, it would lie in some other folder or could name a file of the
 // user's.  `made` tells whether a new file of that name was created.
 bool copyTempName(char* temp, const char* destination, bool& made) {
-    build_file_name(temp, MODE_NEW_BASE_NO_EXTENSION, destination, COPY_TEMPLATE);
+    build_file_name(temp, FILE_NAME_NEW_BASE_NO_EXTENSION, destination, COPY_TEMPLATE);
     size_t folder = folderLength(destination);
     if (std::strlen(temp) != folder + std::strlen(COPY_TEMPLATE) || std::strncmp(temp, destination, folder) != 0)
         return false;

@@ -106,7 +106,7 @@ int file_name_directory_limit(int limit) {
 bool file_name_kept_whole(const char* name) {
     if (name == nullptr || std::strlen(name) > FILE_NAME_MAX) return false;
     char built[FILE_NAME_MAX + 1];
-    build_file_name(built, 0x00, name);
+    build_file_name(built, FILE_NAME_AS_IS, name);
     return std::strcmp(built, name) == 0;
 }
 

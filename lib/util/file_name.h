@@ -22,15 +22,37 @@
 // separator, at most 8 characters of base name, and "." plus at most 3
 // characters of extension; the "." is left out when the directory and base
 // name fields are both 1.  A result longer than FILE_NAME_MAX is cut.
-//
-// Modes in use: 0x0C add a default extension, 0x08 replace the extension,
-// 0x02 copy cut to 8.3, 0x10 drop the directory, 0x14 base name only,
-// 0x50 extension only, 0x44 directory only, 0x20 replace the directory,
-// 0x84 directory with a new base name and no extension.
+// The actions and the modes in use have names below.
 #ifndef KOVA_UTIL_FILE_NAME_H
 #define KOVA_UTIL_FILE_NAME_H
 
 enum { FILE_NAME_MAX = 79 }; // buffers hold FILE_NAME_MAX + 1
+
+// The actions of the three fields, to be or-ed together (0 keeps all).
+enum : int {
+    FILE_NAME_DIRECTORY_OUT = 0x10,
+    FILE_NAME_DIRECTORY_GIVEN = 0x20,
+    FILE_NAME_DIRECTORY_DEFAULT = 0x30,
+    FILE_NAME_BASE_OUT = 0x40,
+    FILE_NAME_BASE_GIVEN = 0x80,
+    FILE_NAME_BASE_DEFAULT = 0xC0,
+    FILE_NAME_EXTENSION_OUT = 0x04,
+    FILE_NAME_EXTENSION_GIVEN = 0x08,
+    FILE_NAME_EXTENSION_DEFAULT = 0x0C,
+};
+
+// The modes in use.
+enum : int {
+    FILE_NAME_AS_IS = 0x00,                                                           // the name cut to 8.3
+    FILE_NAME_DEFAULT_EXTENSION = FILE_NAME_EXTENSION_DEFAULT,                        // 0x0C
+    FILE_NAME_REPLACE_EXTENSION = FILE_NAME_EXTENSION_GIVEN,                          // 0x08
+    FILE_NAME_NO_DIRECTORY = FILE_NAME_DIRECTORY_OUT,                                 // 0x10
+    FILE_NAME_REPLACE_DIRECTORY = FILE_NAME_DIRECTORY_GIVEN,                          // 0x20
+    FILE_NAME_BASE_ONLY = FILE_NAME_DIRECTORY_OUT | FILE_NAME_EXTENSION_OUT,          // 0x14
+    FILE_NAME_EXTENSION_ONLY = FILE_NAME_DIRECTORY_OUT | FILE_NAME_BASE_OUT,          // 0x50
+    FILE_NAME_DIRECTORY_ONLY = FILE_NAME_BASE_OUT | FILE_NAME_EXTENSION_OUT,          // 0x44
+    FILE_NAME_NEW_BASE_NO_EXTENSION = FILE_NAME_BASE_GIVEN | FILE_NAME_EXTENSION_OUT, // 0x84
+};
 
 // `out` null -> one static buffer, overwritten by the next such call.
 char* build_file_name(char* out, int mode, const char* name, const char* arg1 = nullptr, const char* arg2 = nullptr,
