@@ -5,11 +5,11 @@
 # that has gone is configured afresh.
 #
 #   tools/configure.sh BUILD          configure when needed
-#
-# CMAKE_FLAGS in the environment are passed on to the configure.
 #   tools/configure.sh BUILD tests    configure again (to find a GoogleTest
 #                                     installed since) and fail, naming the
 #                                     package, when the tests are left out
+#
+# CMAKE_FLAGS in the environment are passed on to the configure.
 set -eu
 build=$1
 mode=${2:-}

@@ -12,6 +12,7 @@
 #include "util/file_ops.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -101,7 +102,7 @@ bool ask_operator(UserName name, Password password) {
     Password again;
     WipeOnExit wipeAgain{again, sizeof again};
     say("Again ");
-    bool same = prompt_password(again) && std::string(again) == password;
+    bool same = prompt_password(again) && std::strcmp(again, password) == 0;
     if (!same) say_error("\nThe two passwords differ: no password file was made\n\n");
     return same;
 }
