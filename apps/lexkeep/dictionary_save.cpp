@@ -8,7 +8,6 @@
 #include "screen_areas.h"
 
 #include "platform/dos_file.h"
-#include "util/file_name.h"
 #include "util/file_ops.h"
 
 #include <algorithm>
@@ -17,19 +16,14 @@
 namespace {
 
 const char TEMPLATE_NAME[] = "lexkeep.edf";
+const char TEMPORARY_PREFIX[] = "lexk";
 const char OPEN_FAILED[] = "Can't open or create dictionary";
 
-// The texts of the engine's error codes that a save can meet.
+// The engine's message for the step that failed ("Disk write error" when
+// it left no error code of its own).
 const char* engineMessage(int code) {
-    switch (code) {
-    case TE_READ: return "Disk read error";
-    case TE_TABLE_FULL: return "Table is full";
-    case TE_NO_MEMORY: return "Insufficient room in memory";
-    case TE_CANNOT_OPEN: return "Cannot open file";
-    case TE_FILE_TYPE: return "Incorrect file type";
-    case TE_ACCESS_DENIED: return "Access denied";
-    default: return "Disk write error";
-    }
+    const char* text = table_error_text(code);
+    return text[0] != '\0' ? text : table_error_text(TE_WRITE);
 }
 
 // Fills the record buffer with one entry: the live mark, the tag '1', the
@@ -47,18 +41,42 @@ void fillRecord(uint8_t* record, const DictionaryEntry& entry) {
     std::memcpy(text + termLength, entry.definition.data(), definitionLength);
 }
 
-// A new, empty file under a temporary name in the dictionary's folder
-// (with an extension, so that the engine takes it as given); empty when
-// none could be made.
-std::string makeTemporaryFile(const std::string& dictionaryPath) {
-    char folder[FILE_NAME_MAX + 1];
-    build_file_name(folder, FILE_NAME_DIRECTORY_ONLY, dictionaryPath.c_str());
-    char base[FILE_NAME_MAX + 1];
-    std::string temp = std::string(folder) + temporary_name(base, "lexk");
-    int handle = dos_create_new(temp.c_str());
-    if (handle < 0) return "";
-    dos_close(handle);
-    return temp;
+// Every byte of the open file `from` written to `to`.
+bool copyBytes(int from, int to) {
+    char block[4096];
+    for (;;) {
+        long n = dos_read(from, block, sizeof block);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (dos_write(to, block, static_cast<size_t>(n)) != n) return false;
+    }
+}
+
+// A copy of the template, written through the handle of a new temporary
+// file in the dictionary's folder; false, with no file left, when it
+// cannot be made.
+bool copyTemplate(const std::string& dictionaryPath, std::string& temp) {
+    const char* templ = find_on_path(TEMPLATE_NAME, dos_getenv("PATH"));
+    int source = templ != nullptr ? dos_open(templ, DOS_READ) : -1;
+    if (source < 0) return false;
+    int handle = create_temporary_file(dictionaryPath.c_str(), TEMPORARY_PREFIX, &temp);
+    bool copied = handle >= 0 && copyBytes(source, handle);
+    if (handle >= 0 && dos_close(handle) != 0) copied = false;
+    dos_close(source);
+    if (!copied && handle >= 0) dos_delete(temp.c_str());
+    return copied;
+}
+
+// The new dictionary keeps the permission bits of the previous one.
+void keepPermissions(const std::string& dictionaryPath, const std::string& temp) {
+    int previous = dos_open(dictionaryPath.c_str(), DOS_READ);
+    if (previous < 0) return;
+    int made = dos_open(temp.c_str(), DOS_READ);
+    if (made >= 0) {
+        dos_copy_permissions(previous, made);
+        dos_close(made);
+    }
+    dos_close(previous);
 }
 
 // Appends every live entry in term order; false at the first failure.
@@ -73,19 +91,18 @@ bool appendEntries(TableHandle table) {
     return true;
 }
 
-// Writes the records and the header of the new dictionary and closes it;
-// false when either failed.
+// Puts the records and the header of the new dictionary on the disk and
+// closes it; false when either failed.
 bool finishTable(TableHandle table) {
-    bool written = table_release(table) == 0;
+    bool written = table_commit(table) == 0;
     if (table_close(table) != 0) written = false;
     return written;
 }
 
-// Writes the whole new dictionary into `temp`.  Null when it is complete,
-// else the message of the step that failed.
+// Writes the whole new dictionary into `temp`, a copy of the template.
+// Null when it is complete and on the disk, else the message of the step
+// that failed.
 const char* writeNewDictionary(const std::string& temp) {
-    const char* templ = find_on_path(TEMPLATE_NAME, dos_getenv("PATH"));
-    if (templ == nullptr || copy_file(templ, temp.c_str()) != 0) return OPEN_FAILED;
     TableHandle table = table_open(TABLE_KIND_DICTIONARY, temp.c_str(), TABLE_READWRITE, 1);
     if (table == nullptr) return OPEN_FAILED;
     if (!appendEntries(table)) {
@@ -96,21 +113,6 @@ const char* writeNewDictionary(const std::string& temp) {
     }
     if (!finishTable(table)) return engineMessage(table_error(0));
     return nullptr;
-}
-
-bool fileExists(const std::string& path) {
-    int handle = dos_open(path.c_str(), DOS_READ);
-    if (handle < 0) return false;
-    dos_close(handle);
-    return true;
-}
-
-// Gives the complete new dictionary the dictionary's name, the previous
-// file becoming the backup.  The backup is a complete copy before the
-// rename replaces the dictionary in one step.
-bool swapInSavedDictionary(const std::string& temp, const std::string& dictionaryPath, const std::string& backupPath) {
-    if (fileExists(dictionaryPath) && copy_file(dictionaryPath.c_str(), backupPath.c_str()) != 0) return false;
-    return dos_rename(temp.c_str(), dictionaryPath.c_str()) == 0;
 }
 
 bool failSave(const std::string& temp, const char* message) {
@@ -126,10 +128,13 @@ bool saveDictionary() {
     DictionaryStore& store = dictionaryStore();
     if (store.table != nullptr) table_close(store.table);
     store.table = nullptr;
-    std::string temp = makeTemporaryFile(store.dictionaryPath);
-    if (temp.empty()) return failSave(temp, OPEN_FAILED);
+    std::string temp;
+    if (!copyTemplate(store.dictionaryPath, temp)) return failSave("", OPEN_FAILED);
     if (const char* message = writeNewDictionary(temp)) return failSave(temp, message);
-    if (!swapInSavedDictionary(temp, store.dictionaryPath, backupPathOf(store.dictionaryPath)))
+    keepPermissions(store.dictionaryPath, temp);
+    std::string backup = backupPathOf(store.dictionaryPath);
+    ReplaceResult result;
+    if (replace_file(store.dictionaryPath.c_str(), temp.c_str(), backup.c_str(), &result) != 0)
         return failSave(temp, engineMessage(TE_WRITE));
     return true;
 }

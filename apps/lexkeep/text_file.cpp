@@ -2,7 +2,6 @@
 #include "text_file.h"
 
 #include "platform/dos_file.h"
-#include "util/file_name.h"
 #include "util/file_ops.h"
 
 namespace {
@@ -77,19 +76,14 @@ TextWriter::~TextWriter() { abandon(); }
 
 bool TextWriter::open(const char* target) {
     abandon();
-    char temp[FILE_NAME_MAX + 1];
-    build_file_name(temp, FILE_NAME_NEW_BASE_NO_EXTENSION, target, "fcpyXXXX");
-    if (unique_temp_name(temp) == nullptr) return false;
-    temp_ = temp;
-    target_ = target;
-    failed_ = false;
-    pending_.clear();
-    handle_ = dos_open(temp, DOS_WRITE);
+    handle_ = create_temporary_file(target, "lexk", &temp_);
     if (handle_ < 0) {
-        dos_delete(temp);
         temp_.clear();
         return false;
     }
+    target_ = target;
+    failed_ = false;
+    pending_.clear();
     int previous = dos_open(target, DOS_READ);
     if (previous >= 0) {
         dos_copy_permissions(previous, handle_);
@@ -119,7 +113,8 @@ bool TextWriter::commit() {
     bool written = flushBlock() && dos_commit(handle_) == 0;
     if (dos_close(handle_) != 0) written = false;
     handle_ = -1;
-    if (written && dos_rename(temp_.c_str(), target_.c_str()) == 0) {
+    ReplaceResult result;
+    if (written && replace_file(target_.c_str(), temp_.c_str(), nullptr, &result) == 0) {
         temp_.clear();
         return true;
     }
