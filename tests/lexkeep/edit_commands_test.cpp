@@ -1,0 +1,149 @@
+// Create, Delete and Modify: their messages, the limits of the inputs,
+// the list following the term input, and what Quit saves.
+#include "lexkeep_fixture.h"
+
+namespace {
+
+class EditCommands : public LexkeepTest {};
+
+const std::vector<Entry> GLOSSARY = {
+    {"field", "One column of a record"},
+    {"Net Work", "Computers joined together"},
+    {"record", "One row of a data table"},
+};
+
+TEST_F(EditCommands, CreateRefusesATermThatDiffersOnlyInCaseOrBlanks) {
+    makeDictionary("words.dic", GLOSSARY);
+    std::string shown;
+    Session s;
+    s.keys("cnetwork" + ENTER).then([&] {
+        shown = message();
+        vterm_feed_keys(ESC + "q");
+    });
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(shown, "Entry already exists");
+    EXPECT_EQ(savedEntries("words.dic"), GLOSSARY);
+}
+
+TEST_F(EditCommands, CreatedEntriesAreSavedInTermOrderWithTheOldFileAsBackup) {
+    makeDictionary("words.dic", GLOSSARY);
+    std::vector<uint8_t> before = read_file_bytes(at("words.dic"));
+    std::string shown, highlightedLine;
+    Session s;
+    s.keys("cbackup" + ENTER + "The previous file" + ENTER).then([&] {
+        shown = message();
+        for (int n = 1; n <= 12; ++n)
+            if (highlighted(n)) highlightedLine = listLine(n);
+        vterm_feed_keys(ESC + "q");
+    });
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(shown, "") << "a new entry shown in the list needs no message";
+    EXPECT_EQ(highlightedLine.substr(0, 6), "backup");
+    std::vector<Entry> expected = GLOSSARY;
+    expected.insert(expected.begin(), {"backup", "The previous file"});
+    EXPECT_EQ(savedEntries("words.dic"), expected);
+    EXPECT_EQ(read_file_bytes(at("words.dbk")), before);
+    EXPECT_EQ(list(), (std::vector<std::string>{"lexkeep.edf", "words.dbk", "words.dic"}));
+}
+
+// Term and definition share the 52 characters of a record: a term of 32
+// characters leaves 20 for its definition, and all 52 survive the save.
+TEST_F(EditCommands, TermAndDefinitionShareFiftyTwoCharacters) {
+    std::string term(32, 'T');
+    Session s;
+    s.keys("c" + term + "x" + ENTER + std::string(25, 'd') + ENTER + ESC + "q");
+    EXPECT_EQ(run({"new"}, s), 0);
+    EXPECT_EQ(savedEntries("new.dic"), (std::vector<Entry>{{term, std::string(20, 'd')}}));
+}
+
+TEST_F(EditCommands, DeletingTheLastEntryEmptiesTheInputsAndTheDictionary) {
+    makeDictionary("words.dic", {{"only", "The one entry"}});
+    std::vector<std::string> messages;
+    std::string termLine;
+    Session s;
+    s.keys("donly" + ENTER).then([&] {
+        messages.push_back(message());
+        vterm_feed_keys("only" + ENTER);
+    });
+    s.then([&] {
+        messages.push_back(message());
+        vterm_feed_keys(ESC);
+    });
+    s.then([&] {
+        termLine = row(19);
+        vterm_feed_keys("m");
+    });
+    s.then([&] {
+        messages.push_back(message());
+        vterm_feed_keys("q");
+    });
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"Entry has been deleted", "Entry doesn't exist", "Dictionary is empty"}));
+    EXPECT_EQ(termLine.substr(20, 59), std::string(59, ' '));
+    EXPECT_FALSE(exists("words.dic")) << "an emptied dictionary leaves no file";
+}
+
+TEST_F(EditCommands, ModifyChangesTheDefinitionOfAnExistingTerm) {
+    makeDictionary("words.dic", GLOSSARY);
+    std::string shown;
+    Session s;
+    s.keys("mnothing" + ENTER).then([&] {
+        shown = message();
+        vterm_feed_keys("FIELD" + ENTER + "A named part of a record" + ENTER + ESC + "q");
+    });
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(shown, "Entry doesn't exist");
+    std::vector<Entry> expected = GLOSSARY;
+    expected[0].definition = "A named part of a record";
+    EXPECT_EQ(savedEntries("words.dic"), expected);
+}
+
+// The Term input follows the list: Down fills it with the highlighted term,
+// so Delete acts on the entry picked from the list.
+TEST_F(EditCommands, TheTermInputTakesTheHighlightedTerm) {
+    makeDictionary("words.dic", GLOSSARY);
+    Session s;
+    s.keys("d" + DOWN + ENTER + ESC + "q");
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(savedEntries("words.dic"), (std::vector<Entry>{GLOSSARY[0], GLOSSARY[2]}));
+}
+
+// Moving the list in the Definition input goes back to the Term input,
+// which then holds the highlighted term, and adds nothing; Enter on an
+// empty Term input does nothing.
+TEST_F(EditCommands, MovingTheListInTheDefinitionInputReturnsToTheTermInput) {
+    makeDictionary("words.dic", GLOSSARY);
+    std::string termLine;
+    Session s;
+    s.keys("c" + DOWN + "new term" + ENTER + "half typed" + UP).then([&] {
+        termLine = row(19).substr(21, 20);
+        vterm_feed_keys(repeat(ZAP, 5) + ENTER + "kept" + ENTER + "its definition" + ENTER + ESC + "q");
+    });
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(termLine, "field" + std::string(15, ' '));
+    std::vector<Entry> expected = GLOSSARY;
+    expected.insert(expected.begin() + 1, {"kept", "its definition"});
+    EXPECT_EQ(savedEntries("words.dic"), expected);
+}
+
+// With a pattern view active, an entry the pattern hides is announced.
+TEST_F(EditCommands, AnEntryHiddenByThePatternIsAnnounced) {
+    makeDictionary("words.dic", GLOSSARY);
+    std::string shown, highlightedLine;
+    Session s;
+    s.keys("vtr*" + ENTER + ESC + "czebra" + ENTER + "A striped animal" + ENTER).then([&] {
+        shown = message();
+        vterm_feed_keys("rows" + ENTER + "Records of a table" + ENTER);
+    });
+    s.then([&] {
+        for (int n = 1; n <= 12; ++n)
+            if (highlighted(n)) highlightedLine = listLine(n);
+        vterm_feed_keys(ESC + "q");
+    });
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(shown, "New entry has been added");
+    EXPECT_EQ(highlightedLine.substr(0, 4), "rows") << "an entry the pattern shows is highlighted";
+}
+
+} // namespace
