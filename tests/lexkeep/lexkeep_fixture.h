@@ -8,6 +8,7 @@
 
 #include "scratch_dir.h"
 #include "screen_fixture.h"
+#include "table_fixture.h"
 
 #include <functional>
 #include <optional>
