@@ -1,0 +1,219 @@
+// Definition files: how entry texts are read (comments, blanks, long
+// lines, the end of the file), which names are taken, and Read and Write
+// in a running program.
+#include "lexkeep_fixture.h"
+
+#include "definition_file.h"
+#include "dictionary.h"
+#include "fault_hooks.h"
+#include "lexkeep.h"
+#include "screen_areas.h"
+
+namespace {
+
+class EntryText : public ScratchTest {
+protected:
+    std::vector<std::string> entries(const std::string& fileBytes) {
+        write("in.idf", fileBytes);
+        TextReader reader;
+        EXPECT_TRUE(reader.open("in.idf"));
+        std::vector<std::string> texts;
+        char buffer[ENTRY_TEXT_MAX + 1];
+        while (readEntryText(reader, buffer) != 0) texts.push_back(buffer);
+        return texts;
+    }
+};
+
+std::string letters(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += static_cast<char>('a' + i % 26);
+    return s;
+}
+
+TEST_F(EntryText, IsTheLineWithCommentsRemovedAndBlanksShrunk) {
+    const struct {
+        const char* name;
+        std::string file;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"written form", "term                             : definition\r\n", {"term : definition"}},
+        {"comment inside", "a/*x*/b:c\r\n", {"ab:c"}},
+        {"comment over lines", "ab /* one\r\ntwo */ cd : e\r\n", {"ab cd : e"}},
+        {"runs of blanks", "  a \t b  :  c\r\n", {"a b : c"}},
+        {"blank and comment lines", "\r\n   \r\n/* nothing */\r\n\t\r\n", {}},
+        {"two colons", "k:v:w\r\n", {"k:v:w"}},
+        {"no line end at the end", "x:y", {"x:y"}},
+        {"Ctrl-Z ends the file",
+         "a:b\r\n\x1a"
+         "c:d\r\n",
+         {"a:b"}},
+        {"a lone CR stays", "a\rb:c\r\n", {"a\rb:c"}},
+        {"LF alone ends a line", "a:b\nc:d\n", {"a:b", "c:d"}},
+        {"200 characters: the first 128", letters(200) + "\r\n", {letters(128)}},
+        {"300 characters: then 255 to 300", letters(300) + "\r\n", {letters(128), letters(300).substr(254)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(entries(c.file), c.expected);
+    }
+}
+
+class FileNames : public ScreenTest {};
+
+TEST_F(FileNames, BaseNameAndExtensionHoldOnlyAllowedCharacters) {
+    const struct {
+        const char* name;
+        const char* message; // "" when accepted
+    } cases[] = {
+        {"", ""},
+        {"words", ""},
+        {"words.idf", ""},
+        {"sub/dir\\words.idf", ""},
+        {"$#&@!%()", ""},
+        {"-{'`~^_}", ""},
+        {"bad*name", "Invalid file name"},
+        {".idf", "Invalid file name"},
+        {"ok.b*d", "Invalid extension"},
+        {"a.b.c", "Invalid extension"},
+        // Names the 8.3 cut would change stand for another file.
+        {"mydictionary", "Invalid file name"},
+        {"words.text", "Invalid file name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen_areas_reset();
+        writeInArea(MessageLine, 1, 0, nullptr, true, 0);
+        EXPECT_EQ(checkFileName(c.name), c.message[0] == '\0');
+        std::string shown = shadow_row(23).substr(20, 59);
+        EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+    }
+}
+
+class DefinitionFiles : public LexkeepTest {
+protected:
+    // Files, Read (or Write) of `file`: the name typed after the last one
+    // is deleted.
+    static std::string files(char item, const std::string& file) {
+        return std::string("f") + item + repeat(DEL, 20) + file + ENTER;
+    }
+};
+
+const std::vector<Entry> GLOSSARY = {
+    {"field", "One column of a record"},
+    {"record", "One row of a data table"},
+};
+
+TEST_F(DefinitionFiles, ReadAddsNewTermsAndAsksBeforeReplacingADefinition) {
+    makeDictionary("words.dic", GLOSSARY);
+    write("more.idf", "Field  : one  COLUMN of a record\r\n"                      // same, other case and blanks: silent
+                      "record : A line of a table\r\n"                            // differs: asked, answered y
+                      "backup : The previous file\r\n"                            // new
+                      "BACKUP : Something else\r\n"                               // differs: asked, answered n
+                          + std::string(40, 'L') + " : " + letters(30) + "\r\n"); // cut to 32 and 20
+    std::vector<std::string> asked;
+    Session s;
+    auto answer = [&](const char* key) {
+        return [&asked, key] {
+            asked.push_back(message() + "|" + row(19).substr(21, 10) + "|" + row(21).substr(21, 20));
+            vterm_feed_keys(key);
+        };
+    };
+    s.keys(files('r', "more")).then(answer("y")).then(answer("n")).keys(ESC + "q");
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(s.strayed, 0);
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "Replace definition? (Y/N)|record    |A line of a table   ",
+                         "Replace definition? (Y/N)|BACKUP    |Something else      ",
+                     }));
+    EXPECT_EQ(savedEntries("words.dic"), (std::vector<Entry>{
+                                             {"backup", "The previous file"},
+                                             {"field", "One column of a record"},
+                                             {std::string(32, 'L'), letters(20)},
+                                             {"record", "A line of a table"},
+                                         }));
+}
+
+TEST_F(DefinitionFiles, AFileWithoutEntryTextIsEmpty) {
+    for (const std::string& content : {std::string(), std::string("/* only a comment */\r\n\r\n   \r\n")}) {
+        SCOPED_TRACE(content);
+        write("none.idf", content);
+        std::string shown;
+        Session s;
+        s.keys(files('r', "none")).then([&] {
+            shown = message();
+            vterm_feed_keys(ESC + "q");
+        });
+        EXPECT_EQ(run({"new"}, s), 0);
+        EXPECT_EQ(shown, "File is empty");
+        EXPECT_FALSE(exists("new.dic"));
+        dictionary_reset();
+        lexkeep_reset();
+    }
+}
+
+TEST_F(DefinitionFiles, AnEntryWithoutColonLetsTheUserGoOnOrStop) {
+    write("bad.idf", "one : first\r\nno colon here\r\ntwo : second\r\nagain no colon\r\nthree : third\r\n");
+    std::vector<std::string> shown;
+    Session s;
+    s.keys(files('r', "bad")).then([&] {
+        shown.push_back(message());
+        vterm_feed_keys("x"); // go on
+    });
+    s.then([&] {
+        shown.push_back(message());
+        vterm_feed_keys(ESC); // stop reading
+    });
+    s.keys(ESC + "q");
+    EXPECT_EQ(run({"new"}, s), 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Invalid file format: Press ESC to abort",
+                                               "Invalid file format: Press ESC to abort"}));
+    EXPECT_EQ(savedEntries("new.dic"), (std::vector<Entry>{{"one", "first"}, {"two", "second"}}));
+}
+
+TEST_F(DefinitionFiles, WriteThenReadChangesNothingAndAsksNothing) {
+    std::vector<Entry> entries = {{"Net Work", "Computers joined together"}, {std::string(32, 'x'), "full"}, {"a", ""}};
+    makeDictionary("words.dic", entries);
+    Session s;
+    s.keys(files('w', "out") + files('r', "out.idf") + ESC + "q");
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(s.strayed, 0);
+    EXPECT_EQ(read("out.idf"), "a                                :\x20\r\n"
+                               "Net Work                         : Computers joined together\r\n" +
+                                   std::string(32, 'x') + " : full\r\n");
+    EXPECT_EQ(savedEntries("words.dic"), (std::vector<Entry>{entries[2], entries[0], entries[1]}));
+}
+
+// A failing write keeps the previous file whole and says so; no
+// temporary file is left.
+TEST_F(DefinitionFiles, AFailedWriteKeepsThePreviousFile) {
+    makeDictionary("words.dic", GLOSSARY);
+    write("out.idf", "previous contents\r\n");
+    std::string shown;
+    Session s;
+    s.keys("fwout").then([&] {
+        dos_ops()->write = fault::failingWrite;
+        vterm_feed_keys(ENTER);
+    });
+    s.then([&] {
+        dos_reset_ops();
+        shown = message();
+        vterm_feed_keys(ESC + "q");
+    });
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(shown, "Disk write error");
+    EXPECT_EQ(read("out.idf"), "previous contents\r\n");
+    EXPECT_EQ(list(), (std::vector<std::string>{"lexkeep.edf", "out.idf", "words.dbk", "words.dic"}));
+}
+
+TEST_F(DefinitionFiles, AMissingFileCannotBeOpened) {
+    std::string shown;
+    Session s;
+    s.keys(files('r', "missing")).then([&] {
+        shown = message();
+        vterm_feed_keys(ESC + ESC + "q");
+    });
+    EXPECT_EQ(run({"new"}, s), 0);
+    EXPECT_EQ(shown, "Can't open file");
+}
+
+} // namespace
