@@ -53,18 +53,23 @@ bool copyBytes(int from, int to) {
 }
 
 // A copy of the template, written through the handle of a new temporary
-// file in the dictionary's folder; false, with no file left, when it
-// cannot be made.
-bool copyTemplate(const std::string& dictionaryPath, std::string& temp) {
+// file in the dictionary's folder.  Null when it is made, else the message
+// of the step that failed, with no file left.
+const char* copyTemplate(const std::string& dictionaryPath, std::string& temp) {
     const char* templ = find_on_path(TEMPLATE_NAME, dos_getenv("PATH"));
     int source = templ != nullptr ? dos_open(templ, DOS_READ) : -1;
-    if (source < 0) return false;
+    if (source < 0) return OPEN_FAILED;
     int handle = create_temporary_file(dictionaryPath.c_str(), TEMPORARY_PREFIX, &temp);
-    bool copied = handle >= 0 && copyBytes(source, handle);
-    if (handle >= 0 && dos_close(handle) != 0) copied = false;
+    if (handle < 0) {
+        dos_close(source);
+        return OPEN_FAILED;
+    }
+    bool copied = copyBytes(source, handle);
+    if (dos_close(handle) != 0) copied = false;
     dos_close(source);
-    if (!copied && handle >= 0) dos_delete(temp.c_str());
-    return copied;
+    if (copied) return nullptr;
+    dos_delete(temp.c_str());
+    return engineMessage(TE_WRITE);
 }
 
 // The new dictionary keeps the permission bits of the previous one.
@@ -129,7 +134,7 @@ bool saveDictionary() {
     if (store.table != nullptr) table_close(store.table);
     store.table = nullptr;
     std::string temp;
-    if (!copyTemplate(store.dictionaryPath, temp)) return failSave("", OPEN_FAILED);
+    if (const char* message = copyTemplate(store.dictionaryPath, temp)) return failSave("", message);
     if (const char* message = writeNewDictionary(temp)) return failSave(temp, message);
     keepPermissions(store.dictionaryPath, temp);
     std::string backup = backupPathOf(store.dictionaryPath);

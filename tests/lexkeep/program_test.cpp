@@ -1,0 +1,112 @@
+// The built program: its start-up failures and statuses on standard
+// output, and a save that is killed at any moment.
+#include "lexkeep_fixture.h"
+
+#include "program_run.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class Program : public LexkeepTest {
+protected:
+    ProgramRun lexkeep(const std::vector<std::string>& args, const std::string& input = "q") {
+        return run_program(KOVA_LEXKEEP, args, at(), input, captures_.file());
+    }
+    ScratchFolder captures_;
+};
+
+TEST_F(Program, StartUpFailuresPrintTheirLineAndEndWithStatusOne) {
+    write("table.dic", std::string(reinterpret_cast<const char*>(read_file_bytes(at("lexkeep.edf")).data()), 1));
+    std::vector<uint8_t> general = read_file_bytes(at("lexkeep.edf"));
+    general[0] = 17; // a general data table, not a dictionary
+    write_file_bytes(at("general.dic"), general);
+    write("mydictio.dic", "another file");
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"-xfoo"}, "Can't open or create dictionary\n"},
+        {{"table"}, "Invalid file type\nCan't open or create dictionary\n"},
+        {{"general"}, "Invalid file type\nCan't open or create dictionary\n"},
+        {{"mydictionary"}, "Invalid file name: mydictionary\nCan't open or create dictionary\n"},
+        {{"-cmydictionary"}, "Invalid file name: -cmydictionary\nCan't open or create dictionary\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        ProgramRun r = lexkeep(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+    }
+    EXPECT_EQ(read("mydictio.dic"), "another file") << "the file the cut name stands for is never touched";
+    EXPECT_EQ(read_file_bytes(at("general.dic")), general);
+}
+
+// The template is needed even for an existing dictionary; here it is
+// neither in the current folder, nor on PATH, nor beside the program.
+TEST_F(Program, WithoutTheTemplateNothingIsOpened) {
+    makeDictionary("words.dic", {{"term", "definition"}});
+    mkdir("bin");
+    std::filesystem::copy_file(KOVA_LEXKEEP, at("bin/lexkeep"));
+    std::filesystem::remove(at("lexkeep.edf"));
+    ProgramRun r = run_program(at("bin/lexkeep"), {"words"}, at(), "q", captures_.file());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Can't find lexkeep.edf on the search path\n");
+    EXPECT_EQ(savedEntries("words.dic"), (std::vector<Entry>{{"term", "definition"}}));
+}
+
+TEST_F(Program, NamesGetTheirExtensionAndAnEmptyNewDictionaryLeavesNoFile) {
+    EXPECT_EQ(lexkeep({}, "cterm\rdefinition\r\x1bq").status, 0);
+    EXPECT_EQ(savedEntries("wordlst.dic"), (std::vector<Entry>{{"term", "definition"}}));
+    EXPECT_EQ(lexkeep({"-cNotes"}, "cnote\rtext\r\x1bq").status, 0);
+    EXPECT_EQ(savedEntries("Notes.dic"), (std::vector<Entry>{{"note", "text"}}));
+    EXPECT_EQ(lexkeep({"empty"}).status, 0);
+    EXPECT_FALSE(exists("empty.dic"));
+}
+
+// Killed at any moment of a save, the dictionary's name holds the old or
+// the new dictionary, complete.
+TEST_F(Program, AKilledSaveLeavesTheOldOrTheNewDictionary) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 40000; ++i) entries.push_back({"term " + std::to_string(i), "definition " + std::to_string(i)});
+    makeDictionary("words.dic", entries);
+    std::vector<uint8_t> original = read_file_bytes(at("words.dic"));
+    std::mt19937 random(3);
+    for (int round = 0; round < 12; ++round) {
+        write_file_bytes(at("words.dic"), original);
+        int toChild[2];
+        ASSERT_EQ(pipe(toChild), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(toChild[0], 0);
+            close(toChild[1]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(KOVA_LEXKEEP, KOVA_LEXKEEP, "words", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toChild[0]);
+        const std::string keys = "cnew term\ranother definition\r\x1bq";
+        ASSERT_EQ(::write(toChild[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 120000));
+        kill(pid, round % 2 == 0 ? SIGKILL : SIGTERM);
+        close(toChild[1]);
+        waitpid(pid, nullptr, 0);
+        std::vector<Entry> saved = savedEntries("words.dic");
+        if (read_file_bytes(at("words.dic")) != original)
+            ASSERT_EQ(saved.size(), entries.size() + 1) << "round " << round;
+        for (const std::string& name : list())
+            if (name != "words.dic" && name != "words.dbk" && name != "lexkeep.edf")
+                std::filesystem::remove(at(name)); // a temporary file of the killed save
+    }
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// The save at Quit under failures: whichever step fails, the message is
+// shown, a key ends the program with status 1, the previous dictionary is
+// left complete under its own name and no temporary file stays behind.
+#include "lexkeep_fixture.h"
+
+#include "fault_hooks.h"
+
+#include <unistd.h>
+
+namespace {
+
+// Writes that succeed `writesLeft` times, then fail as a full disk.
+int writesLeft = 0;
+long writeThenFail(int fd, const void* buf, size_t count) {
+    if (writesLeft-- > 0) return ::write(fd, buf, count);
+    errno = ENOSPC;
+    return -1;
+}
+
+int failingOpen(const char*, int, int) {
+    errno = EACCES;
+    return -1;
+}
+
+struct SaveFault {
+    const char* name;
+    std::function<void(LexkeepTest&)> arm;
+    const char* message;
+};
+
+class SaveFaults : public LexkeepTest, public ::testing::WithParamInterface<SaveFault> {};
+
+std::vector<Entry> manyEntries() {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 500; ++i) entries.push_back({"term " + std::to_string(i), "definition " + std::to_string(i)});
+    return entries;
+}
+
+TEST_P(SaveFaults, LeaveThePreviousDictionaryAndEndWithStatusOne) {
+    makeDictionary("words.dic", manyEntries());
+    std::vector<uint8_t> before = read_file_bytes(at("words.dic"));
+    std::string shown;
+    Session s;
+    s.keys("cnew term" + ENTER + "made before the save" + ENTER + ESC).then([&] {
+        GetParam().arm(*this);
+        vterm_feed_keys("q");
+    });
+    s.then([&] {
+        dos_reset_ops();
+        shown = message();
+        vterm_feed_keys("x");
+    });
+    EXPECT_EQ(run({"words"}, s), 1);
+    EXPECT_EQ(s.strayed, 0);
+    EXPECT_EQ(shown, GetParam().message);
+    EXPECT_EQ(read_file_bytes(at("words.dic")), before);
+    std::vector<std::string> files = list();
+    files.erase(std::remove(files.begin(), files.end(), "lexkeep.edf"), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"words.dic"})) << "no backup, no temporary file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, SaveFaults,
+    ::testing::Values(
+        SaveFault{"EveryWriteFails", [](LexkeepTest&) { dos_ops()->write = fault::failingWrite; }, "Disk write error"},
+        SaveFault{"TheDiskIsFull", [](LexkeepTest&) { dos_ops()->write = fault::stalledWrite; }, "Disk write error"},
+        SaveFault{"TheDiskFillsUpAfterTheTemplate",
+                  [](LexkeepTest&) {
+                      writesLeft = 1;
+                      dos_ops()->write = writeThenFail;
+                  },
+                  "Disk write error"},
+        SaveFault{"TheSyncFails", [](LexkeepTest&) { dos_ops()->fsync = fault::failingFsync; }, "Disk write error"},
+        SaveFault{"TheCloseFails", [](LexkeepTest&) { dos_ops()->close = fault::failingClose; }, "Disk write error"},
+        SaveFault{"TheRenameFails", [](LexkeepTest&) { dos_ops()->rename = fault::failingRename; }, "Disk write error"},
+        SaveFault{"NoFileCanBeOpened", [](LexkeepTest&) { dos_ops()->open = failingOpen; },
+                  "Can't open or create dictionary"},
+        SaveFault{"TheTemplateIsGone", [](LexkeepTest& t) { ASSERT_EQ(::unlink("lexkeep.edf"), 0); },
+                  "Can't open or create dictionary"}),
+    [](const ::testing::TestParamInfo<SaveFault>& info) { return std::string(info.param.name); });
+
+// A full-width count: 65,536 live entries are saved, not taken for an
+// empty dictionary (a 16-bit count wraps to 0 there, and Quit would delete
+// the file).
+TEST_F(LexkeepTest, SixtyFiveThousandFiveHundredThirtySixEntriesAreSaved) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 65536; ++i) entries.push_back({"t" + std::to_string(i), ""});
+    makeDictionary("big.dic", entries);
+    Session s;
+    s.keys("q");
+    EXPECT_EQ(run({"big"}, s), 0);
+    EXPECT_EQ(savedEntries("big.dic").size(), 65536u);
+    EXPECT_TRUE(exists("big.dbk"));
+}
+
+} // namespace
