@@ -101,8 +101,9 @@ TEST_F(Program, AKilledSaveLeavesTheOldOrTheNewDictionary) {
         close(toChild[1]);
         waitpid(pid, nullptr, 0);
         std::vector<Entry> saved = savedEntries("words.dic");
-        if (read_file_bytes(at("words.dic")) != original)
+        if (read_file_bytes(at("words.dic")) != original) {
             ASSERT_EQ(saved.size(), entries.size() + 1) << "round " << round;
+        }
         for (const std::string& name : list())
             if (name != "words.dic" && name != "words.dbk" && name != "lexkeep.edf")
                 std::filesystem::remove(at(name)); // a temporary file of the killed save

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFault{"TheRenameFails", [](LexkeepTest&) { dos_ops()->rename = fault::failingRename; }, "Disk write error"},
         SaveFault{"NoFileCanBeOpened", [](LexkeepTest&) { dos_ops()->open = failingOpen; },
                   "Can't open or create dictionary"},
-        SaveFault{"TheTemplateIsGone", [](LexkeepTest& t) { ASSERT_EQ(::unlink("lexkeep.edf"), 0); },
+        SaveFault{"TheTemplateIsGone", [](LexkeepTest&) { ASSERT_EQ(::unlink("lexkeep.edf"), 0); },
                   "Can't open or create dictionary"}),
     [](const ::testing::TestParamInfo<SaveFault>& info) { return std::string(info.param.name); });
 
