@@ -85,6 +85,17 @@ struct CopyStep {
     bool number;
 };
 
+// True when the steps write every byte of a converted record of `length`
+// bytes, so that it need not be cleared first.
+bool coversRecord(const std::vector<CopyStep>& plan, uint32_t length) {
+    uint32_t covered = 0;
+    for (const CopyStep& step : plan) {
+        if (step.to != covered) return false;
+        covered += step.length;
+    }
+    return covered == length;
+}
+
 std::vector<CopyStep> copyPlan(const OldTable& old) {
     std::vector<CopyStep> plan;
     uint32_t at = 0;
@@ -143,13 +154,14 @@ bool copyRecords(int handle, const OldTable& old, TableHandle table) {
         return false;
     }
     std::vector<uint8_t> converted(info.recordLength);
+    const bool covered = coversRecord(plan, info.recordLength);
     for (uint32_t n = 1; n <= old.recordCount; ++n) {
         const uint8_t* record = reader.record(n);
         if (record == nullptr) {
             print_message(TE_READ, old.tableName.c_str());
             return false;
         }
-        std::fill(converted.begin(), converted.end(), 0);
+        if (!covered) std::fill(converted.begin(), converted.end(), 0);
         fillRecord(plan, record, converted.data());
         if (table_append_copy(table, converted.data()) != 0) {
             engineFailure(temporary);

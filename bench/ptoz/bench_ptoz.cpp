@@ -1,14 +1,20 @@
 // Times the conversion of a large older table by the built converter and
-// compares it with copying the same file with cp, in the same run.  Also
-// reports the converter's peak memory for a small and the large table, to
-// show that it does not grow with the number of records.
+// compares it with copying the same file with cp, in rounds taken in turn:
+// with cp alone, and with cp followed by sync of the copy and its folder,
+// since the converter brings the converted file to the disk before it
+// replaces the source.  Also reports the converter's peak memory for a
+// small and the large table, to show that it does not grow with the number
+// of records.
 #include "old_fixture.h"
+#include "paired_rounds.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum { RECORDS = 65535, SMALL_RECORDS = 100, ROUNDS = 9 };
+enum { RECORDS = 65535, SMALL_RECORDS = 100, ROUNDS = 15 };
+constexpr double kTarget = 1.6;
 
 struct Outcome {
     double seconds = 0;
@@ -27,23 +34,23 @@ struct Outcome {
     int status = -1;
 };
 
-// Runs a program in `dir` with its output thrown away.
+// Runs a program in `dir` with its output thrown away.  The child is
+// spawned, not forked, so that its time does not include a copy of the
+// benchmark's own memory map.
 Outcome runProgram(const fs::path& dir, const std::vector<std::string>& args) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        std::FILE* null = std::fopen("/dev/null", "w");
-        if (null != nullptr) {
-            dup2(fileno(null), 1);
-            dup2(fileno(null), 2);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    pid_t pid;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return Outcome{};
     int status = 0;
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
@@ -81,36 +88,47 @@ void writeTable(const fs::path& path, uint32_t count) {
     });
 }
 
-struct Timing {
-    double convert = 0; // best conversion
-    double copy = 0;    // best cp of the same file
-    long maxRssKb = 0;  // largest peak memory of the conversions
-};
-
-// Rounds of one conversion of a fresh copy of `master` and one cp of it,
-// taken in turns so that both see the same load of the machine.
-Timing measure(const fs::path& dir, const fs::path& master, bool withCopy) {
-    Timing t;
-    for (int i = 0; i < ROUNDS; ++i) {
-        fs::copy_file(master, dir / "BENCH.ITB", fs::copy_options::overwrite_existing);
-        fs::remove(dir / "BENCH.bak");
-        Outcome o = runProgram(dir, {PTOZ_PROGRAM, "BENCH.ITB"});
-        if (o.status != 0) {
-            std::fprintf(stderr, "bench_ptoz: conversion failed (status %d)\n", o.status);
-            std::exit(1);
-        }
-        if (i == 0 || o.seconds < t.convert) t.convert = o.seconds;
-        t.maxRssKb = std::max(t.maxRssKb, o.maxRssKb);
-        if (!withCopy) continue;
-        fs::remove(dir / "COPY.ITB");
-        Outcome c = runProgram(dir, {"cp", master.string(), "COPY.ITB"});
-        if (c.status != 0) {
-            std::fprintf(stderr, "bench_ptoz: cp failed\n");
-            std::exit(1);
-        }
-        if (i == 0 || c.seconds < t.copy) t.copy = c.seconds;
+// Runs a program that must succeed; its seconds, the largest peak memory
+// kept in `maxRssKb`.
+double mustRun(const fs::path& dir, const std::vector<std::string>& args, long* maxRssKb) {
+    Outcome o = runProgram(dir, args);
+    if (o.status != 0) {
+        std::fprintf(stderr, "bench_ptoz: %s failed (status %d)\n", args[0].c_str(), o.status);
+        std::exit(1);
     }
-    return t;
+    if (maxRssKb != nullptr) *maxRssKb = std::max(*maxRssKb, o.maxRssKb);
+    return o.seconds;
+}
+
+// Brings a file's data to the disk, as a user's file is before it is
+// converted: the sync of the converted file then waits for nothing else.
+void syncFile(const fs::path& path) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0 || fsync(fd) != 0) {
+        std::fprintf(stderr, "bench_ptoz: cannot sync %s\n", path.c_str());
+        std::exit(1);
+    }
+    close(fd);
+}
+
+// One conversion of a fresh copy of `master`.
+double convertOnce(const fs::path& dir, const fs::path& master, long* maxRssKb) {
+    fs::copy_file(master, dir / "BENCH.ITB", fs::copy_options::overwrite_existing);
+    fs::remove(dir / "BENCH.bak");
+    syncFile(dir / "BENCH.ITB");
+    syncFile(dir);
+    return mustRun(dir, {PTOZ_PROGRAM, "BENCH.ITB"}, maxRssKb);
+}
+
+// One cp of `master`, with the sync of the copy and its folder timed or
+// not: the copy is synced either way, so that the next phase does not wait
+// for its data.
+double copyOnce(const fs::path& dir, const fs::path& master, bool timedSync) {
+    fs::remove(dir / "COPY.ITB");
+    syncFile(dir);
+    double seconds = mustRun(dir, {"cp", master.string(), "COPY.ITB"}, nullptr);
+    double sync = mustRun(dir, {"sync", "COPY.ITB", "."}, nullptr);
+    return timedSync ? seconds + sync : seconds;
 }
 
 } // namespace
@@ -128,17 +146,25 @@ int main(int argc, char** argv) {
     const fs::path small = dir / "small.old";
     writeTable(large, RECORDS);
     writeTable(small, SMALL_RECORDS);
+    syncFile(large);
+    syncFile(small);
 
-    Timing smallRun = measure(dir, small, false);
-    Timing largeRun = measure(dir, large, true);
+    long smallRss = 0, largeRss = 0;
+    for (int i = 0; i < 3; ++i) convertOnce(dir, small, &smallRss);
+    std::vector<std::vector<double>> seconds = time_rounds({
+                                                               [&] { return convertOnce(dir, large, &largeRss) >= 0; },
+                                                               [&] { return copyOnce(dir, large, false) >= 0; },
+                                                               [&] { return copyOnce(dir, large, true) >= 0; },
+                                                           },
+                                                           ROUNDS);
 
-    std::printf("older table: %d records of 100 bytes, %ju bytes\n", RECORDS,
-                static_cast<uintmax_t>(fs::file_size(large)));
-    std::printf("ptoz conversion: %.2f ms (best of %d)\n", largeRun.convert * 1e3, ROUNDS);
-    std::printf("cp of the same file: %.2f ms (best of %d)\n", largeRun.copy * 1e3, ROUNDS);
-    std::printf("ratio ptoz / cp: %.2f (target at most 3)\n", largeRun.convert / largeRun.copy);
-    std::printf("ptoz max RSS: %ld KB with %d records, %ld KB with %d records\n", smallRun.maxRssKb, SMALL_RECORDS,
-                largeRun.maxRssKb, RECORDS);
+    std::printf("bench_ptoz: older table of %d records of 100 bytes, %ju bytes, median of %d paired rounds\n", RECORDS,
+                static_cast<uintmax_t>(fs::file_size(large)), ROUNDS);
+    report_ratio("ptoz conversion / cp", seconds[0], seconds[1], "cp", kTarget);
+    report_ratio("ptoz conversion / cp + sync", seconds[0], seconds[2], "cp+sync", kTarget);
+    std::printf("  (the converter syncs the converted file and its folder before it replaces the source)\n");
+    std::printf("  ptoz max RSS: %ld KB with %d records, %ld KB with %d records\n", smallRss, SMALL_RECORDS, largeRss,
+                RECORDS);
     std::error_code ec;
     fs::remove_all(dir, ec);
     return 0;
