@@ -116,9 +116,7 @@ int fatal(Keyward& kw) {
     return EXIT_FAILED;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     int answered = answer_program_option(argc, argv, "keyward", HELP);
     if (answered >= 0) return answered;
     if (argc > 1 && std::strcmp(argv[1], "-c") == 0) return make_password_file();
@@ -134,3 +132,9 @@ int main(int argc, char** argv) {
         if (step == Step::Fatal) return fatal(kw);
     }
 }
+
+} // namespace
+
+// The menus and lists go to standard output; one that could not be written
+// ends the run with status 1, after the password file has been packed.
+int main(int argc, char** argv) { return finish_output("keyward", run(argc, argv)); }

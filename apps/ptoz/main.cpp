@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     int answered = answer_program_option(argc, argv, "ptoz", HELP);
     if (answered >= 0) return answered;
     try {
-        return run(argc, argv);
+        return finish_output("ptoz", run(argc, argv));
     } catch (const std::bad_alloc&) {
         ptoz_fatal(TE_NO_MEMORY);
     }

@@ -84,9 +84,7 @@ int patchHeader(const char* name, int32_t size) {
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     int answered = answer_program_option(argc, argv, "stkfix", USAGE);
     if (answered >= 0) return answered;
     if (argc < 2) {
@@ -115,6 +113,11 @@ int main(int argc, char** argv) {
         build_file_name(name, FILE_NAME_DEFAULT_EXTENSION, file, "exe");
         status = patchHeader(name, size);
     }
-    if (std::fflush(stdout) != 0) status = 1;
     return status;
 }
+
+} // namespace
+
+// The sizes and the troubles go to standard output; one that could not be
+// written ends the run with status 1 (the file is patched all the same).
+int main(int argc, char** argv) { return finish_output("stkfix", run(argc, argv)); }

@@ -15,5 +15,25 @@ int answer_program_option(int argc, char** argv, const char* name, const char* u
     else
         return -1;
     // A full disk or a closed pipe is a failure, not a help shown.
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    return finish_output(name, 0);
+}
+
+namespace {
+
+struct OutputState {
+    bool reported = false; // the failure is said once per run
+};
+OutputState outputState;
+
+} // namespace
+
+int finish_output(const char* name, int status) {
+    // ferror also keeps a failure of an earlier write or flush.
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    if (!outputState.reported) {
+        outputState.reported = true;
+        std::fprintf(stderr, "%s: cannot write standard output\n", name);
+        std::fflush(stderr);
+    }
+    return 1;
 }

@@ -14,4 +14,11 @@ const char* kova_version();
 // goes on.
 int answer_program_option(int argc, char** argv, const char* name, const char* usage);
 
+// The status a program ends with, once its standard output is flushed: a
+// write or flush of standard output that failed (a full disk, a closed
+// pipe or descriptor) is reported on standard error as "<name>: cannot
+// write standard output" and makes the status 1.  The program's files are
+// not touched: it has done its work on them when it calls this.
+int finish_output(const char* name, int status);
+
 #endif

@@ -59,7 +59,8 @@ TEST(SizeLimit, KeywardReportsTheWriteErrorAndKeepsTheUsersWritten) {
 
     ProgramRun run = run_limited(KEYWARD_PROGRAM, {}, scratch, input);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(run.err, "*** FATAL ERROR ***\n");
+    // Its menus, captured in a file, meet the limit too.
+    EXPECT_EQ(run.err, "*** FATAL ERROR ***\nkeyward: cannot write standard output\n");
     FixtureTable table = read_fixture_table(scratch.file("work/zpass.igu"));
     ASSERT_GT(table.records.size(), 10u);
     for (size_t n = 1; n < table.records.size(); ++n) {
