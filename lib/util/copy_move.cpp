@@ -45,7 +45,7 @@ bool copyTempName(char* temp, const char* destination, bool& made) {
 } // namespace
 
 int write_file_copy(int source, const char* temp) {
-    int out = dos_create(temp);
+    int out = dos_create_new(temp);
     if (out < 0) return -1;
     dos_copy_permissions(source, out);
     bool copied = copyBytes(source, out) && dos_commit(out) == 0;
@@ -64,8 +64,12 @@ int copy_file(const char* source, const char* destination) {
     if (in < 0) return -1;
     char temp[FILE_NAME_MAX + 1];
     bool made = false;
-    bool copied = copyTempName(temp, destination, made) && write_file_copy(in, temp) == 0;
-    if (!copied && made) dos_delete(temp); // the empty file unique_temp_name made
+    bool named = copyTempName(temp, destination, made);
+    // The empty file unique_temp_name made goes, and the copy is made anew
+    // under its name with create-new: whatever another program put there
+    // meanwhile (a link to a file of the user's) is never written through.
+    if (named && made) dos_delete(temp);
+    bool copied = named && write_file_copy(in, temp) == 0;
     dos_close(in);
     if (!copied) return -1;
     return dos_rename(temp, destination);

@@ -37,10 +37,11 @@ void unique_temp_name_reset(unsigned start);
 // 0, or -1 with the destination untouched.
 int copy_file(const char* source, const char* destination);
 
-// Writes every byte of the open file `source` into the file `temp` (created
-// or truncated, given the source's permission bits), flushed to the disk and
-// closed: the step of a copy before it takes its final name.  0, or -1 with
-// `temp` removed when this call created it.
+// Writes every byte of the open file `source` into the new file `temp`
+// (made with create-new, so never an existing file or a link, and given
+// the source's permission bits), flushed to the disk and closed: the step
+// of a copy before it takes its final name.  0, or -1 with `temp` removed
+// when this call created it.
 int write_file_copy(int source, const char* temp);
 
 // Gives the file the destination name: a rename, or where that cannot be

@@ -33,9 +33,11 @@ long failingLaterWrite(int fd, const void* buf, size_t count) {
     errno = ENOSPC;
     return -1;
 }
-// The temporary file cannot be opened for writing (it was made, though).
-int failingTruncatingOpen(const char* path, int flags, int mode) {
-    if ((flags & O_TRUNC) != 0 && std::strstr(path, "fcpy") != nullptr) {
+// The temporary file cannot be made for the copy (its name was taken,
+// though): every creation of an "fcpy" file after the first fails.
+int fcpyCreations = 0;
+int failingSecondCreate(const char* path, int flags, int mode) {
+    if ((flags & O_CREAT) != 0 && std::strstr(path, "fcpy") != nullptr && ++fcpyCreations > 1) {
         errno = EACCES;
         return -1;
     }
@@ -116,7 +118,11 @@ TEST_F(CopyFileTest, FailureLeavesTheDestinationUntouched) {
         {"read fails", [] { dos_ops()->read = failingRead; }},
         {"flush fails", [] { dos_ops()->fsync = failingFsync; }},
         {"close fails", [] { dos_ops()->close = failingClose; }},
-        {"temporary file cannot be opened", [] { dos_ops()->open = failingTruncatingOpen; }},
+        {"temporary file cannot be made",
+         [] {
+             fcpyCreations = 0;
+             dos_ops()->open = failingSecondCreate;
+         }},
     };
     for (const Case& c : cases) {
         write("src", bytes(4000));
@@ -254,4 +260,37 @@ TEST_F(MoveFileTest, BetweenTwoFileSystems) {
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(other.path())) left.push_back(e.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"moved.bin"});
+}
+
+namespace {
+
+// unique_temp_name cannot make a file: the copy falls back to the template
+// name itself.
+int refusingNumberedCreate(const char* path, int flags, int mode) {
+    const std::string name = path;
+    if ((flags & O_CREAT) != 0 && name.find("fcpy") != std::string::npos &&
+        name.find("fcpyXXXX") == std::string::npos) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
+} // namespace
+
+// A link that holds the copy's temporary name is never written through:
+// the copy fails and leaves the link's target and the destination alone.
+TEST_F(CopyFileTest, LinkUnderTheTemporaryNameIsNotWrittenThrough) {
+    write("src", "new");
+    write("dst", "old");
+    write("victim", "keep");
+    ASSERT_EQ(::symlink("victim", at("fcpyXXXX").c_str()), 0);
+    dos_ops()->open = refusingNumberedCreate;
+    EXPECT_EQ(copy_file("src", "dst"), -1);
+    dos_reset_ops();
+    EXPECT_EQ(read("victim"), "keep");
+    EXPECT_EQ(read("dst"), "old");
+    struct stat st {};
+    ASSERT_EQ(::lstat(at("dst").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
 }
