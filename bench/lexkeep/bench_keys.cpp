@@ -87,7 +87,6 @@ bool feedNext(void* context) {
     if (s.next > 0) {
         double ms = std::chrono::duration<double, std::milli>(now - s.fed).count();
         s.timings.push_back({s.steps[s.next - 1].action, ms});
-        fprintf(stderr, "slow key %zu %s %.2f\n", s.next - 1, s.steps[s.next - 1].action.c_str(), ms);
     }
     if (s.next == s.steps.size()) {
         vterm_feed_keys("q");
