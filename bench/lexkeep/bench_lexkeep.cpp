@@ -78,6 +78,8 @@ struct SizeResult {
     double lexkeepSeconds = 0;
     double sortSeconds = 0;
     double ratio = 0;
+    double sortCSeconds = 0; // sort -f in the C locale, which compares bytes
+    double ratioC = 0;
     long maxRssKb = 0;
     bool failed = false;
 };
@@ -85,7 +87,8 @@ struct SizeResult {
 SizeResult timeSize(const fs::path& dir, size_t count) {
     SizeResult r;
     std::vector<BenchEntry> entries = benchEntries(count);
-    std::string name = "d" + std::to_string(count);
+    std::string name = std::to_string(count);
+    name.insert(name.begin(), 'd');
     fs::path dictionary = dir / (name + ".dic");
     fs::path lines = dir / (name + ".txt");
     if (!writeDictionary(dictionary.string(), LEXKEEP_TEMPLATE, entries)) {
@@ -96,26 +99,35 @@ SizeResult timeSize(const fs::path& dir, size_t count) {
     writeLines(lines.string(), entries);
     fs::path quit = dir / "quit.txt";
     std::ofstream(quit) << "Q";
-    std::vector<double> lexkeep, sort, ratios;
+    std::vector<double> lexkeep, sort, ratios, sortC, ratiosC;
     for (int round = 0; round < ROUNDS; ++round) {
         Outcome k = run(dir, {LEXKEEP_PROGRAM, name}, quit);
-        Outcome s = run(dir, {"sort", "-f", lines.string()}, dir / "quit.txt");
-        if (k.status != 0 || s.status != 0) {
-            std::printf("a run failed (lexkeep status %d, sort status %d)\n", k.status, s.status);
+        Outcome s = run(dir, {"sort", "-f", lines.string()}, quit);
+        Outcome c = run(dir, {"env", "LC_ALL=C", "sort", "-f", lines.string()}, quit);
+        if (k.status != 0 || s.status != 0 || c.status != 0) {
+            std::printf("a run failed (lexkeep status %d, sort status %d and %d)\n", k.status, s.status, c.status);
             r.failed = true;
             return r;
         }
         lexkeep.push_back(k.seconds);
         sort.push_back(s.seconds);
         ratios.push_back(k.seconds / s.seconds);
+        sortC.push_back(c.seconds);
+        ratiosC.push_back(k.seconds / c.seconds);
         r.maxRssKb = std::max(r.maxRssKb, k.maxRssKb);
     }
     r.lexkeepSeconds = median(lexkeep);
     r.sortSeconds = median(sort);
     r.ratio = median(ratios);
-    std::printf("%7zu entries: lexkeep %7.1f ms, sort -f %6.1f ms, ratio %.2f%s, peak memory %.1f MB\n", count,
-                r.lexkeepSeconds * 1000, r.sortSeconds * 1000, r.ratio, mark(r.ratio, RATIO_TARGET),
+    r.sortCSeconds = median(sortC);
+    r.ratioC = median(ratiosC);
+    const char* locale = std::getenv("LC_ALL") ? std::getenv("LC_ALL") : std::getenv("LANG");
+    std::printf("%7zu entries: lexkeep %6.1f ms, peak memory %.1f MB\n", count, r.lexkeepSeconds * 1000,
                 r.maxRssKb / 1024.0);
+    std::printf("                 sort -f (locale %s) %6.1f ms, ratio %.2f%s\n", locale ? locale : "unset",
+                r.sortSeconds * 1000, r.ratio, mark(r.ratio, RATIO_TARGET));
+    std::printf("                 sort -f (LC_ALL=C) %6.1f ms, ratio %.2f%s\n", r.sortCSeconds * 1000, r.ratioC,
+                mark(r.ratioC, RATIO_TARGET));
     return r;
 }
 
