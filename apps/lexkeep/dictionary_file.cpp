@@ -161,6 +161,10 @@ TableHandle openDictionary(const char* name) {
         std::printf("Invalid file type\n");
         return nullptr;
     }
+    // A file the system refuses to open (no right to it) is still the
+    // user's dictionary: only a name that holds no file gets a new one.
+    DosFileId existing;
+    if (dos_file_id(store.dictionaryPath.c_str(), &existing) == 0) return nullptr;
     const char* templ = find_on_path(TEMPLATE_NAME, dos_getenv("PATH"));
     if (templ == nullptr) return nullptr;
     copy_file(templ, store.dictionaryPath.c_str());

@@ -5,6 +5,7 @@
 
 #include "fault_hooks.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +79,27 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFault{"TheTemplateIsGone", [](LexkeepTest&) { ASSERT_EQ(::unlink("lexkeep.edf"), 0); },
                   "Can't open or create dictionary"}),
     [](const ::testing::TestParamInfo<SaveFault>& info) { return std::string(info.param.name); });
+
+// A dictionary the system refuses to open (no right to read it) is not
+// taken for a missing one: it is never replaced by an empty copy of the
+// template.
+int refuseWords(const char* path, int flags, int mode) {
+    if (std::string(path).find("words.dic") != std::string::npos) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
+TEST_F(LexkeepTest, ADictionaryThatCannotBeOpenedIsNotReplaced) {
+    makeDictionary("words.dic", manyEntries());
+    std::vector<uint8_t> before = read_file_bytes(at("words.dic"));
+    dos_ops()->open = refuseWords;
+    Session s;
+    EXPECT_EQ(run({"words"}, s), 1);
+    dos_reset_ops();
+    EXPECT_EQ(read_file_bytes(at("words.dic")), before);
+}
 
 // A full-width count: 65,536 live entries are saved, not taken for an
 // empty dictionary (a 16-bit count wraps to 0 there, and Quit would delete
