@@ -6,6 +6,7 @@
 // kovadump for a small and the large table, which must not grow with the
 // record count.
 #include "table_fixture.h"
+#include "timed_program.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,44 +27,6 @@ namespace {
 
 enum { RECORDS = 100000, SMALL_RECORDS = 1000, ROUNDS = 11 };
 const double TARGET_RATIO = 1.0;
-
-struct Outcome {
-    double seconds = 0;
-    long maxRssKb = 0;
-    int status = -1;
-};
-
-// Runs a program in `dir` with standard input from `input` (or none),
-// standard output to `output` (or thrown away) and standard error thrown
-// away.
-Outcome run(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "",
-            const std::string& output = "") {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        std::FILE* in = std::fopen(input.empty() ? "/dev/null" : input.c_str(), "r");
-        std::FILE* out = std::fopen(output.empty() ? "/dev/null" : output.c_str(), "w");
-        std::FILE* null = std::fopen("/dev/null", "w");
-        if (in == nullptr || out == nullptr || null == nullptr) _exit(127);
-        dup2(fileno(in), 0);
-        dup2(fileno(out), 1);
-        dup2(fileno(null), 2);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    Outcome o;
-    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    o.maxRssKb = usage.ru_maxrss;
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
 
 struct Row {
     double id;
@@ -145,10 +108,11 @@ int main() {
     std::printf("table: %d records of 85 bytes (numbers, logicals, texts), %ju bytes\n", RECORDS,
                 static_cast<uintmax_t>(fs::file_size(dir / "LARGE.ITB")));
 
-    const bool haveSqlite = run(dir, {"sqlite3", "-version"}).status == 0;
+    const bool haveSqlite = run_timed(dir, {"sqlite3", "-version"}).status == 0;
     if (haveSqlite) {
         write_sql(dir / "data.sql", RECORDS);
-        if (run(dir, {"sqlite3", "data.db"}, (dir / "data.sql").string()).status != 0) fail("sqlite3 load failed");
+        if (run_timed(dir, {"sqlite3", "data.db"}, (dir / "data.sql").string()).status != 0)
+            fail("sqlite3 load failed");
     } else {
         std::printf("sqlite3 is not installed: no comparison (Debian: apt-get install sqlite3)\n");
     }
@@ -157,28 +121,28 @@ int main() {
     const std::vector<std::string> sqlite3 = {"sqlite3", "-csv", "-header", "data.db",
                                               "SELECT ID, NAME, OK, CITY, AMOUNT FROM t;"};
     // Both give the header line and one line per record.
-    if (run(dir, kovadump, "", (dir / "kova.csv").string()).status != 0) fail("kovadump failed");
+    if (run_timed(dir, kovadump, "", (dir / "kova.csv").string()).status != 0) fail("kovadump failed");
     if (line_count(dir / "kova.csv") != RECORDS + 1) fail("kovadump wrote another number of lines");
-    if (haveSqlite && (run(dir, sqlite3, "", (dir / "sqlite.csv").string()).status != 0 ||
+    if (haveSqlite && (run_timed(dir, sqlite3, "", (dir / "sqlite.csv").string()).status != 0 ||
                        line_count(dir / "sqlite.csv") != RECORDS + 1))
         fail("sqlite3 gave another number of lines");
 
     std::vector<double> kova, sqlite, ratio;
     long largeRss = 0;
     for (int i = 0; i < ROUNDS; ++i) {
-        Outcome k = run(dir, kovadump);
+        Outcome k = run_timed(dir, kovadump);
         if (k.status != 0) fail("kovadump failed");
         kova.push_back(k.seconds);
         largeRss = std::max(largeRss, k.maxRssKb);
         if (!haveSqlite) continue;
-        Outcome s = run(dir, sqlite3);
+        Outcome s = run_timed(dir, sqlite3);
         if (s.status != 0) fail("sqlite3 failed");
         sqlite.push_back(s.seconds);
         ratio.push_back(k.seconds / s.seconds);
     }
     long smallRss = 0;
     for (int i = 0; i < 3; ++i)
-        smallRss = std::max(smallRss, run(dir, {KOVADUMP_PROGRAM, "--csv", "SMALL.ITB"}).maxRssKb);
+        smallRss = std::max(smallRss, run_timed(dir, {KOVADUMP_PROGRAM, "--csv", "SMALL.ITB"}).maxRssKb);
 
     std::printf("kovadump --csv: %.2f ms (median of %d)\n", median(kova) * 1e3, ROUNDS);
     if (haveSqlite) {

@@ -8,6 +8,8 @@
 // every key within 20 ms; a figure above its target is marked "ABOVE".
 #include "bench_entries.h"
 #include "bench_keys.h"
+#include "paired_rounds.h"
+#include "timed_program.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,9 +19,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -31,46 +30,6 @@ const double RATIO_TARGET = 3.0;
 const double GROWTH_TARGET = 12.0;
 const double MEMORY_TARGET_MB = 40.0;
 const double KEY_TARGET_MS = 20.0;
-
-struct Outcome {
-    double seconds = 0;
-    long maxRssKb = 0;
-    int status = -1;
-};
-
-// Runs a program in `dir` with standard input from `input` and standard
-// output and error thrown away.
-Outcome run(const fs::path& dir, const std::vector<std::string>& args, const fs::path& input) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        std::FILE* in = std::fopen(input.c_str(), "r");
-        std::FILE* null = std::fopen("/dev/null", "w");
-        if (in == nullptr || null == nullptr) _exit(127);
-        dup2(fileno(in), 0);
-        dup2(fileno(null), 1);
-        dup2(fileno(null), 2);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    Outcome o;
-    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    o.maxRssKb = usage.ru_maxrss;
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 const char* mark(double value, double target) { return value > target ? "  ABOVE" : ""; }
 
@@ -101,9 +60,9 @@ SizeResult timeSize(const fs::path& dir, size_t count) {
     std::ofstream(quit) << "Q";
     std::vector<double> lexkeep, sort, ratios, sortC, ratiosC;
     for (int round = 0; round < ROUNDS; ++round) {
-        Outcome k = run(dir, {LEXKEEP_PROGRAM, name}, quit);
-        Outcome s = run(dir, {"sort", "-f", lines.string()}, quit);
-        Outcome c = run(dir, {"env", "LC_ALL=C", "sort", "-f", lines.string()}, quit);
+        Outcome k = run_timed(dir, {LEXKEEP_PROGRAM, name}, quit);
+        Outcome s = run_timed(dir, {"sort", "-f", lines.string()}, quit);
+        Outcome c = run_timed(dir, {"env", "LC_ALL=C", "sort", "-f", lines.string()}, quit);
         if (k.status != 0 || s.status != 0 || c.status != 0) {
             std::printf("a run failed (lexkeep status %d, sort status %d and %d)\n", k.status, s.status, c.status);
             r.failed = true;
@@ -116,11 +75,11 @@ SizeResult timeSize(const fs::path& dir, size_t count) {
         ratiosC.push_back(k.seconds / c.seconds);
         r.maxRssKb = std::max(r.maxRssKb, k.maxRssKb);
     }
-    r.lexkeepSeconds = median(lexkeep);
-    r.sortSeconds = median(sort);
-    r.ratio = median(ratios);
-    r.sortCSeconds = median(sortC);
-    r.ratioC = median(ratiosC);
+    r.lexkeepSeconds = median_of(lexkeep);
+    r.sortSeconds = median_of(sort);
+    r.ratio = median_of(ratios);
+    r.sortCSeconds = median_of(sortC);
+    r.ratioC = median_of(ratiosC);
     const char* locale = std::getenv("LC_ALL") ? std::getenv("LC_ALL") : std::getenv("LANG");
     std::printf("%7zu entries: lexkeep %6.1f ms, peak memory %.1f MB\n", count, r.lexkeepSeconds * 1000,
                 r.maxRssKb / 1024.0);
@@ -137,7 +96,7 @@ void reportKeys(const std::vector<KeyTiming>& timings) {
     std::printf("key answer times on 100,000 entries (keys, median, slowest):\n");
     for (auto& [action, ms] : byAction) {
         double slowest = *std::max_element(ms.begin(), ms.end());
-        std::printf("  %-8s %3zu keys  %6.2f ms  %6.2f ms%s\n", action.c_str(), ms.size(), median(ms), slowest,
+        std::printf("  %-8s %3zu keys  %6.2f ms  %6.2f ms%s\n", action.c_str(), ms.size(), median_of(ms), slowest,
                     mark(slowest, KEY_TARGET_MS));
     }
 }
