@@ -8,6 +8,7 @@
 #include "help.h"
 #include "scratch_dir.h"
 #include "screen_fixture.h"
+#include "search_path_guard.h"
 #include "util/file_ops.h"
 
 #include <cstdlib>
@@ -58,10 +59,7 @@ class HelpTest : public ScratchTest {
 protected:
     void SetUp() override {
         ScratchTest::SetUp();
-        const char* path = std::getenv("PATH");
-        savedPath_ = path != nullptr ? std::optional<std::string>(path) : std::nullopt;
-        setenv("PATH", "", 1);
-        find_on_path_set_data_dir("");
+        searchPath_.emplace();
         resetHelpState();
         ASSERT_EQ(screen_test_open(), 0);
     }
@@ -69,11 +67,7 @@ protected:
         vterm_set_idle_hook(nullptr, nullptr);
         screen_test_close();
         resetHelpState();
-        find_on_path_set_data_dir(nullptr);
-        if (savedPath_)
-            setenv("PATH", savedPath_->c_str(), 1);
-        else
-            unsetenv("PATH");
+        searchPath_.reset();
         ScratchTest::TearDown();
     }
 
@@ -98,7 +92,7 @@ protected:
         return shot;
     }
 
-    std::optional<std::string> savedPath_;
+    std::optional<SearchPathGuard> searchPath_;
 };
 
 #endif

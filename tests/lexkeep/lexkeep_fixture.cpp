@@ -77,10 +77,7 @@ bool Session::call(void* context) {
 }
 
 void LexkeepTest::SetUp() {
-    const char* path = std::getenv("PATH");
-    if (path != nullptr) savedPath_ = path;
-    setenv("PATH", "", 1);
-    find_on_path_set_data_dir("");
+    searchPath_.emplace();
     std::filesystem::copy_file(KOVA_TEMPLATE, at("lexkeep.edf"));
     resetProgram();
 }
@@ -91,11 +88,7 @@ void LexkeepTest::TearDown() {
     resetProgram();
     screen_test_reset();
     vterm_close();
-    find_on_path_set_data_dir(nullptr);
-    if (savedPath_)
-        setenv("PATH", savedPath_->c_str(), 1);
-    else
-        unsetenv("PATH");
+    searchPath_.reset();
     ScratchTest::TearDown();
 }
 

@@ -8,6 +8,7 @@
 
 #include "scratch_dir.h"
 #include "screen_fixture.h"
+#include "search_path_guard.h"
 #include "table_fixture.h"
 
 #include <functional>
@@ -64,7 +65,7 @@ protected:
     // exit status.
     int run(const std::vector<std::string>& args, Session& session);
 
-    std::optional<std::string> savedPath_;
+    std::optional<SearchPathGuard> searchPath_;
 };
 
 #endif
