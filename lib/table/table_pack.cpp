@@ -3,7 +3,6 @@
 #include "table/table_internal.h"
 
 #include "platform/dos_file.h"
-#include "util/file_name.h"
 #include "util/file_ops.h"
 
 #include <string>

@@ -19,8 +19,8 @@ namespace {
 // Runs `program args` with standard output on /dev/full.
 ProgramRun run_to_full_disk(const std::string& program, std::vector<std::string> args, const ScratchFolder& scratch,
                             const std::string& input = "") {
-    args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" >/dev/full", program});
-    return run_program("/bin/sh", args, scratch.file("work"), input, scratch.file());
+    return run_program_by_shell("exec \"$0\" \"$@\" >/dev/full", program, std::move(args), scratch.file("work"), input,
+                                scratch.file());
 }
 
 ScratchFolder& with_work(ScratchFolder& scratch) {

@@ -20,8 +20,8 @@ namespace {
 // as the shell counts blocks).
 ProgramRun run_limited(const std::string& program, std::vector<std::string> args, const ScratchFolder& scratch,
                        const std::string& input = "") {
-    args.insert(args.begin(), {"-c", "ulimit -f 2 && exec \"$0\" \"$@\"", program});
-    return run_program("/bin/sh", args, scratch.file("work"), input, scratch.file());
+    return run_program_by_shell("ulimit -f 2 && exec \"$0\" \"$@\"", program, std::move(args), scratch.file("work"),
+                                input, scratch.file());
 }
 
 } // namespace

@@ -67,3 +67,9 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     std::filesystem::remove(errPath, ec);
     return run;
 }
+
+ProgramRun run_program_by_shell(const std::string& script, const std::string& program, std::vector<std::string> args,
+                                const std::string& dir, const std::string& input, const std::string& captureDir) {
+    args.insert(args.begin(), {"-c", script, program});
+    return run_program("/bin/sh", args, dir, input, captureDir);
+}

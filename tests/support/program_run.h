@@ -18,4 +18,10 @@ struct ProgramRun {
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
                        const std::string& input = "", const std::string& captureDir = "");
 
+// The same through "/bin/sh -c `script`", which runs the program as
+// "$0" "$@" (`script` "ulimit -f 2 && exec \"$0\" \"$@\"", say).
+ProgramRun run_program_by_shell(const std::string& script, const std::string& program, std::vector<std::string> args,
+                                const std::string& dir, const std::string& input = "",
+                                const std::string& captureDir = "");
+
 #endif
