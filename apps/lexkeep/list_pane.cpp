@@ -25,6 +25,7 @@ const Attr PATTERN_LABEL_ATTR = 0x110f;
 enum : int {
     TERM_COLUMN = 1,
     SEPARATOR_COLUMN = 28,
+    TERM_SHOWN = SEPARATOR_COLUMN - TERM_COLUMN, // 27
     DEFINITION_COLUMN = 31,
     DEFINITION_SHOWN = 26,
     MORE_COLUMN = 45,
@@ -180,8 +181,10 @@ void paintLine(DictionaryEntry* entry, int line) {
     Attr attribute = highlighted ? HIGHLIGHT_ATTR : screenArea(ListArea).attribute;
     writeInArea(ListArea, line, 0, highlighted ? ">" : " ", false, attribute);
     if (entry != head()) {
-        writeInArea(ListArea, line, TERM_COLUMN, entry->term.substr(0, screenArea(ListArea).width - 1).c_str(), false,
-                    attribute);
+        // A term longer than 27 characters is cut where the separator
+        // starts; written whole, its 31st and 32nd characters would stand
+        // in the definition column beside a short definition.
+        writeInArea(ListArea, line, TERM_COLUMN, entry->term.substr(0, TERM_SHOWN).c_str(), false, attribute);
         writeInArea(ListArea, line, SEPARATOR_COLUMN, " : ", false, attribute);
         writeInArea(ListArea, line, DEFINITION_COLUMN, entry->definition.substr(0, DEFINITION_SHOWN).c_str(), false,
                     attribute);

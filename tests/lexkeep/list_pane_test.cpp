@@ -131,7 +131,8 @@ TEST_F(ListPane, PgUpOnTheFirstPageBringsTheHighlightToLineOne) {
 
 TEST_F(ListPane, LongTermsAndDefinitionsAreCutInTheList) {
     Entry e{std::string(32, 't'), std::string(20, 'd')};
-    makeDictionary("words.dic", {e, {"y", std::string(26, 'e') + "f"}});
+    // A long term beside an empty definition: only its first 27 characters.
+    makeDictionary("words.dic", {e, {"y", std::string(26, 'e') + "f"}, {std::string(31, 'u') + "v", ""}});
     Shot first;
     Session s;
     s.then([&] {
@@ -140,7 +141,8 @@ TEST_F(ListPane, LongTermsAndDefinitionsAreCutInTheList) {
     });
     EXPECT_EQ(run({"words"}, s), 0);
     EXPECT_EQ(first.lines[0], std::string(27, 't') + " : " + std::string(20, 'd'));
-    EXPECT_EQ(first.lines[1], "y" + std::string(26, ' ') + " : " + std::string(26, 'e'));
+    EXPECT_EQ(first.lines[1], std::string(27, 'u') + " :");
+    EXPECT_EQ(first.lines[2], "y" + std::string(26, ' ') + " : " + std::string(26, 'e'));
 }
 
 TEST_F(ListPane, SortShowsTheDefinitionOrderFromItsFirstEntry) {
