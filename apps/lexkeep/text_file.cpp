@@ -9,6 +9,18 @@ namespace {
 enum : int { CTRL_Z = 26 };
 enum : size_t { WRITE_BLOCK = 8192 };
 
+// Whether an existing `target` could not be written in place (a folder, a
+// file the user may not write): such a target is refused as a create of
+// it would be, not replaced by the rename.
+bool existsUnwritable(const char* target) {
+    DosFileId id;
+    if (dos_file_id(target, &id) != 0) return false;
+    int handle = dos_open(target, DOS_WRITE);
+    if (handle < 0) return true;
+    dos_close(handle);
+    return false;
+}
+
 } // namespace
 
 TextReader::~TextReader() { close(); }
@@ -76,6 +88,7 @@ TextWriter::~TextWriter() { abandon(); }
 
 bool TextWriter::open(const char* target) {
     abandon();
+    if (existsUnwritable(target)) return false;
     handle_ = create_temporary_file(target, "lexk", &temp_);
     if (handle_ < 0) {
         temp_.clear();

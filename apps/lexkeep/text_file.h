@@ -44,7 +44,9 @@ public:
     TextWriter& operator=(const TextWriter&) = delete;
     ~TextWriter();
 
-    // False when no file can be made in the target's folder.
+    // False when no file can be made in the target's folder, or when the
+    // target exists but cannot be written (a folder, a file the user may
+    // not write).
     bool open(const char* target);
     // A line feed goes out as CR LF.
     void write(const std::string& text);

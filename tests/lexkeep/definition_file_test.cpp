@@ -205,15 +205,35 @@ TEST_F(DefinitionFiles, AFailedWriteKeepsThePreviousFile) {
     EXPECT_EQ(list(), (std::vector<std::string>{"lexkeep.edf", "out.idf", "words.dbk", "words.dic"}));
 }
 
-TEST_F(DefinitionFiles, AMissingFileCannotBeOpened) {
-    std::string shown;
-    Session s;
-    s.keys(files('r', "missing")).then([&] {
-        shown = message();
-        vterm_feed_keys(ESC + ESC + "q");
-    });
-    EXPECT_EQ(run({"new"}, s), 0);
-    EXPECT_EQ(shown, "Can't open file");
+// A file that cannot be opened (Read) or made (Write: the name is a
+// folder) is refused, and the File Name input is offered again with the
+// typed name.
+TEST_F(DefinitionFiles, AFileThatCannotBeOpenedIsAskedForAgain) {
+    const struct {
+        char item;
+        const char* message;
+    } cases[] = {
+        {'r', "Can't open file"},
+        {'w', "Can't open dictionary file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        makeDictionary("words.dic", GLOSSARY);
+        if (c.item == 'w') std::filesystem::create_directory(at("missing.idf"));
+        std::string shown, nameBox;
+        Session s;
+        s.keys(files(c.item, "missing")).then([&] {
+            shown = message();
+            nameBox = row(13).substr(1, 17);
+            vterm_feed_keys(ESC + ESC + "q");
+        });
+        EXPECT_EQ(run({"words"}, s), 0);
+        EXPECT_EQ(shown, c.message);
+        EXPECT_EQ(nameBox, " missing         ");
+        dictionary_reset();
+        lexkeep_reset();
+        std::filesystem::remove_all(at("missing.idf"));
+    }
 }
 
 } // namespace
