@@ -61,11 +61,6 @@ bool goOnAfterInvalidFormat() {
     return key != FABORT;
 }
 
-void clearInputLines() {
-    writeInArea(TermLine, 1, 0, nullptr, true, 0);
-    writeInArea(DefinitionLine, 1, 0, nullptr, true, 0);
-}
-
 // Merges one entry of the file; false when the user stops reading.
 bool mergeEntry(std::string term, std::string definition) {
     if (term.size() > static_cast<size_t>(TERM_MAX)) term.resize(TERM_MAX);

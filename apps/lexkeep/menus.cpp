@@ -15,8 +15,6 @@
 #include "screen/keys.h"
 #include "screen/menu.h"
 
-#include <cstring>
-
 namespace {
 
 MenuState g_menus;
@@ -25,7 +23,7 @@ struct MenuDescriptor {
     int row, column; // top-left corner of the box
     int rows, columns;
     int items;
-    int firstItem; // index of its first item in ITEM_TEXTS, less one
+    int firstItem; // item k is entry firstItem + k of the item texts, numbered from 1
     Attr attribute;
 };
 
@@ -107,11 +105,6 @@ void leaveSubmenu(MenuId menu) {
 }
 
 void blankFileNameBox() { drawArea(FileNameBox, AREA_ERASE); }
-
-void clearInputLines() {
-    writeInArea(TermLine, 1, 0, nullptr, true, 0);
-    writeInArea(DefinitionLine, 1, 0, nullptr, true, 0);
-}
 
 void redrawInputFrame() {
     drawArea(TermLine, AREA_FRAME);
@@ -224,8 +217,7 @@ void filesLoop() {
             showTableFields();
             if (!lk.tableListShown) blankFileNameBox();
             break;
-        case 4: leaveSubmenu(FilesMenu); return;
-        default: break;
+        default: leaveSubmenu(FilesMenu); return;
         }
     }
 }

@@ -132,6 +132,11 @@ void clearMessage() {
 
 bool messageShown() { return g_areas.messageShown; }
 
+void clearInputLines() {
+    writeInArea(TermLine, 1, 0, nullptr, true, 0);
+    writeInArea(DefinitionLine, 1, 0, nullptr, true, 0);
+}
+
 bool showOnInputLine(AreaId area, const char* text) {
     if (interruptPending() != 0) return false;
     writeInArea(area, 1, 1, text, true, 0);

@@ -65,6 +65,9 @@ void showMessage(const char* text);
 void clearMessage();
 bool messageShown();
 
+// Blanks the Term and Definition lines.
+void clearInputLines();
+
 // The text on the Term or Definition line at column offset 1, unless an
 // interrupt key is waiting; whether it was written.
 bool showOnInputLine(AreaId area, const char* text);
