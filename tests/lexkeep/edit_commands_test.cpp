@@ -127,6 +127,43 @@ TEST_F(EditCommands, MovingTheListInTheDefinitionInputReturnsToTheTermInput) {
     EXPECT_EQ(savedEntries("words.dic"), expected);
 }
 
+// Sorted by definition, a modified entry moves in that order while the
+// page stays anchored: on the page it is highlighted where it now stands,
+// off the page it becomes the first line.
+TEST_F(EditCommands, ModifyKeepsThePageInDefinitionOrder) {
+    std::vector<Entry> entries;
+    for (int i = 1; i <= 30; ++i) {
+        char n[3];
+        std::snprintf(n, sizeof n, "%02d", i);
+        entries.push_back({std::string("term") + n, std::string("def") + n});
+    }
+    makeDictionary("words.dic", entries);
+    std::vector<std::string> pages[2];
+    int line[2] = {0, 0};
+    auto take = [&](int k, const std::string& next) {
+        return [&, k, next] {
+            for (int n = 1; n <= 12; ++n) {
+                std::string l = listLine(n);
+                pages[k].push_back(l.size() > 30 ? l.substr(0, 6) + l.substr(30) : l);
+                if (highlighted(n)) line[k] = n;
+            }
+            vterm_feed_keys(next);
+        };
+    };
+    Session s;
+    s.keys("vs" + ESC + PGDN + "mterm15" + ENTER + "def135" + ENTER)
+        .then(take(0, "term16" + ENTER + "def99" + ENTER))
+        .then(take(1, ESC + "q"));
+    EXPECT_EQ(run({"words"}, s), 0);
+    // def135 sorts between def13 and def14: second line of the page of def13.
+    EXPECT_EQ(pages[0][0], "term13def13");
+    EXPECT_EQ(pages[0][1], "term15def135");
+    EXPECT_EQ(line[0], 2);
+    // def99 sorts last: the page starts at it.
+    EXPECT_EQ(pages[1][0], "term16def99");
+    EXPECT_EQ(line[1], 1);
+}
+
 // With a pattern view active, an entry the pattern hides is announced.
 TEST_F(EditCommands, AnEntryHiddenByThePatternIsAnnounced) {
     makeDictionary("words.dic", GLOSSARY);
