@@ -142,15 +142,16 @@ TEST(PackFailureTest, IsReportedAndTheChangesStayInTheFile) {
     EXPECT_FALSE(users[3].deleted);
 }
 
-// Whatever holds the pack's fixed temporary name (a directory, a link to
-// another file) stays as it is: the pack takes a free name of its pattern.
+// Whatever holds the pack's fixed temporary name (a stale link to another
+// file, a directory) stays as it is: the pack takes a free name of its
+// pattern, made with create-new, and the password file stays a file.
 TEST(PackTest, OccupiedTemporaryNameIsPassedOver) {
     namespace fs = std::filesystem;
     KeywardFolder dir;
     write_password_file(dir, kUsers);
-    fs::create_directory(dir.work() + "/ztmp_tmp.$$$");
     write_file_bytes(dir.work() + "/victim", {'k', 'e', 'e', 'p'});
-    fs::create_symlink("victim", dir.work() + "/ztmp_001.$$$");
+    fs::create_symlink("victim", dir.work() + "/ztmp_tmp.$$$");
+    fs::create_directory(dir.work() + "/ztmp_001.$$$");
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n2\nTWIN\n0\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -158,7 +159,8 @@ TEST(PackTest, OccupiedTemporaryNameIsPassedOver) {
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0].name, "ADMIN");
     EXPECT_FALSE(fs::is_symlink(dir.password_file()));
-    EXPECT_TRUE(fs::is_directory(dir.work() + "/ztmp_tmp.$$$"));
+    EXPECT_TRUE(fs::is_symlink(dir.work() + "/ztmp_tmp.$$$"));
+    EXPECT_TRUE(fs::is_directory(dir.work() + "/ztmp_001.$$$"));
     EXPECT_EQ(read_file_bytes(dir.work() + "/victim"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
     EXPECT_FALSE(fs::exists(dir.work() + "/ztmp_002.$$$"));
 }

@@ -102,4 +102,22 @@ TEST(BadInput, TakenTemporaryNameIsPassedOver) {
     EXPECT_EQ(directory_names(dir.path()), (std::vector<std::string>{"SUB", "victim"}));
 }
 
+// A stale link under the fixed temporary name beside a context file is
+// not written through: the link's target and the link stay, and the
+// converted file is a file of its own.
+TEST(BadInput, StaleLinkUnderTheTemporaryNameIsNotWrittenThrough) {
+    ScratchFolder dir;
+    const Bytes older = {4, 0, 4, 0}; // an empty older context file
+    write_file_bytes(dir.file("R.ICF"), older);
+    write_file_bytes(dir.file("victim"), {'k', 'e', 'e', 'p'});
+    std::filesystem::create_symlink("victim", dir.path() / "ztmp_tmp.$$$");
+    RunResult r = run_ptoz(dir.path(), {"R.ICF"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file_bytes(dir.file("victim")), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "ztmp_tmp.$$$"));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "R.ICF"));
+    EXPECT_EQ(read_file_bytes(dir.file("R.ICF")).at(0), 20);
+    EXPECT_EQ(read_file_bytes(dir.file("R.bak")), older);
+}
+
 } // namespace
