@@ -38,7 +38,10 @@ KeyCode promptField(char* buffer, AreaId area, int maximumLength, const char* la
         repaintList();
         showOnInputLine(DefinitionLine, lk.definitionBuffer);
     }
-    drawArea(area, AREA_SELECT);
+    // The line is blanked: a text shown there before (the highlighted
+    // entry's definition beside a short Definition input) must not stand
+    // beside the field as if it were part of the value.
+    drawArea(area, AREA_BLANK);
     const ScreenArea& a = screenArea(area);
     int positions = std::max(0, std::min(maximumLength, a.width - 2));
     std::string picture(static_cast<size_t>(positions), static_cast<char>(PIC_ANY));

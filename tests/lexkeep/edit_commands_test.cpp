@@ -56,6 +56,21 @@ TEST_F(EditCommands, TermAndDefinitionShareFiftyTwoCharacters) {
     EXPECT_EQ(savedEntries("new.dic"), (std::vector<Entry>{{term, std::string(20, 'd')}}));
 }
 
+// The Definition input of a long term is short; the longer definition of
+// the highlighted entry, shown there a moment before, does not stay beside
+// it as if it were part of the value.
+TEST_F(EditCommands, TheDefinitionInputShowsOnlyItsOwnText) {
+    makeDictionary("words.dic", {{"backup", "Extension of the dictionary's backup file"}});
+    std::string definitionLine;
+    Session s;
+    s.keys("c" + std::string(32, 'T') + ENTER + "xyz").then([&] {
+        definitionLine = row(21).substr(21, 58);
+        vterm_feed_keys(ESC + "q");
+    });
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(definitionLine, "xyz" + std::string(55, ' '));
+}
+
 TEST_F(EditCommands, DeletingTheLastEntryEmptiesTheInputsAndTheDictionary) {
     makeDictionary("words.dic", {{"only", "The one entry"}});
     std::vector<std::string> messages;
