@@ -85,7 +85,7 @@ enum ReplaceStep : int {
     REPLACE_DONE = 0,  // replaced
     REPLACE_REFUSED,   // the backup or the replacement is the target itself: nothing done
     REPLACE_BACKUP,    // the backup could not be made: nothing done
-    REPLACE_RENAME,    // the replacement could not be renamed onto the target
+    REPLACE_RENAME,    // the replacement could not be renamed onto the target (the backup holds the original too)
     REPLACE_AMBIGUOUS, // a name could reach a file not meant (see replace_file): nothing done
 };
 
