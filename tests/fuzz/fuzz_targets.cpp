@@ -10,6 +10,9 @@ const std::vector<FuzzTarget>& fuzz_targets() {
         {"convert_context", fuzz_convert_context, fuzz_convert_context_seeds},
         {"convert_template", fuzz_convert_template, fuzz_convert_template_seeds},
         {"keyboard", fuzz_keyboard, fuzz_keyboard_seeds},
+        {"dictionary", fuzz_dictionary, fuzz_dictionary_seeds},
+        {"definition_file", fuzz_definition_file, fuzz_definition_file_seeds},
+        {"help_file", fuzz_help_file, fuzz_help_file_seeds},
     };
     return targets;
 }

@@ -42,6 +42,16 @@ std::vector<FuzzBytes> fuzz_convert_template_seeds();
 bool fuzz_keyboard(const uint8_t* data, size_t size);
 std::vector<FuzzBytes> fuzz_keyboard_seeds();
 
+// The dictionary program: a dictionary file loaded at start-up and saved at
+// Quit, a definition file merged by Files, Read, and a help file read and
+// shown by the help viewer.
+bool fuzz_dictionary(const uint8_t* data, size_t size);
+std::vector<FuzzBytes> fuzz_dictionary_seeds();
+bool fuzz_definition_file(const uint8_t* data, size_t size);
+std::vector<FuzzBytes> fuzz_definition_file_seeds();
+bool fuzz_help_file(const uint8_t* data, size_t size);
+std::vector<FuzzBytes> fuzz_help_file_seeds();
+
 // Stops the process when a target finds a rule broken: the fuzzer keeps the
 // input, a replay test fails.
 [[noreturn]] void fuzz_rule_broken(const char* rule);

@@ -11,7 +11,7 @@ seconds=${2:-60}
 work="$build/fuzz"
 rm -rf "$work"
 mkdir -p "$work/seeds" "$work/artifacts"
-"$build/bin/kova_fuzz_seeds" "$work/seeds" || exit 1
+"$build/tests/fuzz/kova_fuzz_seeds" "$work/seeds" || exit 1
 
 # The targets print messages a user would see; only the fuzzer's own
 # output is kept (close_fd_mask).  A single input may take 10 seconds.
@@ -21,7 +21,7 @@ pids=""
 for seeds in "$work"/seeds/*; do
   t=$(basename "$seeds")
   mkdir -p "$work/corpus/$t"
-  "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
+  "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
     -print_final_stats=1 -artifact_prefix="$work/artifacts/$t-" "$work/corpus/$t" "$seeds" \
     >"$work/$t.log" 2>&1 &
   pids="$pids $!:$t"
