@@ -94,8 +94,10 @@ void replaceDefinition(DictionaryEntry* entry, const std::string& text);
 TableHandle openDictionary(const char* name);
 
 // Builds both orders from the open table: every live record, in the order
-// that inserting them one by one would give.
-void loadDictionary();
+// that inserting them one by one would give.  False, with nothing loaded,
+// when a record cannot be read: the program must not go on, or Quit would
+// write back (or, with no entries, delete) a dictionary without it.
+bool loadDictionary();
 
 // Rewrites the dictionary at Quit; the previous file becomes the backup.
 // False after its message and a key press, the previous dictionary kept.

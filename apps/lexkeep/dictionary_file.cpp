@@ -138,6 +138,23 @@ std::vector<uint32_t> insertionOrder(const std::vector<const std::string*>& keys
     return order;
 }
 
+// Whether the table's records are the program's 64-byte record: of that
+// length, and stored fields only of the types the engine copies without
+// filler (logical and text).  Records laid out otherwise would be read past
+// the record buffer, or not at all, and the load would lose them.
+bool hasEntryRecords(TableHandle table) {
+    TableInfo info;
+    if (table_info(table, &info) != 0 || info.recordLength != RECORD_SIZE) return false;
+    std::vector<FieldInfo> fields(info.fieldCount);
+    if (table_fields(table, fields.data()) != 0) return false;
+    for (const FieldInfo& f : fields) {
+        if (f.type & FIELD_VIRTUAL) continue;
+        const int type = f.type & FIELD_TYPE_MASK;
+        if (type != FIELD_LOGICAL && type != FIELD_STRING) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string backupPathOf(const std::string& dictionaryPath) {
@@ -156,6 +173,11 @@ TableHandle openDictionary(const char* name) {
         store.dictionaryPath = path;
     }
     TableHandle table = openTable(store.dictionaryPath);
+    if (table != nullptr && !hasEntryRecords(table)) {
+        table_close(table);
+        std::printf("Invalid file type\n");
+        return nullptr;
+    }
     if (table != nullptr) return table;
     if (table_error(0) != TE_CANNOT_OPEN) {
         std::printf("Invalid file type\n");
@@ -171,12 +193,13 @@ TableHandle openDictionary(const char* name) {
     return openTable(store.dictionaryPath);
 }
 
-void loadDictionary() {
+bool loadDictionary() {
     DictionaryStore& store = dictionaryStore();
     std::vector<std::pair<std::string, std::string>> loaded;
     for (int32_t n = 1;; ++n) {
-        if (table_goto(store.table, n, GOTO_RECORD) != 0) break;
-        if (table_read(store.table, store.entryRecordBuffer) != 0) break;
+        const int found = table_goto(store.table, n, GOTO_RECORD);
+        if (found == 1) break; // past the last record
+        if (found != 0 || table_read(store.table, store.entryRecordBuffer) != 0) return false;
         if (store.entryRecordBuffer[0] != 0) continue;
         auto& [term, definition] = loaded.emplace_back();
         entryFromRecord(store.entryRecordBuffer, term, definition);
@@ -207,4 +230,5 @@ void loadDictionary() {
     linkInSequence(termSequence, Order::ByTerm);
     linkInSequence(definitionSequence, Order::ByDefinition);
     store.entryCount = loaded.size();
+    return true;
 }

@@ -60,7 +60,11 @@ int runLexkeep(int argc, char** argv) {
     store.table = openDictionary(name.c_str());
     if (store.table == nullptr) return fail("Can't open or create dictionary\n");
     lexkeep_reset();
-    loadDictionary();
+    if (!loadDictionary()) {
+        table_close(store.table);
+        store.table = nullptr;
+        return fail("Can't open or create dictionary\n");
+    }
     kbd_set_break_handler(ignoreBreak);
     if (scr_open() != 0) return fail("Screen Error\n\n");
     bindHelpKey();

@@ -124,6 +124,10 @@ bool fitsNewFormat(const OldTable& old) {
         if (!f.picture.empty()) area += static_cast<uint32_t>(f.picture.size()) + 1;
         if (f.isVirtual()) area += static_cast<uint32_t>(f.expression.size()) + 1;
     }
+    // Records of no bytes (every field virtual) the engine refuses to
+    // count: such a table with records would convert into one no program
+    // opens.
+    if (recordLength == 0 && old.recordCount > 0) return false;
     return recordLength <= 0xFFFF && 158 + area <= 0xFFFF;
 }
 

@@ -4,6 +4,8 @@
 
 #include "program_run.h"
 
+#include "table/table.h"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -47,6 +49,53 @@ TEST_F(Program, StartUpFailuresPrintTheirLineAndEndWithStatusOne) {
     }
     EXPECT_EQ(read("mydictio.dic"), "another file") << "the file the cut name stands for is never touched";
     EXPECT_EQ(read_file_bytes(at("general.dic")), general);
+}
+
+// A dictionary whose records are not the program's 64-byte record, or
+// cannot be read, is not opened: loaded without its records, it would be
+// written back without them (or, with none loaded, deleted) at Quit.
+TEST_F(Program, DictionariesWhoseRecordsCannotBeLoadedAreLeftAlone) {
+    auto dictionary = [](std::vector<FixtureField> fields) {
+        FixtureTable t;
+        t.kindByte = TABLE_KIND_DICTIONARY;
+        t.fields = std::move(fields);
+        t.records.push_back(fixture_record(t, {{0}, {}, {'1'}, {4}, fixture_bytes("termtext")}));
+        t.records.push_back(fixture_record(t, {{0}, {}, {'1'}, {2}, fixture_bytes("ab")}));
+        return t;
+    };
+    const std::vector<FixtureField> layout = {
+        {"#MARK", FIELD_LOGICAL, 1},  {"SPARE", FIELD_STRING, 9}, {"TAG", FIELD_STRING, 1},
+        {"TERMLEN", FIELD_STRING, 1}, {"TEXT", FIELD_STRING, 52},
+    };
+    std::vector<FixtureField> unknownType = layout;
+    unknownType[2].typeByte = 7; // a type the engine cannot read
+    std::vector<FixtureField> longer = layout;
+    longer[4].width = 100;
+    std::vector<FixtureField> numeric = layout;
+    numeric[1] = {"SPARE", FIELD_NUMBER, 8};
+    numeric.insert(numeric.begin() + 2, {"PAD", FIELD_STRING, 1}); // 64 bytes, aligned past them when read
+    std::vector<FixtureField> unreadable = layout;
+    for (FixtureField& f : unreadable) f.readCodes = 0x8000; // no field the user 'A' may read
+    const struct {
+        const char* what;
+        std::vector<FixtureField> fields;
+        std::string out;
+    } cases[] = {
+        {"a field of an unknown type", unknownType, "Invalid file type\nCan't open or create dictionary\n"},
+        {"records of 153 bytes", longer, "Invalid file type\nCan't open or create dictionary\n"},
+        {"a number field", numeric, "Invalid file type\nCan't open or create dictionary\n"},
+        {"no field readable", unreadable, "Can't open or create dictionary\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> file = fixture_table_bytes(dictionary(c.fields));
+        write_file_bytes(at("odd.dic"), file);
+        ProgramRun r = lexkeep({"odd"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(read_file_bytes(at("odd.dic")), file);
+        EXPECT_FALSE(exists("odd.dbk"));
+    }
 }
 
 // The template is needed even for an existing dictionary; here it is

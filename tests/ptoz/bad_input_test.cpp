@@ -32,6 +32,17 @@ TEST(BadInput, RefusesCorruptOlderTablesAndLeavesThemAlone) {
         {"field offset outside the record",
          [](OldFixtureTable& t) { t.editArea = [](Bytes& a) { put2(&a[21 + 10], 0xFFF0); }; }, nullptr, CANNOT_OPEN},
         {"record length 0 with records", nullptr, [](Bytes& b) { put2(&b[18], 0); }, CANNOT_OPEN},
+        // Records of four bytes but no stored field: converted, records of no
+        // bytes, which the engine refuses to count.
+        {"every field virtual, with records",
+         [](OldFixtureTable& t) {
+             OldFixtureField v = old_field("V", 0x81, 8);
+             v.expression = {0x01};
+             t.fields = {v};
+             t.recordLength = 4;
+             t.records = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+         },
+         nullptr, CANNOT_OPEN},
         {"number field narrower than a number", [](OldFixtureTable& t) { t.fields[2].width = 4; }, nullptr,
          CANNOT_OPEN},
         {"picture outside the area",
