@@ -35,7 +35,7 @@ namespace {
 
 const char kDictionary[] = "fuzz.dic";
 const char kBackup[] = "fuzz.dbk";
-const char kDefinitions[] = "fuzz.idf";
+const char kDefinitions[] = "d.idf"; // short: every typed key is a screen update
 const char kEsc[] = "\x1b";
 
 void reset_program() {
@@ -201,7 +201,7 @@ bool fuzz_definition_file(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> dictionary = file_bytes(kDictionary);
     fuzz_scratch_write(kDefinitions, data, size);
     Run run;
-    run.script = std::string("fr") + std::string(20, '\x7f') + kDefinitions + "\r";
+    run.script = std::string("fr") + kDefinitions + "\r"; // the name field starts empty
     run.answer = answer_in_read;
     const int status = run_lexkeep(run);
     if (!holds(kDefinitions, std::vector<uint8_t>(data, data + size)))

@@ -4,6 +4,8 @@
 # reports a crash, a leak, a timeout or a sanitizer finding.  Inputs that
 # fail are kept in BUILD/fuzz/artifacts; each target's log is in
 # BUILD/fuzz/<target>.log.
+# Every path handed to a fuzz program is absolute: the targets work in a
+# scratch folder they make the current directory.
 # Usage: run-fuzzers.sh BUILD-FOLDER SECONDS
 set -u
 build=$(cd "$1" && pwd)
