@@ -152,14 +152,6 @@ int dos_close(int handle) {
     return 0;
 }
 
-void dos_start_writeback(int handle, int64_t offset, int64_t length) {
-#if defined(__linux__)
-    (void)sync_file_range(handle, offset, length, SYNC_FILE_RANGE_WRITE);
-#else
-    (void)handle, (void)offset, (void)length;
-#endif
-}
-
 int dos_commit(int handle) {
     int rc;
     do {

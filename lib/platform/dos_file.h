@@ -46,11 +46,6 @@ int dos_rename(const char* from, const char* to);
 // (EEXIST).  File systems without links fail (EPERM, ENOTSUP...).  0 or -1.
 int dos_link(const char* existing, const char* name);
 int dos_commit(int handle); // flush to the disk (DOS 68h): 0 or -1
-// Asks the system to start writing a range of the file to the disk now,
-// without waiting for it: a later dos_commit then has less to wait for.  A
-// hint only (nothing is reported; a no-op where the system has no such
-// request).
-void dos_start_writeback(int handle, int64_t offset, int64_t length);
 // Give the file behind `to` the permission bits of the file behind `from`
 // (the file attributes a copy keeps), writable by its owner: 0 or -1.
 int dos_copy_permissions(int from, int to);

@@ -134,9 +134,6 @@ int store_flush(Table* t) {
         return fail(TE_WRITE);
     }
     t->recordsOnDisk = std::max(t->recordsOnDisk, last);
-    // The disk starts on the written records while the program goes on, so
-    // a commit of the table later waits for little more than the last ones.
-    dos_start_writeback(t->fileHandle, record_offset(t, first), static_cast<int64_t>(bytes));
     return 0;
 }
 
