@@ -85,6 +85,12 @@ DictionaryEntry* insertEntry(DictionaryEntry* afterByTerm, DictionaryEntry* afte
 void linkByDefinition(DictionaryEntry* entry, DictionaryEntry* after);
 void replaceDefinition(DictionaryEntry* entry, const std::string& text);
 
+// Whether table_read and table_append exchange exactly the 64-byte record
+// with the table: its stored fields, laid out as the engine lays out a
+// caller's record, fill 64 bytes.  A table of other fields would be read
+// past the record buffer.
+bool hasRecordLayout(TableHandle table);
+
 // Opens the dictionary table (kind 23, read-write, exclusive); the first
 // call fixes dictionaryPath from the command-line name and makes a new
 // dictionary from the template when the file does not exist.  Null on

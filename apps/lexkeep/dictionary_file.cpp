@@ -16,7 +16,11 @@ namespace {
 const char TEMPLATE_NAME[] = "lexkeep.edf";
 
 TableHandle openTable(const std::string& path) {
-    return table_open(TABLE_KIND_DICTIONARY, path.c_str(), TABLE_READWRITE, 1);
+    TableHandle table = table_open(TABLE_KIND_DICTIONARY, path.c_str(), TABLE_READWRITE, 1);
+    if (table == nullptr || hasRecordLayout(table)) return table;
+    table_close(table);
+    table_error(TE_FILE_TYPE);
+    return nullptr;
 }
 
 // The command-line name without its "-c" prefix, or null when the prefix
@@ -156,6 +160,21 @@ bool hasEntryRecords(TableHandle table) {
 }
 
 } // namespace
+
+bool hasRecordLayout(TableHandle table) {
+    TableInfo info;
+    if (table_info(table, &info) != 0) return false;
+    size_t extent = 0;
+    for (int i = 0; i < info.fieldCount; ++i) {
+        const TableField* f = table_field_at(table, i);
+        if (f == nullptr) return false;
+        if (f->typeByte & FIELD_VIRTUAL) continue;
+        int type = f->typeByte & FIELD_TYPE_MASK;
+        if (type == FIELD_NUMBER || type == FIELD_NUMBER2) extent = (extent + 1) & ~static_cast<size_t>(1);
+        extent += f->width;
+    }
+    return extent == RECORD_SIZE;
+}
 
 std::string backupPathOf(const std::string& dictionaryPath) {
     char path[FILE_NAME_MAX + 1];
