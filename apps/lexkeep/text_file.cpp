@@ -9,6 +9,16 @@ namespace {
 enum : int { CTRL_Z = 26 };
 enum : size_t { WRITE_BLOCK = 8192 };
 
+// Whether the name has a base name.  One without ("sub/.idf", the name
+// an empty input gives) names no file, as on DOS: a hidden file of that
+// name is neither read nor written.
+bool hasBaseName(const char* name) {
+    const char* last = name;
+    for (const char* p = name; *p != '\0'; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':') last = p + 1;
+    return *last != '\0' && *last != '.';
+}
+
 // Whether an existing `target` could not be written in place (a folder, a
 // file the user may not write): such a target is refused as a create of
 // it would be, not replaced by the rename.
@@ -27,7 +37,7 @@ TextReader::~TextReader() { close(); }
 
 bool TextReader::open(const char* name) {
     close();
-    handle_ = dos_open(name, DOS_READ);
+    handle_ = hasBaseName(name) ? dos_open(name, DOS_READ) : -1;
     ended_ = false;
     length_ = next_ = 0;
     return handle_ >= 0;
@@ -88,7 +98,7 @@ TextWriter::~TextWriter() { abandon(); }
 
 bool TextWriter::open(const char* target) {
     abandon();
-    if (existsUnwritable(target)) return false;
+    if (!hasBaseName(target) || existsUnwritable(target)) return false;
     handle_ = create_temporary_file(target, "lexk", &temp_);
     if (handle_ < 0) {
         temp_.clear();

@@ -16,6 +16,8 @@ public:
     TextReader& operator=(const TextReader&) = delete;
     ~TextReader();
 
+    // False when the file cannot be opened, or the name has no base name
+    // (".idf").
     bool open(const char* name);
     void close();
     // The next piece of a line: up to and including its line feed, at most
@@ -44,9 +46,9 @@ public:
     TextWriter& operator=(const TextWriter&) = delete;
     ~TextWriter();
 
-    // False when no file can be made in the target's folder, or when the
+    // False when no file can be made in the target's folder, when the
     // target exists but cannot be written (a folder, a file the user may
-    // not write).
+    // not write), or when the name has no base name (".idf").
     bool open(const char* target);
     // A line feed goes out as CR LF.
     void write(const std::string& text);

@@ -9,6 +9,8 @@
 #include "lexkeep.h"
 #include "screen_areas.h"
 
+#include <cstring>
+
 namespace {
 
 class EntryText : public ScratchTest {
@@ -207,32 +209,41 @@ TEST_F(DefinitionFiles, AFailedWriteKeepsThePreviousFile) {
 
 // A file that cannot be opened (Read) or made (Write: the name is a
 // folder) is refused, and the File Name input is offered again with the
-// typed name.
+// typed name.  An empty name stands for no file: its built name ".idf"
+// has no base name, and a hidden file of that name is neither read nor
+// written.
 TEST_F(DefinitionFiles, AFileThatCannotBeOpenedIsAskedForAgain) {
     const struct {
         char item;
+        const char* typed;
+        const char* folder; // made before the run, or null
         const char* message;
     } cases[] = {
-        {'r', "Can't open file"},
-        {'w', "Can't open dictionary file"},
+        {'r', "missing", nullptr, "Can't open file"},
+        {'w', "missing", "missing.idf", "Can't open dictionary file"},
+        {'r', "", nullptr, "Can't open file"},
+        {'w', "", nullptr, "Can't open dictionary file"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(std::string(1, c.item) + " \"" + c.typed + "\"");
         makeDictionary("words.dic", GLOSSARY);
-        if (c.item == 'w') std::filesystem::create_directory(at("missing.idf"));
+        write(".idf", "hidden : file\r\n");
+        if (c.folder != nullptr) std::filesystem::create_directory(at(c.folder));
         std::string shown, nameBox;
         Session s;
-        s.keys(files(c.item, "missing")).then([&] {
+        s.keys(files(c.item, c.typed)).then([&] {
             shown = message();
             nameBox = row(13).substr(1, 17);
             vterm_feed_keys(ESC + ESC + "q");
         });
         EXPECT_EQ(run({"words"}, s), 0);
         EXPECT_EQ(shown, c.message);
-        EXPECT_EQ(nameBox, " missing         ");
+        EXPECT_EQ(nameBox, (" " + std::string(c.typed)).append(17 - 1 - std::strlen(c.typed), ' '));
+        EXPECT_EQ(read(".idf"), "hidden : file\r\n");
+        EXPECT_EQ(savedEntries("words.dic"), GLOSSARY);
         dictionary_reset();
         lexkeep_reset();
-        std::filesystem::remove_all(at("missing.idf"));
+        if (c.folder != nullptr) std::filesystem::remove_all(at(c.folder));
     }
 }
 
