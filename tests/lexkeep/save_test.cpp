@@ -6,6 +6,7 @@
 #include "fault_hooks.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -99,6 +100,18 @@ TEST_F(LexkeepTest, ADictionaryThatCannotBeOpenedIsNotReplaced) {
     EXPECT_EQ(run({"words"}, s), 1);
     dos_reset_ops();
     EXPECT_EQ(read_file_bytes(at("words.dic")), before);
+}
+
+// The new dictionary keeps the permission bits of the previous one (a
+// dictionary kept private stays private).
+TEST_F(LexkeepTest, TheSavedDictionaryKeepsItsPermissions) {
+    makeDictionary("words.dic", manyEntries());
+    std::filesystem::permissions(at("words.dic"), std::filesystem::perms(0600));
+    Session s;
+    s.keys("cnew term" + ENTER + "its definition" + ENTER + ESC + "q");
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(savedEntries("words.dic").size(), 501u);
+    EXPECT_EQ(std::filesystem::status(at("words.dic")).permissions(), std::filesystem::perms(0600));
 }
 
 // A full-width count: 65,536 live entries are saved, not taken for an
