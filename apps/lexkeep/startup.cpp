@@ -36,11 +36,14 @@ int fail(const char* message) {
 }
 
 // The name without a "-c" prefix must be one the 8.3 cut keeps whole: a
-// longer name, cut, would open (and at Quit overwrite) another file.
+// longer name, cut, would open (and at Quit overwrite) another file.  It
+// must have a base name too: "-c" or ".dic" names no file on DOS, and here
+// would make a hidden ".dic".
 bool nameKeptWhole(const std::string& name) {
     const char* proper = name.c_str();
     if (proper[0] == '-' && (proper[1] == 'c' || proper[1] == 'C')) proper += 2;
-    return file_name_kept_whole(proper);
+    char base[FILE_NAME_MAX + 1];
+    return file_name_kept_whole(proper) && build_file_name(base, FILE_NAME_BASE_ONLY, proper)[0] != '\0';
 }
 
 // F1 opens help too, as terminal users expect; Ctrl-L stays.

@@ -2,6 +2,7 @@
 #include "text_file.h"
 
 #include "platform/dos_file.h"
+#include "util/file_name.h"
 #include "util/file_ops.h"
 
 namespace {
@@ -13,10 +14,8 @@ enum : size_t { WRITE_BLOCK = 8192 };
 // an empty input gives) names no file, as on DOS: a hidden file of that
 // name is neither read nor written.
 bool hasBaseName(const char* name) {
-    const char* last = name;
-    for (const char* p = name; *p != '\0'; ++p)
-        if (*p == '/' || *p == '\\' || *p == ':') last = p + 1;
-    return *last != '\0' && *last != '.';
+    char base[FILE_NAME_MAX + 1];
+    return build_file_name(base, FILE_NAME_BASE_ONLY, name)[0] != '\0';
 }
 
 // Whether an existing `target` could not be written in place (a folder, a

@@ -48,6 +48,9 @@ TEST_F(Program, StartUpFailuresPrintTheirLineAndEndWithStatusOne) {
         {{"wide"}, "Invalid file type\nCan't open or create dictionary\n"},
         {{"mydictionary"}, "Invalid file name: mydictionary\nCan't open or create dictionary\n"},
         {{"-cmydictionary"}, "Invalid file name: -cmydictionary\nCan't open or create dictionary\n"},
+        // A name without a base name would make a hidden ".dic".
+        {{"-c"}, "Invalid file name: -c\nCan't open or create dictionary\n"},
+        {{".dic"}, "Invalid file name: .dic\nCan't open or create dictionary\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -57,6 +60,7 @@ TEST_F(Program, StartUpFailuresPrintTheirLineAndEndWithStatusOne) {
     }
     EXPECT_EQ(read("mydictio.dic"), "another file") << "the file the cut name stands for is never touched";
     EXPECT_EQ(read_file_bytes(at("general.dic")), general);
+    EXPECT_FALSE(exists(".dic"));
 }
 
 // A dictionary whose records are not the program's 64-byte record, or
