@@ -85,11 +85,11 @@ DictionaryEntry* insertEntry(DictionaryEntry* afterByTerm, DictionaryEntry* afte
 void linkByDefinition(DictionaryEntry* entry, DictionaryEntry* after);
 void replaceDefinition(DictionaryEntry* entry, const std::string& text);
 
-// Whether table_read and table_append exchange exactly the 64-byte record
-// with the table: its stored fields, laid out as the engine lays out a
-// caller's record, fill 64 bytes.  A table of other fields would be read
-// past the record buffer.
-bool hasRecordLayout(TableHandle table);
+// Whether the table's records are the program's 64-byte record: of that
+// length, and stored fields only of the types the engine copies without
+// filler (logical and text).  Records laid out otherwise would be read past
+// the record buffer, or not at all, and the load would lose them.
+bool hasEntryRecords(TableHandle table);
 
 // Opens the dictionary table (kind 23, read-write, exclusive); the first
 // call fixes dictionaryPath from the command-line name and makes a new

@@ -17,7 +17,7 @@ const char TEMPLATE_NAME[] = "lexkeep.edf";
 
 TableHandle openTable(const std::string& path) {
     TableHandle table = table_open(TABLE_KIND_DICTIONARY, path.c_str(), TABLE_READWRITE, 1);
-    if (table == nullptr || hasRecordLayout(table)) return table;
+    if (table == nullptr || hasEntryRecords(table)) return table;
     table_close(table);
     table_error(TE_FILE_TYPE);
     return nullptr;
@@ -142,10 +142,8 @@ std::vector<uint32_t> insertionOrder(const std::vector<const std::string*>& keys
     return order;
 }
 
-// Whether the table's records are the program's 64-byte record: of that
-// length, and stored fields only of the types the engine copies without
-// filler (logical and text).  Records laid out otherwise would be read past
-// the record buffer, or not at all, and the load would lose them.
+} // namespace
+
 bool hasEntryRecords(TableHandle table) {
     TableInfo info;
     if (table_info(table, &info) != 0 || info.recordLength != RECORD_SIZE) return false;
@@ -157,23 +155,6 @@ bool hasEntryRecords(TableHandle table) {
         if (type != FIELD_LOGICAL && type != FIELD_STRING) return false;
     }
     return true;
-}
-
-} // namespace
-
-bool hasRecordLayout(TableHandle table) {
-    TableInfo info;
-    if (table_info(table, &info) != 0) return false;
-    size_t extent = 0;
-    for (int i = 0; i < info.fieldCount; ++i) {
-        const TableField* f = table_field_at(table, i);
-        if (f == nullptr) return false;
-        if (f->typeByte & FIELD_VIRTUAL) continue;
-        int type = f->typeByte & FIELD_TYPE_MASK;
-        if (type == FIELD_NUMBER || type == FIELD_NUMBER2) extent = (extent + 1) & ~static_cast<size_t>(1);
-        extent += f->width;
-    }
-    return extent == RECORD_SIZE;
 }
 
 std::string backupPathOf(const std::string& dictionaryPath) {
@@ -192,11 +173,6 @@ TableHandle openDictionary(const char* name) {
         store.dictionaryPath = path;
     }
     TableHandle table = openTable(store.dictionaryPath);
-    if (table != nullptr && !hasEntryRecords(table)) {
-        table_close(table);
-        std::printf("Invalid file type\n");
-        return nullptr;
-    }
     if (table != nullptr) return table;
     if (table_error(0) != TE_CANNOT_OPEN) {
         std::printf("Invalid file type\n");

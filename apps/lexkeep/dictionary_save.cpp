@@ -110,7 +110,7 @@ bool finishTable(TableHandle table) {
 const char* writeNewDictionary(const std::string& temp) {
     TableHandle table = table_open(TABLE_KIND_DICTIONARY, temp.c_str(), TABLE_READWRITE, 1);
     if (table == nullptr) return OPEN_FAILED;
-    if (!hasRecordLayout(table)) {
+    if (!hasEntryRecords(table)) {
         table_close(table);
         return OPEN_FAILED;
     }

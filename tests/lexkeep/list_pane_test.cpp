@@ -132,7 +132,9 @@ TEST_F(ListPane, PgUpOnTheFirstPageBringsTheHighlightToLineOne) {
 TEST_F(ListPane, LongTermsAndDefinitionsAreCutInTheList) {
     Entry e{std::string(32, 't'), std::string(20, 'd')};
     // A long term beside an empty definition: only its first 27 characters.
-    makeDictionary("words.dic", {e, {"y", std::string(26, 'e') + "f"}, {std::string(31, 'u') + "v", ""}});
+    // A line feed from the file shows as a blank: it never moves the output.
+    makeDictionary("words.dic",
+                   {e, {"y", std::string(26, 'e') + "f"}, {std::string(31, 'u') + "v", ""}, {"z\nz", "line\nfeed"}});
     Shot first;
     Session s;
     s.then([&] {
@@ -143,6 +145,8 @@ TEST_F(ListPane, LongTermsAndDefinitionsAreCutInTheList) {
     EXPECT_EQ(first.lines[0], std::string(27, 't') + " : " + std::string(20, 'd'));
     EXPECT_EQ(first.lines[1], std::string(27, 'u') + " :");
     EXPECT_EQ(first.lines[2], "y" + std::string(26, ' ') + " : " + std::string(26, 'e'));
+    EXPECT_EQ(first.lines[3], "z z" + std::string(24, ' ') + " : line feed");
+    EXPECT_EQ(first.lines[4], "");
 }
 
 TEST_F(ListPane, SortShowsTheDefinitionOrderFromItsFirstEntry) {

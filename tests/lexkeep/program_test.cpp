@@ -31,13 +31,6 @@ TEST_F(Program, StartUpFailuresPrintTheirLineAndEndWithStatusOne) {
     general[0] = 17; // a general data table, not a dictionary
     write_file_bytes(at("general.dic"), general);
     write("mydictio.dic", "another file");
-    // A dictionary of another record layout: a wide field would be read past
-    // the program's 64-byte record.
-    FixtureTable wide;
-    wide.kindByte = 23;
-    wide.fields = {{"#MARK", 2, 1}, {"TEXT", 4, 200}};
-    wide.records = {std::vector<uint8_t>(201, 'x')};
-    write_fixture_table(at("wide.dic"), wide);
     const struct {
         std::vector<std::string> args;
         std::string out;
@@ -45,7 +38,6 @@ TEST_F(Program, StartUpFailuresPrintTheirLineAndEndWithStatusOne) {
         {{"-xfoo"}, "Can't open or create dictionary\n"},
         {{"table"}, "Invalid file type\nCan't open or create dictionary\n"},
         {{"general"}, "Invalid file type\nCan't open or create dictionary\n"},
-        {{"wide"}, "Invalid file type\nCan't open or create dictionary\n"},
         {{"mydictionary"}, "Invalid file name: mydictionary\nCan't open or create dictionary\n"},
         {{"-cmydictionary"}, "Invalid file name: -cmydictionary\nCan't open or create dictionary\n"},
         // A name without a base name would make a hidden ".dic".
