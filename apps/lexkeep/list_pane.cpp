@@ -71,7 +71,9 @@ void drawHeadings() {
 }
 
 void drawPatternLabel() {
-    const char* pattern = lexkeep().patternBuffer;
+    // The pattern in force, not the Pattern input's buffer, which holds a
+    // half-typed pattern while the list is paged from that input.
+    const char* pattern = patternState().text.c_str();
     if (g_list.patternMode == 0 || pattern[0] == '\0') return;
     char label[PATTERN_LABEL_MAX + 3];
     std::snprintf(label, sizeof label, " %.*s ", static_cast<int>(PATTERN_LABEL_MAX), pattern);

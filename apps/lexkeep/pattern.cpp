@@ -85,6 +85,7 @@ void pattern_reset() { g_pattern = PatternState(); }
 void setPattern(const char* pattern) {
     forgetFilterAnswers();
     PatternState& p = g_pattern;
+    p.text = pattern != nullptr ? pattern : "";
     if (pattern == nullptr) {
         p.pieceCount = 0;
         return;

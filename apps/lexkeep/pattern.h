@@ -10,6 +10,7 @@
 enum : int { PATTERN_PIECES_MAX = 5 };
 
 struct PatternState {
+    std::string text;                            // the pattern in force, as typed (the list's label)
     std::string workingCopy;                     // the pattern cut into pieces
     const char* pieces[PATTERN_PIECES_MAX] = {}; // into workingCopy
     size_t pieceLengths[PATTERN_PIECES_MAX] = {};

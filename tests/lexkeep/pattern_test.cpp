@@ -104,9 +104,12 @@ TEST_F(PatternView, ShowsOnlyMatchingEntriesWithThePatternOnTheBorder) {
     EXPECT_EQ(all.size(), 4u);
 }
 
+// Esc in the Pattern input keeps the view and its label, also when the
+// list was paged while a new pattern was half typed: the border shows the
+// pattern in force, never the text of the input.
 TEST_F(PatternView, EscInThePatternInputKeepsThePreviousView) {
     makeDictionary("words.dic", TERMS);
-    std::string before, after;
+    std::string before, after, afterPaging, whilePaging;
     Session s;
     s.keys("vtrec*" + ENTER).then([&] {
         before = row(16);
@@ -114,11 +117,21 @@ TEST_F(PatternView, EscInThePatternInputKeepsThePreviousView) {
     });
     s.then([&] {
         after = row(16);
+        vterm_feed_keys("tyyy" + PGDN);
+    });
+    s.then([&] {
+        whilePaging = row(16);
+        vterm_feed_keys(ESC);
+    });
+    s.then([&] {
+        afterPaging = row(16);
         vterm_feed_keys(ESC + "q");
     });
     EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_NE(before.find(" rec* "), std::string::npos);
     EXPECT_EQ(after, before);
-    EXPECT_NE(after.find(" rec* "), std::string::npos);
+    EXPECT_EQ(whilePaging, before);
+    EXPECT_EQ(afterPaging, before);
 }
 
 } // namespace
