@@ -104,18 +104,16 @@ int record_load(Table* t, int32_t n) {
 // table_goto's short way, for the walk of a reader: in an exclusive table
 // whose current record has nothing to write, a record the window holds is
 // made current without the checks and transfers of the full way, which
-// would come to the same.  False: take the full way.
-// The tests are combined without short cuts: each would otherwise be a
-// branch of its own, and on this path the branches cost more than the
-// loads.
+// would come to the same.  False: take the full way.  The tests are
+// combined without short cuts: each would otherwise be a branch of its own,
+// and on this path the branches cost more than the loads.
 static inline bool goto_held(Table* t, int32_t n) {
     const RecordStore& s = t->store;
     const bool busy = t->sharedMode | t->recordModified | t->recordDirty | t->appendPending;
     const bool held = (static_cast<uint32_t>(n - s.first) < static_cast<uint32_t>(s.count)) & (n <= record_count(t)) &
                       (n != t->currentRecord);
     if (busy | !held) return false;
-    t->currentRecord = n;
-    t->currentRecordData = t->recordBuffer.data();
+    set_current(t, n);
     t->loadPending = true;
     return true;
 }
