@@ -3,10 +3,13 @@
 #include "startup.h"
 
 #include "dictionary.h"
+#include "help.h"
 #include "lexkeep.h"
 #include "list_pane.h"
 #include "menus.h"
+#include "pattern.h"
 #include "screen_areas.h"
+#include "table_fields.h"
 
 #include "platform/dos_file.h"
 #include "screen/field_edit.h"
@@ -79,4 +82,16 @@ int runLexkeep(int argc, char** argv) {
     drawScreen();
     removeInterruptKeys(FSUP, FSDOWN);
     return mainLoop(startAttribute);
+}
+
+void resetProgram() {
+    lexkeep_reset();
+    dictionary_reset();
+    list_reset();
+    screen_areas_reset();
+    pattern_reset();
+    menus_reset();
+    table_fields_reset();
+    resetHelpState();
+    table_reset_engine_state();
 }

@@ -39,15 +39,7 @@ const char kDefinitions[] = "d.idf"; // short: every typed key is a screen updat
 const char kEsc[] = "\x1b";
 
 void reset_program() {
-    lexkeep_reset();
-    dictionary_reset();
-    list_reset();
-    screen_areas_reset();
-    pattern_reset();
-    menus_reset();
-    table_fields_reset();
-    resetHelpState();
-    table_reset_engine_state();
+    resetProgram();
     screen_state_reset();
     keyboard_state_reset();
     kbd_mouse_state_reset();

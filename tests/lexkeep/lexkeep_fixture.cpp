@@ -1,14 +1,7 @@
 #include "lexkeep_fixture.h"
 
 #include "dictionary.h"
-#include "help.h"
-#include "lexkeep.h"
-#include "list_pane.h"
-#include "menus.h"
-#include "pattern.h"
-#include "screen_areas.h"
 #include "startup.h"
-#include "table_fields.h"
 #include "table_fixture.h"
 
 #include "table/table.h"
@@ -20,18 +13,6 @@
 #include <ostream>
 
 namespace {
-
-void resetProgram() {
-    lexkeep_reset();
-    dictionary_reset();
-    list_reset();
-    screen_areas_reset();
-    pattern_reset();
-    menus_reset();
-    table_fields_reset();
-    resetHelpState();
-    table_reset_engine_state();
-}
 
 std::string trimmed(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
