@@ -59,6 +59,10 @@ KeyCode promptField(char* buffer, AreaId area, int maximumLength, const char* la
         scr_goto(a.row, a.column + 1);
         std::string initial = buffer;
         key = fld_edit(buffer, maximumLength, initial.c_str(), FLD_TEXT, picture.c_str(), helpForInput);
+        // An input with no room (the Definition input of a term that fills
+        // the record) is refused by the editor at once; asking again would
+        // never end, so it ends as if left with Esc.
+        if (key < 0) key = FABORT;
         if (isListKey(key)) {
             moved = moveList(key) || moved;
             continue;

@@ -114,6 +114,24 @@ TEST_F(EditCommands, ModifyChangesTheDefinitionOfAnExistingTerm) {
     EXPECT_EQ(savedEntries("words.dic"), expected);
 }
 
+// A dictionary made elsewhere may hold a term of 52 characters (blanks
+// inside, so a typed term of 27 letters compares equal): it leaves no room
+// for a definition, and Modify of it ends at once instead of asking for an
+// input that cannot take a character.
+TEST_F(EditCommands, ModifyOfATermThatFillsTheRecordEnds) {
+    std::string letters = "abcdefghijklmnopqrstuvwxyzz";
+    std::string spaced;
+    for (char c : letters) spaced += spaced.empty() ? std::string(1, c) : std::string(" ") + c;
+    ASSERT_EQ(spaced.size(), 53u);
+    spaced.erase(spaced.size() - 2, 1); // "... y zz": 52 characters
+    makeDictionary("words.dic", {{spaced, ""}, {"other", "An entry"}});
+    Session s;
+    s.keys("m" + letters + ENTER + ESC + "q");
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(s.strayed, 0);
+    EXPECT_EQ(savedEntries("words.dic"), (std::vector<Entry>{{spaced, ""}, {"other", "An entry"}}));
+}
+
 // The Term input follows the list: Down fills it with the highlighted term,
 // so Delete acts on the entry picked from the list.
 TEST_F(EditCommands, TheTermInputTakesTheHighlightedTerm) {
