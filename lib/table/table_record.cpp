@@ -107,12 +107,12 @@ int record_load(Table* t, int32_t n) {
 // would come to the same.  False: take the full way.  The tests are
 // combined without short cuts: each would otherwise be a branch of its own,
 // and on this path the branches cost more than the loads.
-static inline bool goto_held(Table* t, int32_t n) {
+static inline bool goto_held(Table* t, int32_t n, int mode) {
     const RecordStore& s = t->store;
     const bool busy = t->sharedMode | t->recordModified | t->recordDirty | t->appendPending;
     const bool held = (static_cast<uint32_t>(n - s.first) < static_cast<uint32_t>(s.count)) & (n <= record_count(t)) &
                       (n != t->currentRecord);
-    if (busy | !held) return false;
+    if (!((mode == GOTO_RECORD) & is_table_kind(t) & held & !busy)) return false;
     set_current(t, n);
     t->loadPending = true;
     return true;
@@ -121,7 +121,7 @@ static inline bool goto_held(Table* t, int32_t n) {
 [[gnu::noinline]] static int goto_full(Table* t, int32_t n, int mode);
 
 int table_goto(TableHandle t, int32_t n, int mode) {
-    if (t != nullptr && ((mode == GOTO_RECORD) & is_table_kind(t)) && goto_held(t, n)) return 0;
+    if (t != nullptr && goto_held(t, n, mode)) return 0;
     return goto_full(t, n, mode);
 }
 
@@ -201,20 +201,21 @@ static void build_plan(Table* t, ReadPlan& plan, uint16_t codes, bool writing) {
                        plan.runs[0].structPos == 0 && plan.runs[0].length == record_length(t);
 }
 
-// A record's bytes copied in 16-byte pieces, four at a time, the last one
-// ending at the record's end (it may overlap the one before): the caller
-// reads its fields right after, and a load inside a 16-byte store is served
-// from it at once, where the library copy's wider stores can hold such a
-// load up.
+// A record's bytes copied in 16-byte pieces, 64 bytes at a time, the last
+// piece ending at the record's end (it may overlap the one before): the
+// caller reads its fields right after, and a load inside a 16-byte store is
+// served from it at once, where the library copy's wider stores can hold
+// such a load up.
 static inline void copy_record(uint8_t* out, const uint8_t* in, size_t length) {
-    if (length < 16) {
+    if (length >= 64) {
+        for (size_t i = 0; i + 64 < length; i += 64) std::memcpy(out + i, in + i, 64);
+        std::memcpy(out + length - 64, in + length - 64, 64);
+    } else if (length >= 16) {
+        for (size_t i = 0; i + 16 < length; i += 16) std::memcpy(out + i, in + i, 16);
+        std::memcpy(out + length - 16, in + length - 16, 16);
+    } else {
         std::memcpy(out, in, length);
-        return;
     }
-    size_t i = 0;
-    for (; i + 64 <= length; i += 64) std::memcpy(out + i, in + i, 64);
-    for (; i + 16 <= length; i += 16) std::memcpy(out + i, in + i, 16);
-    if (i < length) std::memcpy(out + length - 16, in + length - 16, 16);
 }
 
 // The stored bytes of the current record, still only in the window, to the
