@@ -232,11 +232,15 @@ bool lineUp() {
     return true;
 }
 
+// The page keys repaint only when something moved, as the line keys do: a
+// repaint copies the highlighted entry into the input buffers, and would
+// replace a definition being typed although the list stayed where it was.
 bool pageDown() {
     int steps = 0;
     while (steps < LIST_LINES && stepForward()) ++steps;
+    if (steps == 0) return false;
     repaintList();
-    return steps > 0;
+    return true;
 }
 
 bool pageUp() {
@@ -247,7 +251,7 @@ bool pageUp() {
         g_list.currentLine = 1;
         moved = true;
     }
-    repaintList();
+    if (moved) repaintList();
     return moved;
 }
 

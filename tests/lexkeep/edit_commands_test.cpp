@@ -197,6 +197,23 @@ TEST_F(EditCommands, ModifyKeepsThePageInDefinitionOrder) {
     EXPECT_EQ(line[1], 1);
 }
 
+// A list key that moves nothing (PgUp and Up on the first line of the
+// first page, PgDn and Down on the last) leaves the input as typed: the
+// definition is not replaced by the highlighted entry's.
+TEST_F(EditCommands, AListKeyThatMovesNothingKeepsTheTypedText) {
+    makeDictionary("words.dic", GLOSSARY);
+    Session s;
+    s.keys("cfirst" + ENTER + "typed" + PGUP + UP + ENTER);
+    // PgDn in the Term input brings the last entry to the top of the page.
+    s.keys(PGDN + "zz" + ENTER + "last" + PGDN + DOWN + ENTER + ESC + "q");
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(s.strayed, 0);
+    std::vector<Entry> expected = GLOSSARY;
+    expected.insert(expected.begin() + 1, {"first", "typed"});
+    expected.push_back({"zz", "last"});
+    EXPECT_EQ(savedEntries("words.dic"), expected);
+}
+
 // With a pattern view active, an entry the pattern hides is announced.
 TEST_F(EditCommands, AnEntryHiddenByThePatternIsAnnounced) {
     makeDictionary("words.dic", GLOSSARY);
