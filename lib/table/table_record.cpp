@@ -286,11 +286,12 @@ int table_append(TableHandle t, const void* record) {
     if (!table_kind_ok(t)) return -1;
     if (begin_append(t, true) != 0) return -1;
 
-    // The new record: zero bytes, and the writable fields from the structure.
+    // The new record: zero bytes, and the writable fields from the structure
+    // (a structure that is the whole record leaves nothing to clear).
     uint8_t* target = t->recordBuffer.data();
-    std::memset(target, 0, record_length(t));
     const uint16_t codes = engine().writeCodes;
     if (!t->writePlan.built || t->writePlan.codes != codes) build_plan(t, t->writePlan, codes, true);
+    if (record == nullptr || !t->writePlan.wholeRecord) std::memset(target, 0, record_length(t));
     if (record != nullptr) {
         const auto* in = static_cast<const uint8_t*>(record);
         for (const CopyRun& run : t->writePlan.runs)
