@@ -4,6 +4,7 @@
 #include "dictionary.h"
 #include "lexkeep.h"
 #include "list_pane.h"
+#include "order_index.h"
 #include "screen_areas.h"
 #include "table_fields.h"
 
@@ -61,24 +62,37 @@ bool goOnAfterInvalidFormat() {
     return key != FABORT;
 }
 
+// Both orders indexed for the look-ups of one Read: a file of many
+// entries is merged in n log n, not n squared.
+struct ReadIndexes {
+    OrderIndex byTerm{Order::ByTerm};
+    OrderIndex byDefinition{Order::ByDefinition};
+};
+
 // Merges one entry of the file; false when the user stops reading.
-bool mergeEntry(std::string term, std::string definition) {
+bool mergeEntry(ReadIndexes& index, std::string term, std::string definition) {
     if (term.size() > static_cast<size_t>(TERM_MAX)) term.resize(TERM_MAX);
     if (definition.size() > TEXT_MAX - term.size()) definition.resize(TEXT_MAX - term.size());
-    DictionaryStore& store = dictionaryStore();
-    DictionaryEntry* afterByTerm = findInsertionPoint(term, Order::ByTerm);
-    if (!store.duplicateFound) {
-        DictionaryEntry* afterByDefinition = findInsertionPoint(definition, Order::ByDefinition);
-        insertEntry(afterByTerm, afterByDefinition, term, definition);
+    bool duplicateFound = false;
+    DictionaryEntry* afterByTerm = index.byTerm.insertionPoint(term, duplicateFound);
+    if (!duplicateFound) {
+        DictionaryEntry* afterByDefinition = index.byDefinition.insertionPoint(definition, duplicateFound);
+        DictionaryEntry* entry = insertEntry(afterByTerm, afterByDefinition, term, definition);
+        index.byTerm.linked(entry);
+        index.byDefinition.linked(entry);
         return true;
     }
-    DictionaryEntry* entry = lastLiveEntryWithTerm(term);
+    DictionaryEntry* entry = index.byTerm.lastLive(term);
     if (entry == nullptr || compareKeys(entry->definition.c_str(), definition.c_str()) == 0) return true;
     showEntry(entry);
     showOnInputLine(TermLine, term.c_str());
     showOnInputLine(DefinitionLine, definition.c_str());
     KeyCode answer = askReplace();
-    if (answer == 'y') replaceDefinition(entry, definition);
+    if (answer == 'y') {
+        index.byDefinition.unlinking(entry);
+        replaceDefinition(entry, definition);
+        index.byDefinition.linked(entry);
+    }
     clearInputLines();
     return answer != FABORT;
 }
@@ -187,6 +201,7 @@ void readDefinitionFile() {
     });
     if (!opened) return;
     bool textSeen = false;
+    ReadIndexes index;
     char text[ENTRY_TEXT_MAX + 1];
     while (readEntryText(file, text) != 0) {
         textSeen = true;
@@ -200,7 +215,7 @@ void readDefinitionFile() {
         trimBothEnds(term);
         if (term.empty()) continue;
         trimBothEnds(definition);
-        if (!mergeEntry(term, definition)) break;
+        if (!mergeEntry(index, term, definition)) break;
     }
     file.close();
     if (!textSeen) showMessage("File is empty");

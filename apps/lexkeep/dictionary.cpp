@@ -84,6 +84,14 @@ int compareKeys(const char* a, const char* b) {
     }
 }
 
+std::string comparedKey(const std::string& key) {
+    std::string folded;
+    folded.reserve(key.size());
+    for (unsigned char c : key)
+        if (!isWhiteSpace(c)) folded += static_cast<char>(lowerCase(c));
+    return folded;
+}
+
 void trimTrailingBlanks(std::string& s) {
     size_t keep = s.size();
     while (keep > 1 && isWhiteSpace(static_cast<unsigned char>(s[keep - 1]))) --keep;

@@ -68,6 +68,11 @@ bool isWhiteSpace(int c);
 // Compares two keys ignoring letter case (A-Z only) and all white space.
 int compareKeys(const char* a, const char* b);
 
+// The key as compareKeys sees it: white space left out, A-Z lowered.  Two
+// keys compare as compareKeys compares them when these compare byte by
+// byte (unsigned), a key before a longer one that begins with it.
+std::string comparedKey(const std::string& key);
+
 // Removes trailing white space, but never the first character.
 void trimTrailingBlanks(std::string& s);
 

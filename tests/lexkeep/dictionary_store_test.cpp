@@ -3,6 +3,7 @@
 #include "lexkeep_fixture.h"
 
 #include "dictionary.h"
+#include "order_index.h"
 
 #include <random>
 
@@ -107,6 +108,45 @@ TEST_F(DictionaryStoreTest, TheLoadGivesTheOrdersOfOneByOneInsertion) {
             loaded.push_back({e->term, e->definition});
         EXPECT_EQ(loaded, expected[o]) << (o == 0 ? "term order" : "definition order");
     }
+}
+
+// The index of Read finds what the walks find, also for keys inserted
+// through it, deleted entries, empty keys and keys of blanks only.
+TEST_F(DictionaryStoreTest, TheIndexOfReadFindsWhatTheWalksFind) {
+    std::vector<Entry> entries = awkwardEntries(200);
+    std::mt19937 random(11);
+    for (size_t i = 0; i < 100; ++i) {
+        const Entry& e = entries[i];
+        DictionaryEntry* entry =
+            insertEntry(findInsertionPoint(e.term, Order::ByTerm),
+                        findInsertionPoint(e.definition, Order::ByDefinition), e.term, e.definition);
+        if (random() % 5 == 0) entry->deleted = true;
+    }
+    OrderIndex byTerm(Order::ByTerm), byDefinition(Order::ByDefinition);
+    auto same = [&](const std::string& term, const std::string& definition) {
+        bool duplicate = false;
+        DictionaryEntry* termPlace = byTerm.insertionPoint(term, duplicate);
+        EXPECT_EQ(termPlace, findInsertionPoint(term, Order::ByTerm)) << "\"" << term << "\"";
+        EXPECT_EQ(duplicate, dictionaryStore().duplicateFound) << "\"" << term << "\"";
+        EXPECT_EQ(byTerm.lastLive(term), lastLiveEntryWithTerm(term)) << "\"" << term << "\"";
+        DictionaryEntry* definitionPlace = byDefinition.insertionPoint(definition, duplicate);
+        EXPECT_EQ(definitionPlace, findInsertionPoint(definition, Order::ByDefinition)) << "\"" << definition << "\"";
+        EXPECT_EQ(duplicate, dictionaryStore().duplicateFound);
+        return std::make_pair(termPlace, definitionPlace);
+    };
+    for (size_t i = 100; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        auto [termPlace, definitionPlace] = same(e.term, e.definition);
+        DictionaryEntry* entry = insertEntry(termPlace, definitionPlace, e.term, e.definition);
+        byTerm.linked(entry);
+        byDefinition.linked(entry);
+        if (i % 7 == 0) { // a replaced definition moves in definition order
+            byDefinition.unlinking(entry);
+            replaceDefinition(entry, entries[i / 2].definition);
+            byDefinition.linked(entry);
+        }
+    }
+    for (const char* key : {"", " ", "data", "DATA", "zz", "aaa", "field", "\t", "one0", "x9"}) same(key, key);
 }
 
 TEST_F(DictionaryStoreTest, FindInsertionPointReportsOnlyLiveDuplicates) {
