@@ -90,6 +90,27 @@ SizeResult timeSize(const fs::path& dir, size_t count) {
     return r;
 }
 
+// Files, Read of the large dictionary's entries as a definition file
+// ("d100000.txt", the lines sort -f was given) into a new dictionary, and
+// Quit: the merge looks up every entry in both orders.
+void timeRead(const fs::path& dir) {
+    fs::copy_file(dir / "d100000.txt", dir / "all.idf");
+    fs::path keys = dir / "read.txt";
+    std::ofstream(keys) << "frall.idf\r\x1bq";
+    std::vector<double> seconds;
+    for (int round = 0; round < 3; ++round) {
+        fs::remove(dir / "merged.dic");
+        fs::remove(dir / "merged.dbk");
+        Outcome o = run_timed(dir, {LEXKEEP_PROGRAM, "merged"}, keys);
+        if (o.status != 0) {
+            std::printf("Read of 100,000 entries failed (status %d)\n", o.status);
+            return;
+        }
+        seconds.push_back(o.seconds);
+    }
+    std::printf("Files, Read of 100,000 entries into a new dictionary, and Quit: %.1f ms\n", median_of(seconds) * 1000);
+}
+
 void reportKeys(const std::vector<KeyTiming>& timings) {
     std::map<std::string, std::vector<double>> byAction;
     for (const KeyTiming& t : timings) byAction[t.action].push_back(t.milliseconds);
@@ -120,6 +141,7 @@ int main() {
         std::printf("growth from 10,000 to 100,000 entries: %.1fx%s\n", growth, mark(growth, GROWTH_TARGET));
         std::printf("peak memory on 100,000 entries: %.1f MB%s\n", large.maxRssKb / 1024.0,
                     mark(large.maxRssKb / 1024.0, MEMORY_TARGET_MB));
+        timeRead(dir);
         fs::current_path(dir);
         reportKeys(timeSessionKeys("d100000"));
     }
