@@ -76,7 +76,7 @@ std::vector<long> ncurses_bytes(size_t scenes) {
     FILE* run = popen(NCURSES_SCREENS, "r");
     if (run == nullptr) return bytes;
     long n;
-    while (bytes.size() < scenes && std::fscanf(run, "%ld", &n) == 1) bytes.push_back(n);
+    while (bytes.size() < scenes && std::fscanf(run, "%ld", &n) == 1 && n >= 0) bytes.push_back(n);
     if (pclose(run) != 0 || bytes.size() != scenes) bytes.clear();
 #else
     (void)scenes;
@@ -109,8 +109,12 @@ void measure_traffic() {
             std::printf("   ncurses %6ld  %s", theirs[s], ours <= theirs[s] ? "(met)" : "(ABOVE ncurses)");
         std::printf("\n");
     }
-    if (theirs.empty())
-        std::printf("  ncurses comparison skipped: libncurses-dev was not installed when the benchmark was built\n");
+    std::printf("  (a repeated character is sent in full: the Linux console has no REP)\n");
+#ifdef NCURSES_SCREENS
+    if (theirs.empty()) std::printf("  ncurses comparison skipped: %s did not run\n", NCURSES_SCREENS);
+#else
+    std::printf("  ncurses comparison skipped: libncurses-dev was not installed when the benchmark was built\n");
+#endif
     term_close();
     close(g_out);
     close(in);
