@@ -1,0 +1,77 @@
+// copy_file and move_file under every fault of the system calls at every
+// call they make, and ended at each call: the data is never lost, a failure
+// is reported, and a copy that fails leaves the destination as it was.
+#include "fault_sweep.h"
+#include "file_bytes.h"
+
+#include "util/file_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Some transfer blocks long, so a copy makes several writes.
+Bytes pattern(size_t size, uint8_t seed) {
+    Bytes b(size);
+    for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(seed + i * 7);
+    return b;
+}
+
+const Bytes kSource = pattern(5000, 1);
+const Bytes kOld = pattern(3000, 99);
+
+bool holds(const std::string& name, const Bytes& bytes) { return file_exists(name) && read_file_bytes(name) == bytes; }
+
+void write_source_and_old() {
+    write_file_bytes("src.dat", kSource);
+    write_file_bytes("dst.dat", kOld);
+}
+
+TEST(ReplacementFaults, CopyFileReportsEveryFaultAndLeavesTheDestinationWholeOrUntouched) {
+    ReplaceCase c;
+    c.setup = write_source_and_old;
+    c.body = [] { return copy_file("src.dat", "dst.dat") == 0 ? 0 : 1; };
+    c.check = [](const FaultRun& run, const Fault& fault) -> std::string {
+        if (!holds("src.dat", kSource)) return "the source changed";
+        if (fault.action == FaultAction::Crash)
+            return holds("dst.dat", kOld) || holds("dst.dat", kSource) ? "" : "the destination is neither old nor new";
+        if (run.status == 0) return holds("dst.dat", kSource) ? "" : "reported done, but the copy is not whole";
+        return holds("dst.dat", kOld) ? "" : "a failed copy changed the destination";
+    };
+    int runs = 0;
+    EXPECT_EQ(sweep_faults(c, &runs), std::vector<std::string>{});
+    EXPECT_GT(runs, 10);
+    EXPECT_EQ(sweep_crashes(c), std::vector<std::string>{});
+}
+
+// A rename within the folder, and the copy that stands in for it between
+// two file systems.
+TEST(ReplacementFaults, MoveFileNeverLosesTheData) {
+    for (bool acrossDevices : {false, true}) {
+        SCOPED_TRACE(acrossDevices ? "across file systems" : "within one folder");
+        ReplaceCase c;
+        c.renameCrossesDevices = acrossDevices;
+        c.setup = write_source_and_old;
+        c.body = [] { return move_file("src.dat", "dst.dat") == 0 ? 0 : 1; };
+        c.check = [](const FaultRun& run, const Fault& fault) -> std::string {
+            const bool atSource = holds("src.dat", kSource);
+            const bool atDestination = holds("dst.dat", kSource);
+            if (!atSource && !atDestination) return "the data is under neither name";
+            if (fault.action == FaultAction::Crash) return "";
+            if (run.status == 0)
+                return atDestination ? "" : "reported done, but the destination does not hold the data";
+            return atSource ? "" : "a failed move took the data from its name";
+        };
+        int runs = 0;
+        EXPECT_EQ(sweep_faults(c, &runs), std::vector<std::string>{});
+        EXPECT_GT(runs, acrossDevices ? 10 : 1);
+        EXPECT_EQ(sweep_crashes(c), std::vector<std::string>{});
+    }
+}
+
+} // namespace
