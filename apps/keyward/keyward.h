@@ -20,6 +20,11 @@ struct Keyward {
 inline uint16_t operator_read_codes() { return access_read_codes(0); }
 inline uint16_t operator_write_codes() { return access_write_codes(0); }
 
+// The whole run, from the command line to the exit status.  The menus and
+// lists go to standard output; one that could not be written ends the run
+// with status 1, after the password file has been packed.
+int keyward_main(int argc, char** argv);
+
 // keyward -c: makes "zpass.igu" with one operator who has every code;
 // returns the exit status.
 int make_password_file();
