@@ -88,9 +88,11 @@ void LexkeepTest::makeDictionaryRecords(const std::string& name, const std::vect
     table_reset_engine_state();
 }
 
-std::vector<Entry> LexkeepTest::savedEntries(const std::string& name) const {
+std::vector<Entry> LexkeepTest::savedEntries(const std::string& name) const { return entriesInFile(at(name)); }
+
+std::vector<Entry> entriesInFile(const std::string& path) {
     std::vector<Entry> entries;
-    for (const auto& r : read_fixture_table(at(name)).records) {
+    for (const auto& r : read_fixture_table(path).records) {
         if (r.size() != RECORD_SIZE || r[0] != 0) continue;
         const char* text = reinterpret_cast<const char*>(r.data() + RECORD_TEXT_OFFSET);
         size_t termLength = r[RECORD_TERM_LENGTH_OFFSET];

@@ -26,6 +26,11 @@ void PrintTo(const Entry& e, std::ostream* os);
 // The 64-byte record of an entry, as the program writes it.
 std::vector<uint8_t> entryRecord(const Entry& e, uint8_t liveMark = 0);
 
+// The live entries of a dictionary file, in file order, read from the
+// file's bytes (not through the engine).  Throws std::runtime_error when
+// the file is too short to decode.
+std::vector<Entry> entriesInFile(const std::string& path);
+
 // What the user sees: a row (1-25) of the screen, the message line
 // (trimmed), list line n (1-12: term and definition columns, trimmed) and
 // whether it is the highlighted one.
