@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,14 @@ enum : int { CONVERTER_DIRECTORY_LIMIT = 66 };
 
 bool holds(const std::string& name, const Bytes& bytes) { return file_exists(name) && read_file_bytes(name) == bytes; }
 Bytes bytes_of(const std::string& name) { return file_exists(name) ? read_file_bytes(name) : Bytes{}; }
+
+// The folder's files and their sizes, for a failure's message.
+std::string listing() {
+    std::string text = " (files:";
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        text += " " + e.path().filename().string() + "=" + std::to_string(e.file_size());
+    return text + ")";
+}
 
 // The conversion of `name` as the driver runs it: 0 when it succeeded
 // without a diagnostic.
@@ -51,6 +60,24 @@ Bytes converted_form(const ReplaceCase& c, const std::string& name) {
     return bytes_of(name);
 }
 
+// A converted file equal to `converted`: byte for byte, or for a table
+// (whose scramble key each conversion draws anew) the same kind, fields
+// and records once unscrambled.
+bool holds_converted(const std::string& name, const Bytes& converted) {
+    if (holds(name, converted)) return true;
+    if (!file_exists(name) || converted.empty() || (converted[0] & 0x3F) < 17) return false;
+    try {
+        write_file_bytes("reference.tmp", converted);
+        const FixtureTable expected = read_fixture_table("reference.tmp");
+        std::filesystem::remove("reference.tmp");
+        const FixtureTable found = read_fixture_table(name);
+        return found.kindByte == expected.kindByte && found.fields == expected.fields &&
+               found.records == expected.records;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // A conversion of one file in place: the original (`original` bytes) stays
 // whole under `name` or `backup`; `name` holds the original or the whole
 // converted file (`converted`); success is the converted file with the
@@ -58,10 +85,10 @@ Bytes converted_form(const ReplaceCase& c, const std::string& name) {
 std::string check_replacement(const FaultRun& run, const Fault& fault, const std::string& name,
                               const std::string& backup, const Bytes& original, const Bytes& converted) {
     if (!holds(name, original) && !holds(backup, original)) return "the original is under neither name";
-    if (!holds(name, original) && !holds(name, converted))
-        return name + " holds neither the original nor its converted form";
+    if (!holds(name, original) && !holds_converted(name, converted))
+        return name + " holds neither the original nor its converted form" + listing();
     if (fault.action == FaultAction::Crash) return "";
-    if (run.status == 0) return holds(name, converted) ? "" : "reported converted, but " + name + " is not";
+    if (run.status == 0) return holds_converted(name, converted) ? "" : "reported converted, but " + name + " is not";
     return run.err.empty() ? "a failure with no message" : "";
 }
 
@@ -120,10 +147,12 @@ TEST(ReplacementFaults, PasswordFileStepKeepsBothFiles) {
             return "the older file is under neither name";
         if (!holds("zpass.igu", earlier) && !holds("zpass.bak", earlier))
             return "the earlier password file is under neither name";
-        if (!holds("zpass.igu", earlier) && !holds("zpass.igu", converted)) return "zpass.igu is not whole";
+        if (!holds("zpass.igu", earlier) && !holds_converted("zpass.igu", converted)) return "zpass.igu is not whole";
         if (fault.action == FaultAction::Crash) return "";
         if (run.status == 0)
-            return holds("zpass.igu", converted) && holds("zpass.bak", earlier) ? "" : "reported done, but not done";
+            return holds_converted("zpass.igu", converted) && holds("zpass.bak", earlier)
+                       ? ""
+                       : "reported done, but not done";
         return run.err.empty() ? "a failure with no message" : "";
     };
     expect_every_fault_and_crash(c);
