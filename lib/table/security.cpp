@@ -3,7 +3,6 @@
 
 #include <bit>
 #include <cstring>
-#include <utility>
 
 namespace {
 
@@ -118,68 +117,6 @@ Bytes16 scan_16(Bytes16 plain) {
 } // namespace
 #endif
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define KOVA_SCRAMBLE_AVX2 1
-#include <immintrin.h>
-namespace {
-
-// 32-byte blocks, where the processor has AVX2 (asked once).
-bool has_avx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-// Each byte rotated left by R (0 to 7) bits: shifts of 16-bit lanes, and
-// masks that keep each byte's own bits.
-template <unsigned R>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i rotate_32(__m256i v) {
-    if constexpr (R == 0) {
-        return v;
-    } else {
-        const __m256i high = _mm256_set1_epi8(static_cast<char>(0xFFu << R));
-        return _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, R), high),
-                               _mm256_andnot_si256(high, _mm256_srli_epi16(v, 8 - R)));
-    }
-}
-
-// The bytes moved N (1 to 16) places up, zeros coming in: the low half
-// moved into the high one, then each half joined with what lies below it.
-template <int N>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i shift_up_32(__m256i v) {
-    const __m256i below = _mm256_permute2x128_si256(v, v, 0x08);
-    if constexpr (N == 16)
-        return below;
-    else
-        return _mm256_alignr_epi8(v, below, 16 - N);
-}
-
-// scramble's blocks of 32 bytes; returns the bytes done, `previous` the
-// last stored byte.
-[[gnu::target("avx2")]] size_t scramble_32(uint8_t* data, size_t length, const uint64_t* carry, uint8_t* previous) {
-    constexpr unsigned r1 = SCRAMBLE_ROTATION % 8, r2 = (2 * SCRAMBLE_ROTATION) % 8, r4 = (4 * SCRAMBLE_ROTATION) % 8,
-                       r8 = (8 * SCRAMBLE_ROTATION) % 8, r16 = (16 * SCRAMBLE_ROTATION) % 8;
-    const __m256i ones = _mm256_set1_epi8(-1);
-    size_t i = 0;
-    uint8_t last = *previous;
-    for (; i + 32 <= length; i += 32) {
-        __m256i z = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i)), ones);
-        z = _mm256_xor_si256(z, rotate_32<r1>(shift_up_32<1>(z)));
-        z = _mm256_xor_si256(z, rotate_32<r2>(shift_up_32<2>(z)));
-        z = _mm256_xor_si256(z, rotate_32<r4>(shift_up_32<4>(z)));
-        z = _mm256_xor_si256(z, rotate_32<r8>(shift_up_32<8>(z)));
-        z = _mm256_xor_si256(z, rotate_32<r16>(shift_up_32<16>(z)));
-        const uint64_t rotations = carry[last];
-        last = static_cast<uint8_t>((static_cast<uint32_t>(_mm256_extract_epi8(z, 31)) ^ (rotations >> 56)) & 0xFF);
-        z = _mm256_xor_si256(z, _mm256_set1_epi64x(static_cast<long long>(rotations)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i), z);
-    }
-    *previous = last;
-    return i;
-}
-
-} // namespace
-#endif
-
 // Scrambling is the recurrence c[i] = rot(c[i-1]) XOR NOT x[i], where
 // rot(c[-1]) is the key.  It is linear, so 16 or 8 bytes are done at a
 // time: a prefix scan inside the block, which does not wait for the block
@@ -189,9 +126,6 @@ void scramble(uint8_t* data, size_t length, uint8_t key) {
     const uint64_t* carry = carry_table();
     uint8_t previous = rotate_right(key);
     size_t i = 0;
-#if defined(KOVA_SCRAMBLE_AVX2)
-    if (has_avx2()) i = scramble_32(data, length, carry, &previous);
-#endif
 #if defined(__GNUC__)
     // The chain from block to block is only the last byte: the scan's, and
     // byte 7 of the carry (a byte rotated eight times is itself, so bytes
