@@ -12,7 +12,10 @@ build=$(cd "$1" && pwd)
 seconds=${2:-60}
 work="$build/fuzz"
 rm -rf "$work"
-mkdir -p "$work/seeds" "$work/artifacts"
+mkdir -p "$work/seeds" "$work/artifacts" "$work/tmp"
+# The targets' scratch folders, removed at their exit, are made here: one a
+# failing target leaves behind goes with the next run.
+export TMPDIR="$work/tmp"
 "$build/tests/fuzz/kova_fuzz_seeds" "$work/seeds" || exit 1
 
 # The targets print messages a user would see; only the fuzzer's own
