@@ -151,12 +151,12 @@ int main(int argc, char** argv) {
 
     long smallRss = 0, largeRss = 0;
     for (int i = 0; i < 3; ++i) convertOnce(dir, small, &smallRss);
-    std::vector<std::vector<double>> seconds = time_rounds({
-                                                               [&] { return convertOnce(dir, large, &largeRss) >= 0; },
-                                                               [&] { return copyOnce(dir, large, false) >= 0; },
-                                                               [&] { return copyOnce(dir, large, true) >= 0; },
-                                                           },
-                                                           ROUNDS);
+    std::vector<std::vector<double>> seconds = measured_rounds({
+                                                                   [&] { return convertOnce(dir, large, &largeRss); },
+                                                                   [&] { return copyOnce(dir, large, false); },
+                                                                   [&] { return copyOnce(dir, large, true); },
+                                                               },
+                                                               ROUNDS);
 
     std::printf("bench_ptoz: older table of %d records of 100 bytes, %ju bytes, median of %d paired rounds\n", RECORDS,
                 static_cast<uintmax_t>(fs::file_size(large)), ROUNDS);

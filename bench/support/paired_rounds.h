@@ -32,6 +32,22 @@ inline std::vector<std::vector<double>> time_rounds(const std::vector<std::funct
     return seconds;
 }
 
+// The same for phases that time themselves, leaving their preparation out:
+// each returns its seconds, negative when it failed.
+inline std::vector<std::vector<double>> measured_rounds(const std::vector<std::function<double()>>& phases,
+                                                        int rounds) {
+    std::vector<std::vector<double>> seconds(phases.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < phases.size(); ++i) {
+            size_t p = round % 2 == 0 ? i : phases.size() - 1 - i;
+            double s = phases[p]();
+            if (s < 0) return {};
+            seconds[p].push_back(s);
+        }
+    }
+    return seconds;
+}
+
 inline double median_of(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
