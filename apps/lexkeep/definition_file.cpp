@@ -10,6 +10,7 @@
 
 #include "util/file_name.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -83,6 +84,12 @@ bool mergeEntry(ReadIndexes& index, std::string term, std::string definition) {
         return true;
     }
     DictionaryEntry* entry = index.byTerm.lastLive(term);
+    // The entry's own term may be longer than the file's ("Net Work" for
+    // "network"): its definition must fit the record beside that term.
+    if (entry != nullptr) {
+        size_t room = TEXT_MAX - std::min<size_t>(entry->term.size(), TEXT_MAX);
+        if (definition.size() > room) definition.resize(room);
+    }
     if (entry == nullptr || compareKeys(entry->definition.c_str(), definition.c_str()) == 0) return true;
     showEntry(entry);
     showOnInputLine(TermLine, term.c_str());

@@ -135,6 +135,22 @@ TEST_F(DefinitionFiles, ReadAddsNewTermsAndAsksBeforeReplacingADefinition) {
                                          }));
 }
 
+// A term of the file that compares equal to a longer one ("network" and
+// "Net Work") replaces the definition of the entry, whose record the
+// term and definition must still fit: the definition is cut for the
+// entry's own term, so the session (here a Write) and the saved
+// dictionary hold the same text.
+TEST_F(DefinitionFiles, AReplacedDefinitionFitsTheEntrysRecord) {
+    makeDictionary("words.dic", {{"Net Work", "old"}});
+    write("more.idf", "network : " + letters(45) + "\r\n");
+    Session s;
+    s.keys(files('r', "more")).keys("y").keys(files('w', "out") + ESC + "q");
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(s.strayed, 0);
+    EXPECT_EQ(read("out.idf"), "Net Work" + std::string(24, ' ') + " : " + letters(44) + "\r\n");
+    EXPECT_EQ(savedEntries("words.dic"), (std::vector<Entry>{{"Net Work", letters(44)}}));
+}
+
 TEST_F(DefinitionFiles, AFileWithoutEntryTextIsEmpty) {
     for (const std::string& content : {std::string(), std::string("/* only a comment */\r\n\r\n   \r\n")}) {
         SCOPED_TRACE(content);
