@@ -25,6 +25,7 @@ namespace {
 enum : int {
     KIND_OFFSET = 16,
     TABLE_NAME_MAX = 8,
+    WRITEBACK_RECORDS = 4096, // records between two writeback requests
 };
 
 // The older file, closed on every way out.
@@ -145,6 +146,27 @@ void engineFailure(const char* name) {
     print_message(code == 0 ? TE_WRITE : code, name);
 }
 
+// A handle of the converted file for the writeback requests, closed on
+// every way out (-1: none could be had; the requests are then left out).
+struct Writeback {
+    int handle;
+    explicit Writeback(const char* name) : handle(dos_open(name, DOS_READ)) {}
+    ~Writeback() {
+        if (handle >= 0) dos_close(handle);
+    }
+    Writeback(const Writeback&) = delete;
+    Writeback& operator=(const Writeback&) = delete;
+};
+
+// The records appended so far written to the file, and the disk asked to
+// start on them.
+bool startWriteback(TableHandle table, const Writeback& writeback) {
+    if (writeback.handle < 0) return true;
+    if (table_flush(table) != 0) return false;
+    dos_start_writeback(writeback.handle);
+    return true;
+}
+
 // Streams every record of the older table into the open converted table.
 bool copyRecords(int handle, const OldTable& old, TableHandle table) {
     const char* temporary = ptoz_temporary();
@@ -157,6 +179,9 @@ bool copyRecords(int handle, const OldTable& old, TableHandle table) {
         engineFailure(temporary);
         return false;
     }
+    // The converted records go on their way to the disk while the copy goes
+    // on: the sync before the replacement then waits for the last ones only.
+    Writeback writeback(temporary);
     std::vector<uint8_t> converted(info.recordLength);
     const bool covered = coversRecord(plan, info.recordLength);
     for (uint32_t n = 1; n <= old.recordCount; ++n) {
@@ -168,6 +193,10 @@ bool copyRecords(int handle, const OldTable& old, TableHandle table) {
         if (!covered) std::fill(converted.begin(), converted.end(), 0);
         fillRecord(plan, record, converted.data());
         if (table_append_copy(table, converted.data()) != 0) {
+            engineFailure(temporary);
+            return false;
+        }
+        if (n % WRITEBACK_RECORDS == 0 && !startWriteback(table, writeback)) {
             engineFailure(temporary);
             return false;
         }

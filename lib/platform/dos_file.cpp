@@ -152,6 +152,14 @@ int dos_close(int handle) {
     return 0;
 }
 
+void dos_start_writeback(int handle) {
+#if defined(__linux__)
+    (void)sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)handle;
+#endif
+}
+
 int dos_commit(int handle) {
     int rc;
     do {

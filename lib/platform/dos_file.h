@@ -46,6 +46,11 @@ int dos_rename(const char* from, const char* to);
 // (EEXIST).  File systems without links fail (EPERM, ENOTSUP...).  0 or -1.
 int dos_link(const char* existing, const char* name);
 int dos_commit(int handle); // flush to the disk (DOS 68h): 0 or -1
+// Asks the system to start writing the file's changed data to the disk now,
+// without waiting for it, so that a later dos_commit has less to wait for.
+// A hint: nothing is reported, and it does nothing where the system has no
+// such request.
+void dos_start_writeback(int handle);
 // Give the file behind `to` the permission bits of the file behind `from`
 // (the file attributes a copy keeps), writable by its owner: 0 or -1.
 int dos_copy_permissions(int from, int to);

@@ -266,11 +266,15 @@ TEST(Convitb, ConvertsTheLargestOlderTable) {
     ASSERT_EQ(r.status, 0) << r.err;
     FixtureTable converted = read_fixture_table(dir.file("BIG.ITB"));
     ASSERT_EQ(converted.records.size(), 65535u);
-    for (uint32_t n : {1u, 256u, 65535u}) {
+    // Every record in its place: the copy hands records to the disk in
+    // batches while it goes on, and none may be lost or repeated at a seam.
+    for (uint32_t n = 1; n <= 65535; ++n) {
         const Bytes& rec = converted.records[n - 1];
-        EXPECT_EQ(rec[1], 'A' + n % 26) << n;
-        EXPECT_EQ(rec[2] | rec[3] << 8, static_cast<int>(n)) << n;
-        EXPECT_EQ(Bytes(rec.begin() + 11, rec.end()), double_bytes(7.0)) << n;
+        if (rec[1] != 'A' + n % 26 || (rec[2] | rec[3] << 8) != static_cast<int>(n & 0xFFFF) ||
+            Bytes(rec.begin() + 11, rec.end()) != double_bytes(7.0)) {
+            ADD_FAILURE() << "record " << n;
+            break;
+        }
     }
     EXPECT_EQ(get4(read_file_bytes(dir.file("BIG.ITB")).data() + 10), 65535u);
 }
