@@ -6,7 +6,7 @@
 // case; a leading double quote is skipped and a later one ends the list.
 #include "codes.h"
 
-#include "input.h"
+#include "login/line_input.h"
 
 #include <cctype>
 

@@ -2,11 +2,11 @@
 // directory.  After a log-in against that file the operator's access codes
 // limit everything it does; at the end the file is packed, which removes
 // the users marked deleted.
-#include "input.h"
 #include "keyward.h"
 #include "menu.h"
-#include "password_login.h"
 
+#include "login/line_input.h"
+#include "login/log_in.h"
 #include "platform/dos_file.h"
 #include "table/table.h"
 #include "util/program_options.h"
@@ -16,7 +16,6 @@
 namespace {
 
 enum : int { EXIT_OK = 0, EXIT_FAILED = 1 };
-enum : uint16_t { ALL_CODES = 0xFFFF };
 
 const char* const NOT_PRESENT = "\n\nThe password file is not present\n\n";
 // Two or more files named "zpass.igu" but for letter case, none exactly:
@@ -45,22 +44,13 @@ enum class Start { Ready, InputEnded, Failed };
 // untouched.
 Start start(Keyward& kw) {
     say("KEYWARD - A Kova Utility  Version 1.1\n");
-    access_read_codes(ALL_CODES);
-    access_write_codes(ALL_CODES);
     UserName name;
     if (!prompt_user_name(name)) return Start::InputEnded;
-    Password password;
-    WipeOnExit wipePassword{password, sizeof password};
-    if (!prompt_password(password)) return Start::InputEnded;
-    int login = password_login(name, password, PASSWORD_FILE);
-    wipe(password, sizeof password);
-    if (login > 0) {
-        say_error("\nUser not in password file\n");
-        return Start::Failed;
-    }
-    if (login < 0) {
-        say_error(dos_name_ambiguous(PASSWORD_FILE) ? AMBIGUOUS : NOT_PRESENT);
-        return Start::Failed;
+    switch (log_in(name, PASSWORD_FILE)) {
+    case LogIn::InputEnded: return Start::InputEnded;
+    case LogIn::Refused: say_error("\nUser not in password file\n"); return Start::Failed;
+    case LogIn::NoFile: say_error(dos_name_ambiguous(PASSWORD_FILE) ? AMBIGUOUS : NOT_PRESENT); return Start::Failed;
+    case LogIn::Done: break;
     }
     kw.table = table_open(TABLE_KIND_PASSWORD, PASSWORD_FILE, TABLE_READWRITE, 0);
     if (!kw.table) {

@@ -1,7 +1,7 @@
 // The menu of keyward.
 #include "menu.h"
 
-#include "input.h"
+#include "login/line_input.h"
 
 void show_menu(bool offerSecurity) {
     say("\n\n\n                          KEYWARD   Menu\n\n");

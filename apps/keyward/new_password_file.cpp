@@ -3,10 +3,10 @@
 // operator with every access code, and is written whole under a temporary
 // name before it takes the name "zpass.igu", which an existing file never
 // loses.
-#include "input.h"
 #include "keyward.h"
 #include "user_record.h"
 
+#include "login/line_input.h"
 #include "platform/dos_file.h"
 #include "table/table.h"
 #include "util/file_ops.h"

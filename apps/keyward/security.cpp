@@ -2,10 +2,10 @@
 // security value made here ties scrambled tables to this password file; the
 // file's own records and descriptor area are rewritten under the key that
 // value gives.
-#include "input.h"
 #include "keyward.h"
 #include "user_record.h"
 
+#include "login/line_input.h"
 #include "table/security.h"
 
 #include <cctype>

@@ -1,8 +1,8 @@
 // Reading and storing the fields of the password file's records.
 #include "user_record.h"
 
-#include "input.h"
-#include "password_login.h"
+#include "login/line_input.h"
+#include "login/password_login.h"
 
 #include <algorithm>
 #include <cstring>

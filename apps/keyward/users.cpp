@@ -1,9 +1,10 @@
 // Choices 1 to 7: adding, deleting, renaming users, changing their
 // passwords and access codes, and listing them.
 #include "codes.h"
-#include "input.h"
 #include "keyward.h"
 #include "user_record.h"
+
+#include "login/line_input.h"
 
 #include <cstdio>
 #include <string>

@@ -1,13 +1,15 @@
-// keyward's prompts: every line and key comes from one unbuffered reader of
-// standard input, so line prompts and the key-by-key password prompt share
-// it without losing bytes.
+// The prompts of the line-oriented programs (keyward's menus and the
+// log-in of keyward and kovadump): every line and key comes from one
+// unbuffered reader of standard input, so line prompts and the key-by-key
+// password prompt share it without losing bytes.
 //
 // Enter is CR or LF; a CR LF pair counts as one Enter.  Lines are cut at
 // LINE_MAX_CHARS characters (the rest of a longer line is dropped).
-#ifndef KOVA_KEYWARD_INPUT_H
-#define KOVA_KEYWARD_INPUT_H
+#ifndef KOVA_LOGIN_LINE_INPUT_H
+#define KOVA_LOGIN_LINE_INPUT_H
 
 #include <cstddef>
+#include <cstdio>
 
 enum : size_t {
     LINE_MAX_CHARS = 255,
@@ -20,10 +22,16 @@ using InputLine = char[LINE_MAX_CHARS + 1];
 using UserName = char[NAME_MAX_CHARS + 1];
 using Password = char[PASSWORD_MAX_CHARS + 1];
 
-// Output to standard output, and to standard error after standard output
-// has been flushed (so the two stay in order on a terminal).
+// Output to the prompt stream (standard output unless set otherwise), and
+// to standard error after the prompt stream has been flushed (so the two
+// stay in order on a terminal).
 void say(const char* text);
 void say_error(const char* text);
+
+// Sets the stream of the prompts and of say(); returns the previous one.
+// A program whose standard output carries data (kovadump) prompts on
+// standard error.
+std::FILE* set_prompt_stream(std::FILE* stream);
 
 // Reads one line into `line` (NUL-terminated, without its line end).
 // False at end of input (nothing read).
@@ -35,6 +43,9 @@ bool prompt_line(const char* prompt, InputLine line);
 // "User Name: " until a non-empty line comes; cut to 16 characters, upper
 // case.  False at end of input.
 bool prompt_user_name(UserName name);
+// A user name given otherwise (kovadump's --user), cut and made upper case
+// alike.
+void take_user_name(const char* text, UserName name);
 
 // "Password : ", read key by key without echo; cut to 12 characters, upper
 // case.  False at end of input before the first key; after keys, the end

@@ -3,8 +3,8 @@
 // (password, stored as entered: the environment that reads the file
 // compares it there), "READ" and "WRITE" (access codes, a little-endian
 // 16-bit set of the letters 'A' to 'P' in the field's first two bytes).
-#ifndef KOVA_KEYWARD_PASSWORD_LOGIN_H
-#define KOVA_KEYWARD_PASSWORD_LOGIN_H
+#ifndef KOVA_LOGIN_PASSWORD_LOGIN_H
+#define KOVA_LOGIN_PASSWORD_LOGIN_H
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-// Input rules shared by all of keyward's prompts.
-#include "input.h"
+// Input rules shared by all prompts of the line-oriented programs.
+#include "login/line_input.h"
 
 #include "platform/line_console.h"
 
@@ -12,9 +12,12 @@ namespace {
 enum : int { KEY_BACKSPACE = 8, KEY_DELETE = 127, KEY_CANCEL = 24, KEY_BELL = 7 };
 
 struct InputState {
-    bool skipLineFeed = false; // the last Enter was a CR: drop an LF right after it
+    bool skipLineFeed = false;    // the last Enter was a CR: drop an LF right after it
+    std::FILE* prompts = nullptr; // null: standard output
 };
 InputState state;
+
+std::FILE* prompt_stream() { return state.prompts ? state.prompts : stdout; }
 
 int next_byte() {
     int c = line_read_byte();
@@ -45,8 +48,8 @@ long take_password_keys(char (&held)[PASSWORD_HELD_MAX + 1]) {
     size_t count = 0;
     for (; c >= 0 && !is_enter(c); c = next_byte()) {
         if (count >= PASSWORD_HELD_MAX) {
-            std::putchar(KEY_BELL);
-            std::fflush(stdout);
+            std::fputc(KEY_BELL, prompt_stream());
+            std::fflush(prompt_stream());
         } else if (c == KEY_BACKSPACE || c == KEY_DELETE) {
             if (count > 0) --count;
         } else if (c == KEY_CANCEL) {
@@ -61,16 +64,22 @@ long take_password_keys(char (&held)[PASSWORD_HELD_MAX + 1]) {
 
 } // namespace
 
-void say(const char* text) { std::fputs(text, stdout); }
+void say(const char* text) { std::fputs(text, prompt_stream()); }
 
 void say_error(const char* text) {
-    std::fflush(stdout);
+    std::fflush(prompt_stream());
     std::fputs(text, stderr);
     std::fflush(stderr);
 }
 
+std::FILE* set_prompt_stream(std::FILE* stream) {
+    std::FILE* previous = prompt_stream();
+    state.prompts = stream;
+    return previous;
+}
+
 bool read_line(InputLine line) {
-    std::fflush(stdout);
+    std::fflush(prompt_stream());
     int c = next_byte();
     if (c < 0) return false;
     size_t length = 0;
@@ -88,21 +97,25 @@ bool prompt_line(const char* prompt, InputLine line) {
     return read_line(line);
 }
 
+void take_user_name(const char* text, UserName name) {
+    std::strncpy(name, text, NAME_MAX_CHARS);
+    name[NAME_MAX_CHARS] = '\0';
+    to_upper(name);
+}
+
 bool prompt_user_name(UserName name) {
     InputLine line;
     do {
         if (!prompt_line("User Name: ", line)) return false;
     } while (line[0] == '\0');
-    std::strncpy(name, line, NAME_MAX_CHARS);
-    name[NAME_MAX_CHARS] = '\0';
-    to_upper(name);
+    take_user_name(line, name);
     return true;
 }
 
 bool prompt_password(Password password) {
     char held[PASSWORD_HELD_MAX + 1];
     say("Password : ");
-    std::fflush(stdout);
+    std::fflush(prompt_stream());
     line_echo_off();
     long count = take_password_keys(held);
     line_echo_on();

@@ -1,5 +1,5 @@
 // The password-file log-in.
-#include "password_login.h"
+#include "login/password_login.h"
 
 #include "table/table.h"
 

@@ -1,0 +1,24 @@
+// The log-in of the line-oriented programs (keyward, kovadump), once the
+// user name is known: the password read key by key without echo from a
+// terminal (as typed from standard input otherwise), then looked up in the
+// password file.
+#ifndef KOVA_LOGIN_LOG_IN_H
+#define KOVA_LOGIN_LOG_IN_H
+
+#include "login/line_input.h"
+
+enum class LogIn {
+    Done,      // the user's "READ" and "WRITE" codes are the engine's current codes
+    Refused,   // no such user or wrong password
+    NoFile,    // the password file is missing, unreadable or not a password file
+    InputEnded // the input ended before the first key of the password
+};
+
+// "Password : " (prompt_password), then password_login against `fileName`
+// with all sixteen codes, so that the open of the password file passes its
+// access test whatever its codes.  Opening the password file makes its
+// security value the installation's.  The password is wiped on every way
+// out.
+LogIn log_in(const UserName name, const char* fileName);
+
+#endif
