@@ -25,6 +25,7 @@ struct Options {
 };
 
 // Each returns EXIT_SHOWN or EXIT_NOT_SHOWN, after its messages.
+int log_in_user(const Options& options);
 int identify_file(const char* name);
 int list_fields(const char* name);
 int export_records(const char* name, const Options& options);

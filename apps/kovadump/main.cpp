@@ -12,9 +12,9 @@
 
 namespace {
 
-const char* const USAGE = "Usage: kovadump [FILE...]\n"
-                          "       kovadump --fields TABLE\n"
-                          "       kovadump --csv|--json [--deleted] [--fields-only NAME,...] TABLE\n";
+const char* const USAGE = "Usage: kovadump [--user NAME [--password-file FILE]] [FILE...]\n"
+                          "       kovadump [--user NAME ...] --fields TABLE\n"
+                          "       kovadump [--user NAME ...] --csv|--json [--deleted] [--fields-only NAME,...] TABLE\n";
 
 const char* const HELP = "Shows what KOVA files are and gets the data out of KOVA tables; changes nothing.\n"
                          "\n"
@@ -28,6 +28,11 @@ const char* const HELP = "Shows what KOVA files are and gets the data out of KOV
                          "  --json TABLE          the records as JSON Lines, one object per record\n"
                          "  --deleted             with --csv or --json: deleted records too, and a #MARK column\n"
                          "  --fields-only NAME,...  with --csv or --json: only these fields, in this order\n"
+                         "  --user NAME           log in as NAME against zpass.igu in the current folder: the\n"
+                         "                        password is read without echo from the terminal (from\n"
+                         "                        standard input when that is no terminal); the user's access\n"
+                         "                        codes and the installation's customized security then apply\n"
+                         "  --password-file FILE  log in against FILE instead of zpass.igu\n"
                          "  --help                this text\n"
                          "  --version             the version\n"
                          "\n"
@@ -108,6 +113,14 @@ Parse parse(int argc, char** argv, Options& options) {
             }
             options.onlyGiven = true;
             for (std::string& n : split_names(list)) options.onlyFields.push_back(n);
+        } else if (option_is(arg, "--user") || option_is(arg, "--password-file")) {
+            const bool user = arg[2] == 'u';
+            const char* value = option_value(argc, argv, i, user ? "--user" : "--password-file");
+            if (value == nullptr || *value == '\0') {
+                usage_error(std::string(user ? "--user needs a user name" : "--password-file needs a file name"));
+                return Parse::Failed;
+            }
+            (user ? options.user : options.passwordFile) = value;
         } else {
             usage_error(std::string("unknown option ") + arg);
             return Parse::Failed;
@@ -122,6 +135,7 @@ bool check(const Options& options) {
     if ((options.deleted || options.onlyGiven) && !records)
         return usage_error("--deleted and --fields-only go with --csv or --json"), false;
     if (options.onlyGiven && options.onlyFields.empty()) return usage_error("--fields-only names no field"), false;
+    if (options.passwordFile && !options.user) return usage_error("--password-file goes with --user"), false;
     if (options.files.empty()) return usage_error("no file named"), false;
     if (options.mode != Mode::Identify && options.files.size() != 1)
         return usage_error("--fields, --csv and --json take one table"), false;
@@ -129,6 +143,7 @@ bool check(const Options& options) {
 }
 
 int run(const Options& options) {
+    if (options.user && log_in_user(options) != EXIT_SHOWN) return EXIT_NOT_SHOWN;
     const char* name = options.files.front();
     switch (options.mode) {
     case Mode::Fields: return list_fields(name);

@@ -1,0 +1,35 @@
+// --user NAME: the log-in of keyward, against "zpass.igu" in the current
+// folder or the --password-file given, so that the user's access codes and,
+// under customized security, the installation's security value apply.
+#include "kovadump.h"
+#include "output.h"
+
+#include "login/log_in.h"
+#include "util/file_name.h"
+
+#include <cstdio>
+
+namespace {
+
+const char* const PASSWORD_FILE = "zpass.igu";
+
+} // namespace
+
+int log_in_user(const Options& options) {
+    const char* file = options.passwordFile ? options.passwordFile : PASSWORD_FILE;
+    if (!file_name_kept_whole(file)) {
+        complain_about(file, open_failure_text(OpenFailure::Name, file));
+        return EXIT_NOT_SHOWN;
+    }
+    UserName name;
+    take_user_name(options.user, name);
+    // Standard output carries the data: the prompt goes to standard error.
+    set_prompt_stream(stderr);
+    switch (log_in(name, file)) {
+    case LogIn::Done: return EXIT_SHOWN;
+    case LogIn::Refused: complain("User not in password file"); break;
+    case LogIn::NoFile: complain_about(file, "The password file is not present"); break;
+    case LogIn::InputEnded: complain("no password: the input ended"); break;
+    }
+    return EXIT_NOT_SHOWN;
+}
