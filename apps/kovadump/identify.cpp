@@ -73,7 +73,7 @@ int open_for_looking(const char* name, std::string& path) {
     path = name;
     int handle = dos_open(name, DOS_READ);
     if (handle < 0 && !name_has_extension(name) && file_name_kept_whole(name)) {
-        path = build_file_name(nullptr, FILE_NAME_DEFAULT_EXTENSION, name, "itb");
+        path = engine_name(name);
         handle = dos_open(path.c_str(), DOS_READ);
     }
     return handle;

@@ -51,6 +51,9 @@ void close_table(OpenTable& open);
 
 // Names of the table kinds ("data table", "password file", "dictionary").
 const char* table_kind_name(int kind);
+// The name the engine opens for `name`: with the default extension "itb"
+// when it has none.
+std::string engine_name(const char* name);
 // True when the name has an extension of its own.
 bool name_has_extension(const char* name);
 

@@ -38,15 +38,14 @@ OpenFailure open_table(const char* name, OpenTable& out) {
     // The engine cuts names to 8.3: a longer one would stand for another
     // file, which must not be shown in its place.
     if (!file_name_kept_whole(name)) return OpenFailure::Name;
-    char path[FILE_NAME_MAX + 1];
-    build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, name, "itb");
-    if (!file_name_kept_whole(path)) return OpenFailure::Name;
+    const std::string path = engine_name(name);
+    if (!file_name_kept_whole(path.c_str())) return OpenFailure::Name;
     // Opened as the kind it is: kind 0 would make any table's security
     // bytes the installation's security value.
-    const int kind = file_table_kind(path);
+    const int kind = file_table_kind(path.c_str());
     if (kind < 0) return OpenFailure::Engine;
     uint16_t security = table_security_value();
-    out.table = table_open(kind, path, TABLE_READONLY, 1);
+    out.table = table_open(kind, path.c_str(), TABLE_READONLY, 1);
     table_set_security_value(security);
     if (out.table == nullptr) return OpenFailure::Engine;
     out.path = path;
@@ -56,9 +55,7 @@ OpenFailure open_table(const char* name, OpenTable& out) {
 std::string open_failure_text(OpenFailure failure, const char* name) {
     switch (failure) {
     case OpenFailure::Name: return "not a DOS name (8 letters, a dot and 3): the engine would read another file";
-    case OpenFailure::NoExtension:
-        return std::string("a table's name needs an extension: the engine reads ") +
-               build_file_name(nullptr, FILE_NAME_DEFAULT_EXTENSION, name, "itb");
+    case OpenFailure::NoExtension: return "a table's name needs an extension: the engine reads " + engine_name(name);
     case OpenFailure::Engine: return table_error_text(table_error(0));
     case OpenFailure::None: break;
     }
@@ -68,6 +65,12 @@ std::string open_failure_text(OpenFailure failure, const char* name) {
 void close_table(OpenTable& open) {
     if (open.table != nullptr) table_discard(open.table);
     open.table = nullptr;
+}
+
+std::string engine_name(const char* name) {
+    char path[FILE_NAME_MAX + 1];
+    build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, name, "itb");
+    return path;
 }
 
 bool name_has_extension(const char* name) {
