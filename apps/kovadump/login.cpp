@@ -5,6 +5,7 @@
 #include "output.h"
 
 #include "login/log_in.h"
+#include "platform/dos_file.h"
 #include "util/file_name.h"
 
 #include <cstdio>
@@ -28,7 +29,11 @@ int log_in_user(const Options& options) {
     switch (log_in(name, file)) {
     case LogIn::Done: return EXIT_SHOWN;
     case LogIn::Refused: complain("User not in password file"); break;
-    case LogIn::NoFile: complain_about(file, "The password file is not present"); break;
+    case LogIn::NoFile:
+        complain_about(file, dos_name_ambiguous(file)
+                                 ? "The password file is ambiguous: several files have this name but for letter case"
+                                 : "The password file is not present");
+        break;
     case LogIn::InputEnded: complain("no password: the input ended"); break;
     }
     return EXIT_NOT_SHOWN;

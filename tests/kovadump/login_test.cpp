@@ -34,6 +34,8 @@ protected:
         write_fixture_table(scratch.file("other.igu"), password_file("ANN", "PW", codes("A"), codes("A"), 0x1234));
         write_fixture_table(scratch.file("SECRET.ITB"), secured_table(0x1234));
         write_fixture_table(scratch.file("ELSE.ITB"), secured_table(0x4321));
+        write_fixture_table(scratch.file("TWIN.IGU"), password_file("JOAN", "SECRET", codes("A"), codes("A")));
+        write_fixture_table(scratch.file("Twin.igu"), password_file("JOAN", "SECRET", codes("A"), codes("A")));
     }
     ScratchFolder scratch;
 };
@@ -92,6 +94,13 @@ TEST_F(LoginTest, TheUsersCodesAndSecurityValueApply) {
          1,
          "",
          "Password : \nkovadump: none.igu: The password file is not present\n"},
+        {"password file named twice but for case",
+         {"--user", "JOAN", "--password-file", "twin.igu", "SECRET.ITB"},
+         "SECRET\n",
+         1,
+         "",
+         "Password : \nkovadump: twin.igu: The password file is ambiguous: several files have this name but for "
+         "letter case\n"},
         {"input ends before the password",
          {"--user", "JOAN", "SECRET.ITB"},
          "",
