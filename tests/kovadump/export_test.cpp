@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <sys/wait.h>
 
 namespace {
 
@@ -217,6 +220,24 @@ TEST(Fields, OneLinePerField) {
                            line("TOTAL", "number", "    8", all, "virtual", "-") +
                            line("SALARY", "number", "    8", "B", "stored ", "-") +
                            line("NOTE", "string", "    6", all, "stored ", "-"));
+}
+
+} // namespace
+
+namespace {
+
+// Output that cannot be written (a full disk) is a failure, not a table
+// shown: status 1 and the engine's text for it.
+TEST(Export, OutputThatCannotBeWrittenIsAFailure) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    ScratchFolder scratch;
+    write_fixture_table(scratch.file("T.ITB"), rich_table());
+    std::string command = "cd '" + scratch.file() + "' && " KOVADUMP_PROGRAM " --csv T.ITB >/dev/full 2>err";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::vector<uint8_t> err = read_file_bytes(scratch.file("err"));
+    EXPECT_NE(std::string(err.begin(), err.end()).find("kovadump: standard output: Disk write error\n"),
+              std::string::npos);
 }
 
 } // namespace
