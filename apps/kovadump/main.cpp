@@ -179,6 +179,5 @@ int main(int argc, char** argv) {
         break;
     case Parse::Failed: break;
     }
-    if (!out_finish()) status = EXIT_NOT_SHOWN;
-    return status;
+    return out_finish(status);
 }

@@ -3,7 +3,7 @@
 
 #include "kovadump.h"
 
-#include "table/table.h"
+#include "util/program_options.h"
 
 #include <cstdio>
 
@@ -18,14 +18,9 @@ bool out_flush() {
     return !output.failed;
 }
 
-bool out_finish() {
-    bool written = out_flush();
-    if (std::fclose(stdout) != 0) written = false;
-    if (!written) {
-        std::fprintf(stderr, "%s: standard output: %s\n", PROGRAM, table_error_text(TE_WRITE));
-        std::fflush(stderr);
-    }
-    return written;
+int out_finish(int status) {
+    out_flush();
+    return finish_output(PROGRAM, status);
 }
 
 void complain(const std::string& what) {

@@ -40,9 +40,9 @@ inline void out_bytes(const char* bytes, size_t count) {
 inline void out_text(const char* text) { out_bytes(text, std::strlen(text)); }
 inline void out_text(const std::string& text) { out_bytes(text.data(), text.size()); }
 
-// Flushes and closes standard output; false (after a message) when
-// anything written to it was lost.
-bool out_finish();
+// Flushes standard output; the status to end with: `status`, or 1 (after
+// a message) when anything written to it was lost.
+int out_finish(int status);
 
 // "kovadump: what" on standard error, after what standard output holds.
 void complain(const std::string& what);

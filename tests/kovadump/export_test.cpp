@@ -227,7 +227,7 @@ TEST(Fields, OneLinePerField) {
 namespace {
 
 // Output that cannot be written (a full disk) is a failure, not a table
-// shown: status 1 and the engine's text for it.
+// shown: status 1 and the message every program gives.
 TEST(Export, OutputThatCannotBeWrittenIsAFailure) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
     ScratchFolder scratch;
@@ -236,8 +236,7 @@ TEST(Export, OutputThatCannotBeWrittenIsAFailure) {
     int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     std::vector<uint8_t> err = read_file_bytes(scratch.file("err"));
-    EXPECT_NE(std::string(err.begin(), err.end()).find("kovadump: standard output: Disk write error\n"),
-              std::string::npos);
+    EXPECT_NE(std::string(err.begin(), err.end()).find("kovadump: cannot write standard output\n"), std::string::npos);
 }
 
 } // namespace
