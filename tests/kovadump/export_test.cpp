@@ -23,10 +23,11 @@ FixtureTable rich_table(uint8_t kindByte = 17, uint8_t key = 0, uint16_t securit
     t.kindByte = kindByte;
     t.scrambleKey = key;
     t.securityValue = security;
-    t.fields = {field("#MARK", 2, 1), field("NAME", 4, 24),        field("NUM", 1, 8),
-                field("OK", 2, 1),    field("CODE", 3, 2),         field("WIDE", 3, 10),
-                field("LONG", 3, 8),  field("TOTAL", 1 | 0x80, 8), field("SALARY", 1, 8, codes("B")),
-                field("NOTE", 4, 6)};
+    t.fields = {
+        FixtureField{"#MARK", 2, 1}, FixtureField{"NAME", 4, 24},        FixtureField{"NUM", 1, 8},
+        FixtureField{"OK", 2, 1},    FixtureField{"CODE", 3, 2},         FixtureField{"WIDE", 3, 10},
+        FixtureField{"LONG", 3, 8},  FixtureField{"TOTAL", 1 | 0x80, 8}, FixtureField{"SALARY", 1, 8, codes("B")},
+        FixtureField{"NOTE", 4, 6}};
     t.fields[1].picture = "!!!!";
     t.fields[1].description = "Customer name";
     t.fields[7].expression = {0xE9, 'N', 0};
@@ -187,7 +188,7 @@ TEST(Export, RecordsCutShortEndWithTheEngineReason) {
 TEST(Export, TableWithoutMarkHasNoDeletedRecords) {
     ScratchFolder scratch;
     FixtureTable t;
-    t.fields = {field("FLAG", 2, 1), field("N", 3, 1)};
+    t.fields = {FixtureField{"FLAG", 2, 1}, FixtureField{"N", 3, 1}};
     t.records = {fixture_record(t, {{1}, {5}}), fixture_record(t, {{0}, {6}})};
     write_fixture_table(scratch.file("T.ITB"), t);
     ProgramRun run = run_kovadump(scratch, {"--json", "T.ITB"});

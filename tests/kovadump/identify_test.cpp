@@ -22,8 +22,8 @@ FixtureTable small_table(uint8_t kindByte, uint8_t key = 0, uint16_t security = 
     t.updateDate = "03/04/91";
     t.createDate = "01/02/90";
     t.updateCount = 7;
-    t.fields = {field("#MARK", 2, 1), field("NAME", 4, 12), field("N", 1, 8), field("OK", 2, 1),
-                field("V", 1 | 0x80, 8)};
+    t.fields = {FixtureField{"#MARK", 2, 1}, FixtureField{"NAME", 4, 12}, FixtureField{"N", 1, 8},
+                FixtureField{"OK", 2, 1}, FixtureField{"V", 1 | 0x80, 8}};
     t.fields[4].expression = {0xE9, 'N', 0};
     t.records.push_back(fixture_record(t, {{0}, fixture_bytes("ONE"), double_bytes(1), {1}}));
     t.records.push_back(fixture_record(t, {{1}, fixture_bytes("TWO"), double_bytes(2), {0}}));

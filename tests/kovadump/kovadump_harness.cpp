@@ -22,15 +22,6 @@ uint16_t codes(const std::string& letters) {
     return set;
 }
 
-FixtureField field(const std::string& name, uint8_t typeByte, uint16_t width, uint16_t readCodes) {
-    FixtureField f;
-    f.name = name;
-    f.typeByte = typeByte;
-    f.width = width;
-    f.readCodes = readCodes;
-    return f;
-}
-
 std::vector<uint8_t> double_bytes(double value) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -50,8 +41,8 @@ FixtureTable password_file(const std::string& user, const std::string& password,
     table.securityValue = security;
     table.scrambleKey = 0x5A;
     table.blockSize = 0;
-    table.fields = {field("#MARK", 2, 1), field("U", 4, 17), field("P", 4, 13), field("READ", 3, 2),
-                    field("WRITE", 3, 2)};
+    table.fields = {FixtureField{"#MARK", 2, 1}, FixtureField{"U", 4, 17}, FixtureField{"P", 4, 13},
+                    FixtureField{"READ", 3, 2}, FixtureField{"WRITE", 3, 2}};
     table.records.push_back(fixture_record(
         table, {{0}, fixture_bytes(user), fixture_bytes(password), le_bytes(read, 2), le_bytes(write, 2)}));
     return table;

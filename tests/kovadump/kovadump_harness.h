@@ -30,9 +30,6 @@ std::string python_compare(const ScratchFolder& scratch, const std::string& form
 // Access codes from letters ("AB" -> A and B).
 uint16_t codes(const std::string& letters);
 
-// A field of the fixture writer.
-FixtureField field(const std::string& name, uint8_t typeByte, uint16_t width, uint16_t readCodes = 0xFFFF);
-
 // Field value bytes.
 std::vector<uint8_t> double_bytes(double value);
 std::vector<uint8_t> le_bytes(uint64_t value, size_t width);

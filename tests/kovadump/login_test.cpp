@@ -18,7 +18,7 @@ FixtureTable secured_table(uint16_t security) {
     t.kindByte = 17 | 0x80;
     t.scrambleKey = 0x21;
     t.securityValue = security;
-    t.fields = {field("#MARK", 2, 1), field("NAME", 4, 10), field("SALARY", 1, 8, codes("B"))};
+    t.fields = {FixtureField{"#MARK", 2, 1}, FixtureField{"NAME", 4, 10}, FixtureField{"SALARY", 1, 8, codes("B")}};
     t.records.push_back(fixture_record(t, {{0}, fixture_bytes("ALPHA"), double_bytes(5000.5)}));
     return t;
 }
