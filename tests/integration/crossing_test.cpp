@@ -32,9 +32,6 @@ protected:
     }
 };
 
-std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-std::vector<uint8_t> word(uint16_t w) { return {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)}; }
-
 // The older password file: deletion mark, name, password, codes as words.
 OldFixtureTable olderPasswordFile() {
     OldFixtureTable t;
@@ -44,9 +41,12 @@ OldFixtureTable olderPasswordFile() {
     t.tableName = "PPASS";
     t.fields = {old_field("#MARK", 2, 1), old_field("U", 4, 17), old_field("P", 4, 13), old_field("READ", 3, 2),
                 old_field("WRITE", 3, 2)};
-    t.records.push_back(old_fixture_record(t, {{0}, text("ADMIN"), text("SECRET"), word(0xFFFF), word(0xFFFF)}));
-    t.records.push_back(old_fixture_record(t, {{1}, text("GONE"), text("X"), word(0xFFFF), word(0xFFFF)}));
-    t.records.push_back(old_fixture_record(t, {{0}, text("CLERK"), text("PEN"), word(0x0001), word(0x0002)}));
+    t.records.push_back(old_fixture_record(
+        t, {{0}, fixture_bytes("ADMIN"), fixture_bytes("SECRET"), le_bytes(0xFFFF, 2), le_bytes(0xFFFF, 2)}));
+    t.records.push_back(old_fixture_record(
+        t, {{1}, fixture_bytes("GONE"), fixture_bytes("X"), le_bytes(0xFFFF, 2), le_bytes(0xFFFF, 2)}));
+    t.records.push_back(old_fixture_record(
+        t, {{0}, fixture_bytes("CLERK"), fixture_bytes("PEN"), le_bytes(0x0001, 2), le_bytes(0x0002, 2)}));
     return t;
 }
 
@@ -123,7 +123,7 @@ TEST_F(Crossing, ConvertedSecuredTableOpensOnlyUnderItsSecurityValue) {
     t.security = 0x4321;
     t.fields = {old_field("#MARK", 2, 1), old_field("TERM", 4, 12), old_field("AMOUNT", 1, 8)};
     auto amount = old_number("-125");
-    t.records.push_back(old_fixture_record(t, {{0}, text("WIDGET"), {amount.begin(), amount.end()}}));
+    t.records.push_back(old_fixture_record(t, {{0}, fixture_bytes("WIDGET"), {amount.begin(), amount.end()}}));
     write_old_fixture((dir / "STOCK.ITB").string(), t);
     Outcome converted = run(PTOZ_PROGRAM, "STOCK.ITB");
     ASSERT_EQ(converted.status, 0) << converted.err;

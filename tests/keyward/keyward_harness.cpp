@@ -23,12 +23,11 @@ uint16_t codes(const std::string& letters) {
 }
 
 std::vector<uint8_t> user_record(const FixtureTable& table, const User& user) {
-    auto word = [](uint16_t v) { return std::vector<uint8_t>{uint8_t(v & 0xFF), uint8_t(v >> 8)}; };
     return fixture_record(table, {{uint8_t(user.deleted ? 1 : 0)},
                                   fixture_bytes(user.name),
                                   fixture_bytes(user.password),
-                                  word(user.read),
-                                  word(user.write)});
+                                  le_bytes(user.read, 2),
+                                  le_bytes(user.write, 2)});
 }
 
 FixtureTable password_table(const std::vector<User>& users) {

@@ -22,18 +22,6 @@ uint16_t codes(const std::string& letters) {
     return set;
 }
 
-std::vector<uint8_t> double_bytes(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return le_bytes(bits, 8);
-}
-
-std::vector<uint8_t> le_bytes(uint64_t value, size_t width) {
-    std::vector<uint8_t> bytes(width);
-    for (size_t i = 0; i < width && i < 8; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    return bytes;
-}
-
 FixtureTable password_file(const std::string& user, const std::string& password, uint16_t read, uint16_t write,
                            uint16_t security) {
     FixtureTable table;

@@ -30,10 +30,6 @@ std::string python_compare(const ScratchFolder& scratch, const std::string& form
 // Access codes from letters ("AB" -> A and B).
 uint16_t codes(const std::string& letters);
 
-// Field value bytes.
-std::vector<uint8_t> double_bytes(double value);
-std::vector<uint8_t> le_bytes(uint64_t value, size_t width);
-
 // A password file of the converter's layout ("#MARK", "U" 17, "P" 13, "READ"
 // and "WRITE" of 2 bytes) holding one user, scrambled; with `security` not
 // 0 it is under customized security with that value.

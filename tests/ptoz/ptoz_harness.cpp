@@ -3,7 +3,6 @@
 #include "table/security.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace fs = std::filesystem;
 
@@ -52,10 +51,4 @@ OldFixtureTable sample_table(const std::string& tableName) {
 int kind_byte_of(const std::string& path) {
     std::vector<uint8_t> b = read_file_bytes(path);
     return b.empty() ? 0 : b[0];
-}
-
-std::vector<uint8_t> double_bytes(double d) {
-    uint8_t b[8];
-    std::memcpy(b, &d, 8);
-    return std::vector<uint8_t>(b, b + 8);
 }

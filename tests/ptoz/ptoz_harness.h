@@ -33,7 +33,4 @@ OldFixtureTable sample_table(const std::string& tableName = "SAMPLE");
 // Converted file of kind 17 or 19 at `path`: its kind byte, 0 when missing.
 int kind_byte_of(const std::string& path);
 
-// Bytes of a little-endian double.
-std::vector<uint8_t> double_bytes(double d);
-
 #endif

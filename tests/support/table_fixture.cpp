@@ -5,6 +5,7 @@
 #include "util/bytes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -278,3 +279,15 @@ std::vector<uint8_t> fixture_record(const FixtureTable& table, const std::vector
 }
 
 std::vector<uint8_t> fixture_bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+std::vector<uint8_t> le_bytes(uint64_t value, size_t width) {
+    std::vector<uint8_t> bytes(width);
+    for (size_t i = 0; i < width && i < 8; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    return bytes;
+}
+
+std::vector<uint8_t> double_bytes(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return le_bytes(bits, 8);
+}

@@ -70,6 +70,10 @@ std::vector<uint8_t> fixture_record(const FixtureTable& table, const std::vector
 
 // The characters of `text`, no NUL added.
 std::vector<uint8_t> fixture_bytes(const std::string& text);
+// The low `width` bytes of `value`, little-endian (codes, words, counts).
+std::vector<uint8_t> le_bytes(uint64_t value, size_t width);
+// The 8 bytes of an IEEE 754 double, little-endian (number fields).
+std::vector<uint8_t> double_bytes(double value);
 
 // Header and descriptor positions, for tests that corrupt a file on purpose.
 enum : size_t {
