@@ -5,6 +5,7 @@
 // "ABOVE" when kovadump takes longer than SQLite.  Also the peak memory of
 // kovadump for a small and the large table, which must not grow with the
 // record count.
+#include "scratch_folder.h"
 #include "table_fixture.h"
 #include "timed_program.h"
 
@@ -100,9 +101,8 @@ void fail(const char* what) {
 } // namespace
 
 int main() {
-    std::string templ = (fs::temp_directory_path() / "bench-kovadump-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) return 1;
-    const fs::path dir = templ;
+    ScratchFolder folder(fs::temp_directory_path().string());
+    const fs::path& dir = folder.path();
     write_table(dir / "LARGE.ITB", RECORDS);
     write_table(dir / "SMALL.ITB", SMALL_RECORDS);
     std::printf("table: %d records of 85 bytes (numbers, logicals, texts), %ju bytes\n", RECORDS,
@@ -153,7 +153,5 @@ int main() {
     }
     std::printf("kovadump max RSS: %ld KB with %d records, %ld KB with %d records\n", smallRss, SMALL_RECORDS, largeRss,
                 RECORDS);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "bench_entries.h"
 #include "bench_keys.h"
 #include "paired_rounds.h"
+#include "scratch_folder.h"
 #include "timed_program.h"
 
 #include <algorithm>
@@ -125,12 +126,8 @@ void reportKeys(const std::vector<KeyTiming>& timings) {
 } // namespace
 
 int main() {
-    char templ[] = "/tmp/bench_lexkeep_XXXXXX";
-    if (mkdtemp(templ) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    fs::path dir = templ;
+    ScratchFolder folder;
+    const fs::path& dir = folder.path();
     fs::copy_file(LEXKEEP_TEMPLATE, dir / "lexkeep.edf");
     std::printf("lexkeep with \"Q\" on standard input against sort -f, median of %d paired rounds:\n", ROUNDS);
     SizeResult small = timeSize(dir, 10000);
@@ -142,10 +139,8 @@ int main() {
         std::printf("peak memory on 100,000 entries: %.1f MB%s\n", large.maxRssKb / 1024.0,
                     mark(large.maxRssKb / 1024.0, MEMORY_TARGET_MB));
         timeRead(dir);
-        fs::current_path(dir);
+        folder.enter();
         reportKeys(timeSessionKeys("d100000"));
     }
-    fs::current_path("/");
-    fs::remove_all(dir);
     return status;
 }

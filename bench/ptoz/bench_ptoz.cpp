@@ -7,6 +7,7 @@
 // of records.
 #include "old_fixture.h"
 #include "paired_rounds.h"
+#include "scratch_folder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -139,9 +140,8 @@ int main(int argc, char** argv) {
         writeTable(argv[2], RECORDS);
         return 0;
     }
-    std::string templ = (fs::temp_directory_path() / "bench-ptoz-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) return 1;
-    const fs::path dir = templ;
+    ScratchFolder folder(fs::temp_directory_path().string());
+    const fs::path& dir = folder.path();
     const fs::path large = dir / "large.old";
     const fs::path small = dir / "small.old";
     writeTable(large, RECORDS);
@@ -165,7 +165,5 @@ int main(int argc, char** argv) {
     std::printf("  (the converter syncs the converted file and its folder before it replaces the source)\n");
     std::printf("  ptoz max RSS: %ld KB with %d records, %ld KB with %d records\n", smallRss, SMALL_RECORDS, largeRss,
                 RECORDS);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return 0;
 }

@@ -5,10 +5,10 @@
 // of rounds in which the engine's phase and the plain transfer ran in turn.
 #include "paired_rounds.h"
 #include "platform/dos_file.h"
+#include "scratch_folder.h"
 #include "table/table.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -168,13 +168,9 @@ bool measure(int32_t count, const std::string& dir) {
 } // namespace
 
 int main() {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() /
-                   ("kova_bench_table_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(dir);
+    ScratchFolder folder(std::filesystem::temp_directory_path().string());
     int status = 0;
     for (int32_t count : {100000, 1000000})
-        if (!measure(count, dir.string())) status = 1;
-    fs::remove_all(dir);
+        if (!measure(count, folder.file())) status = 1;
     return status;
 }
