@@ -15,6 +15,7 @@
 #include "output.h"
 #include "text.h"
 
+#include "file_kinds.h"
 #include "old_table.h"
 
 #include "platform/dos_file.h"
@@ -34,16 +35,6 @@ enum : size_t {
     SUM_SIZE = 2,
     TEMPLATE_TAIL = 1449 + 1, // layout block and last byte, between tag 0 and the sum
     READ_CHUNK = 1 << 16,
-};
-
-enum : int {
-    OLD_KIND_TABLE = 1,
-    OLD_KIND_PASSWORD = 3,
-    OLD_KIND_CONTEXT = 4,
-    OLD_KIND_TEMPLATE = 6,
-    KIND_CONTEXT = 20,
-    KIND_TEMPLATE = 22,
-    OLD_KIND_MASK = 0x7F,
 };
 
 // The file's first bytes and its size.
@@ -138,7 +129,7 @@ int show_executable(const char* name, const Head& head) {
 }
 
 int show_old_table(const char* name, int handle, const Head& head) {
-    const bool password = (head.bytes[0] & OLD_KIND_MASK) == OLD_KIND_PASSWORD;
+    const bool password = (head.bytes[0] & FILE_KIND_MASK) == OLD_KIND_PASSWORD;
     const std::string what = std::string("older-generation KOVA ") + (password ? "password file" : "data table");
     OldTable table;
     if (dos_seek(handle, 0, DOS_SEEK_SET) != 0 || read_old_table(handle, &table) != 0)
@@ -209,7 +200,7 @@ int show_by_kind(const char* name, const std::string& path, int handle, const He
     const int kind = first & TABLE_KIND_MASK;
     if (kind == TABLE_KIND_GENERAL || kind == TABLE_KIND_PASSWORD || kind == TABLE_KIND_DICTIONARY)
         return show_table(name, path, head);
-    switch (first & OLD_KIND_MASK) {
+    switch (first & FILE_KIND_MASK) {
     case KIND_CONTEXT: return show_framed(name, handle, head, "KOVA context file", 0, "");
     case KIND_TEMPLATE: return show_framed(name, handle, head, "KOVA report template", TEMPLATE_TAIL, "");
     case OLD_KIND_CONTEXT:

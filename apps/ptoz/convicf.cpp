@@ -20,6 +20,7 @@
 // the output is deleted.
 #include "convicf.h"
 #include "convicf_internal.h"
+#include "file_kinds.h"
 #include "ptoz.h"
 #include "settings_table.h"
 
@@ -31,11 +32,6 @@
 #include <new>
 
 namespace {
-
-enum : uint8_t {
-    FILE_TEMPLATE = 6,
-    FILE_CONTEXT_CURRENT = 20,
-};
 
 enum : uint8_t {
     TAG_END = 0,
@@ -87,7 +83,7 @@ bool convert_record(IcfConversion& conv, uint8_t tag) {
 
 // Records up to the tag 0 and the check sum.
 void convert_context(IcfConversion& conv) {
-    icf_write_byte(conv, FILE_CONTEXT_CURRENT);
+    icf_write_byte(conv, KIND_CONTEXT);
     uint8_t tag;
     while (icf_read_byte(conv, tag) && tag != TAG_END) {
         if (!convert_record(conv, tag)) return;
@@ -98,7 +94,7 @@ void convert_context(IcfConversion& conv) {
 void convert_file(IcfConversion& conv) {
     uint8_t kind;
     if (!icf_read_byte(conv, kind)) return;
-    if (kind == FILE_TEMPLATE) {
+    if (kind == OLD_KIND_TEMPLATE) {
         conv.report = true;
         if (convtpl(conv)) check_sum_matches(conv);
         return;
@@ -172,7 +168,7 @@ void run_conversion(IcfConversion& conv, const char* temporary) {
 // conversion to report.  The handle is left at the start of the file.
 bool kindStill(int handle, int kind) {
     uint8_t first = 0;
-    const bool other = dos_read(handle, &first, 1) == 1 && (first & 0x7F) != kind;
+    const bool other = dos_read(handle, &first, 1) == 1 && (first & FILE_KIND_MASK) != kind;
     return dos_seek(handle, 0, DOS_SEEK_SET) == 0 && !other;
 }
 

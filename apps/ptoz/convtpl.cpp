@@ -12,11 +12,12 @@
 // Every failure prints message 76 where it is found; a variable of another
 // kind prints it once more as the template is given up.
 #include "convicf_internal.h"
+#include "file_kinds.h"
 #include "ptoz.h"
 
 namespace {
 
-enum : uint8_t { FILE_TEMPLATE_CURRENT = 22, TAG_END = 0, TAG_VARIABLE = 1 };
+enum : uint8_t { TAG_END = 0, TAG_VARIABLE = 1 };
 
 enum { LAYOUT_SIZE = 1449 };
 
@@ -30,7 +31,7 @@ bool copy_layout(IcfConversion& conv) {
 } // namespace
 
 bool convtpl(IcfConversion& conv) {
-    icf_write_byte(conv, FILE_TEMPLATE_CURRENT);
+    icf_write_byte(conv, KIND_TEMPLATE);
     uint8_t tag;
     while (icf_read_byte(conv, tag) && tag != TAG_END) {
         if (tag != TAG_VARIABLE) {

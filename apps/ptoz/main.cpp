@@ -4,6 +4,7 @@
 // kind.  All output goes to standard error.
 #include "convicf.h"
 #include "convitb.h"
+#include "file_kinds.h"
 #include "ptoz.h"
 #include "ptoz_state.h"
 
@@ -22,7 +23,6 @@ namespace {
 enum : int {
     CONVERTER_DIRECTORY_LIMIT = 66,
     ENTRY_NAME_MAX = 79,
-    KIND_MASK = 0x7F,
 };
 
 struct Entry {
@@ -66,7 +66,9 @@ const char* const HELP = "Usage: ptoz filelist\n"
                          "  --help     show this help and exit\n"
                          "  --version  show the version and exit\n";
 
-bool convertible(int kind) { return kind == 1 || kind == 3 || kind == 4 || kind == 6; }
+bool isOldTable(int kind) { return kind == OLD_KIND_TABLE || kind == OLD_KIND_PASSWORD; }
+
+bool convertible(int kind) { return isOldTable(kind) || kind == OLD_KIND_CONTEXT || kind == OLD_KIND_TEMPLATE; }
 
 // Everything up to and including the last "/", "\" or ":".
 std::string directoryPart(const char* argument) {
@@ -102,7 +104,7 @@ void examine(const std::string& name, std::vector<Entry>* list) {
     }
     uint8_t kindByte = 0;
     bool haveByte = dos_read(handle, &kindByte, 1) == 1;
-    int kind = kindByte & KIND_MASK;
+    int kind = kindByte & FILE_KIND_MASK;
     if (haveByte && convertible(kind)) {
         try {
             list->push_back(Entry{name, kind, file});
@@ -140,8 +142,8 @@ void expand(const char* argument, std::vector<Entry>* list) {
 
 void convertEntry(const Entry& entry) {
     std::fprintf(stderr, "ptoz: converting file %s - ", entry.name.c_str());
-    int result = entry.kind == 1 || entry.kind == 3 ? convitb(entry.name.c_str(), entry.kind)
-                                                    : convicf(entry.name.c_str(), entry.kind);
+    int result =
+        isOldTable(entry.kind) ? convitb(entry.name.c_str(), entry.kind) : convicf(entry.name.c_str(), entry.kind);
     if (result != 0) {
         std::fprintf(stderr, "ptoz: unable to convert file - %s\n", entry.name.c_str());
         ptoz_count_error();

@@ -1,0 +1,18 @@
+// The kinds of file of both generations, in bits 0-6 of a file's first
+// byte (bit 7 of a table's is customized security).  The current tables'
+// kinds are the TABLE_KIND_ values of table/table.h: an older table's kind
+// plus 16.
+#ifndef KOVA_PTOZ_FILE_KINDS_H
+#define KOVA_PTOZ_FILE_KINDS_H
+
+enum : int {
+    OLD_KIND_TABLE = 1,
+    OLD_KIND_PASSWORD = 3,
+    OLD_KIND_CONTEXT = 4,
+    OLD_KIND_TEMPLATE = 6,
+    KIND_CONTEXT = 20,
+    KIND_TEMPLATE = 22,
+    FILE_KIND_MASK = 0x7F,
+};
+
+#endif
