@@ -33,7 +33,7 @@ enum : size_t {
     EXE_HEADER_SIZE = 28,
     EXE_MIN_ALLOC = 10,
     SUM_SIZE = 2,
-    TEMPLATE_TAIL = 1449 + 1, // layout block and last byte, between tag 0 and the sum
+    TEMPLATE_TAIL = TEMPLATE_LAYOUT_SIZE + 1, // layout block and last byte, between tag 0 and the sum
     READ_CHUNK = 1 << 16,
 };
 

@@ -19,10 +19,8 @@ namespace {
 
 enum : uint8_t { TAG_END = 0, TAG_VARIABLE = 1 };
 
-enum { LAYOUT_SIZE = 1449 };
-
 bool copy_layout(IcfConversion& conv) {
-    uint8_t layout[LAYOUT_SIZE + 1]; // the block and the last byte
+    uint8_t layout[TEMPLATE_LAYOUT_SIZE + 1]; // the block and the last byte
     if (!icf_read(conv, layout, sizeof layout)) return false;
     icf_write(conv, layout, sizeof layout);
     return icf_ok(conv);

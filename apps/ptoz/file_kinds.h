@@ -15,4 +15,8 @@ enum : int {
     FILE_KIND_MASK = 0x7F,
 };
 
+// A report template of either generation ends in its tag 0, this layout
+// block, one more byte and the check sum.
+enum : int { TEMPLATE_LAYOUT_SIZE = 1449 };
+
 #endif
