@@ -31,7 +31,7 @@ need() { # need PACKAGE PROBE...
 # What a Debian package stands for, for a machine of another kind.
 what() {
     case "$1" in
-    cmake) echo "CMake 3.20 or later" ;;
+    cmake) echo "CMake 3.22 or later" ;;
     g++) echo "a C++20 compiler (g++ 10 or clang++ 12 or later)" ;;
     ninja-build) echo "ninja" ;;
     libgtest-dev) echo "GoogleTest, headers and libraries" ;;
