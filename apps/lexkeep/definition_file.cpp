@@ -73,7 +73,7 @@ struct ReadIndexes {
 // Merges one entry of the file; false when the user stops reading.
 bool mergeEntry(ReadIndexes& index, std::string term, std::string definition) {
     if (term.size() > static_cast<size_t>(TERM_MAX)) term.resize(TERM_MAX);
-    if (definition.size() > TEXT_MAX - term.size()) definition.resize(TEXT_MAX - term.size());
+    definition.resize(std::min(definition.size(), definitionRoom(term.size())));
     bool duplicateFound = false;
     DictionaryEntry* afterByTerm = index.byTerm.insertionPoint(term, duplicateFound);
     if (!duplicateFound) {
@@ -87,8 +87,7 @@ bool mergeEntry(ReadIndexes& index, std::string term, std::string definition) {
     // The entry's own term may be longer than the file's ("Net Work" for
     // "network"): its definition must fit the record beside that term.
     if (entry != nullptr) {
-        size_t room = TEXT_MAX - std::min<size_t>(entry->term.size(), TEXT_MAX);
-        if (definition.size() > room) definition.resize(room);
+        definition.resize(std::min(definition.size(), definitionRoom(entry->term.size())));
     }
     if (entry == nullptr || compareKeys(entry->definition.c_str(), definition.c_str()) == 0) return true;
     showEntry(entry);

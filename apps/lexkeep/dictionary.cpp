@@ -139,6 +139,8 @@ void linkByDefinition(DictionaryEntry* entry, DictionaryEntry* after) {
     entry->deleted = false;
 }
 
+size_t definitionRoom(size_t termLength) { return termLength >= RECORD_TEXT_SIZE ? 0 : RECORD_TEXT_SIZE - termLength; }
+
 void replaceDefinition(DictionaryEntry* entry, const std::string& text) {
     unlinkByDefinition(entry);
     DictionaryEntry* after = findInsertionPoint(text, Order::ByDefinition);

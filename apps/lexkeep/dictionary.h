@@ -21,6 +21,10 @@ enum : int {
     RECORD_TEXT_SIZE = RECORD_SIZE - RECORD_TEXT_OFFSET, // 52
 };
 
+// The room left for a definition after a term of `termLength` characters
+// in the text of a record.
+size_t definitionRoom(size_t termLength);
+
 // Values of filterState: the cached answer of the view filter.
 enum : uint8_t { FILTER_UNKNOWN = 0, FILTER_HIDDEN = 1, FILTER_SHOWN = 2 };
 

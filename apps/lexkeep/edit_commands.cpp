@@ -10,11 +10,6 @@
 
 namespace {
 
-// The room left for a definition after the term in a record's text.
-int definitionRoom(size_t termLength) {
-    return termLength >= static_cast<size_t>(TEXT_MAX) ? 0 : TEXT_MAX - static_cast<int>(termLength);
-}
-
 KeyCode promptTerm() {
     Lexkeep& lk = lexkeep();
     lk.helpContext = HELP_TERM;
@@ -24,7 +19,7 @@ KeyCode promptTerm() {
 KeyCode promptDefinition(size_t termLength) {
     Lexkeep& lk = lexkeep();
     lk.helpContext = HELP_DEFINITION;
-    return promptField(lk.definitionBuffer, DefinitionLine, definitionRoom(termLength), "Definition");
+    return promptField(lk.definitionBuffer, DefinitionLine, static_cast<int>(definitionRoom(termLength)), "Definition");
 }
 
 // Asks for the term of an existing entry; null when the user left with

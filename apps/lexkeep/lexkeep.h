@@ -15,9 +15,8 @@ enum : int {
     TABLE_NAME_BUFFER_SIZE = 33,
 };
 
-// The longest term, and the text area of a record that term and
-// definition share.
-enum : int { TERM_MAX = 32, TEXT_MAX = 52 };
+// The longest term.
+enum : int { TERM_MAX = 32 };
 
 // Help contexts: where the user is.  Values above 11 are also the numbers
 // of the help topics of the inputs.
