@@ -179,9 +179,12 @@ TableHandle openDictionary(const char* name) {
         return nullptr;
     }
     // A file the system refuses to open (no right to it) is still the
-    // user's dictionary: only a name that holds no file gets a new one.
+    // user's dictionary: only a name that holds no file gets a new one.  A
+    // name that case twins both answer to holds files too: the copy of the
+    // template could take neither name and would stay behind.
     DosFileId existing;
     if (dos_file_id(store.dictionaryPath.c_str(), &existing) == 0) return nullptr;
+    if (dos_name_ambiguous(store.dictionaryPath.c_str())) return nullptr;
     const char* templ = find_on_path(TEMPLATE_NAME, dos_getenv("PATH"));
     if (templ == nullptr) return nullptr;
     copy_file(templ, store.dictionaryPath.c_str());

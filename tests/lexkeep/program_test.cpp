@@ -102,6 +102,24 @@ TEST_F(Program, DictionariesWhoseRecordsCannotBeLoadedAreLeftAlone) {
     }
 }
 
+// A name that two files answer to but for case (Twin.dic and twin.dic for
+// TWIN) names no file the program may take, nor one it may make: nothing is
+// opened and nothing is written, not even the copy of the template.
+TEST_F(Program, ANameOfTwoCaseTwinsMakesNoDictionary) {
+    makeDictionary("upper.dic", {{"upper", "first twin"}});
+    makeDictionary("lower.dic", {{"lower", "second twin"}});
+    std::filesystem::rename(at("upper.dic"), at("Twin.dic"));
+    std::filesystem::rename(at("lower.dic"), at("twin.dic"));
+    std::vector<uint8_t> upper = read_file_bytes(at("Twin.dic"));
+    std::vector<uint8_t> lower = read_file_bytes(at("twin.dic"));
+    ProgramRun r = lexkeep({"TWIN"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Can't open or create dictionary\n");
+    EXPECT_EQ(list(), (std::vector<std::string>{"Twin.dic", "lexkeep.edf", "twin.dic"}));
+    EXPECT_EQ(read_file_bytes(at("Twin.dic")), upper);
+    EXPECT_EQ(read_file_bytes(at("twin.dic")), lower);
+}
+
 // The template is needed even for an existing dictionary; here it is
 // neither in the current folder, nor on PATH, nor beside the program.
 TEST_F(Program, WithoutTheTemplateNothingIsOpened) {
