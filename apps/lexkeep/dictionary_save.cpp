@@ -124,11 +124,23 @@ const char* writeNewDictionary(const std::string& temp) {
     return nullptr;
 }
 
-bool failSave(const std::string& temp, const char* message) {
-    if (!temp.empty()) dos_delete(temp.c_str());
-    showMessage(message);
-    readKeyWithoutEcho();
-    return false;
+// Every step of the save that touches a file: the copy of the template,
+// the records, and the replacement that keeps the previous file as the
+// backup.  Null when the new dictionary holds the name, else the message of
+// the step that failed, with the temporary file removed.
+const char* writeDictionary(const std::string& dictionaryPath) {
+    std::string temp;
+    if (const char* message = copyTemplate(dictionaryPath, temp)) return message;
+    const char* message = writeNewDictionary(temp);
+    if (message == nullptr) {
+        keepPermissions(dictionaryPath, temp);
+        std::string backup = backupPathOf(dictionaryPath);
+        ReplaceResult result;
+        if (replace_file(dictionaryPath.c_str(), temp.c_str(), backup.c_str(), &result) == 0) return nullptr;
+        message = engineMessage(TE_WRITE);
+    }
+    dos_delete(temp.c_str());
+    return message;
 }
 
 } // namespace
@@ -137,13 +149,14 @@ bool saveDictionary() {
     DictionaryStore& store = dictionaryStore();
     if (store.table != nullptr) table_close(store.table);
     store.table = nullptr;
-    std::string temp;
-    if (const char* message = copyTemplate(store.dictionaryPath, temp)) return failSave("", message);
-    if (const char* message = writeNewDictionary(temp)) return failSave(temp, message);
-    keepPermissions(store.dictionaryPath, temp);
-    std::string backup = backupPathOf(store.dictionaryPath);
-    ReplaceResult result;
-    if (replace_file(store.dictionaryPath.c_str(), temp.c_str(), backup.c_str(), &result) != 0)
-        return failSave(temp, engineMessage(TE_WRITE));
-    return true;
+    // A hang-up or SIGTERM during the save ends the program once it is
+    // done: the name then holds the new dictionary and no temporary file
+    // is left.  The key wait after a failure is outside the hold.
+    dos_hold_ending_signals();
+    const char* message = writeDictionary(store.dictionaryPath);
+    dos_release_ending_signals();
+    if (message == nullptr) return true;
+    showMessage(message);
+    readKeyWithoutEcho();
+    return false;
 }

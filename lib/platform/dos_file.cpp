@@ -67,6 +67,21 @@ DosFileState& dos_state() {
     return state;
 }
 
+void dos_hold_ending_signals() {
+    DosFileState& state = dos_state();
+    if (state.signalHolds++ > 0) return;
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, sig);
+    sigprocmask(SIG_BLOCK, &ending, &state.heldMask);
+}
+
+void dos_release_ending_signals() {
+    DosFileState& state = dos_state();
+    if (state.signalHolds == 0 || --state.signalHolds > 0) return;
+    sigprocmask(SIG_SETMASK, &state.heldMask, nullptr);
+}
+
 int dos_fail(int err) {
     dos_state().lastErrno = err;
     return -1;

@@ -71,6 +71,15 @@ int dos_handle_id(int handle, DosFileId* id);     // 0 or -1
 // another file onto it), else 0.
 int dos_handle_has_name(int handle, const char* name);
 
+// The signals that end a program (SIGTERM, SIGHUP, SIGINT, SIGQUIT) held
+// back while a file is replaced through a temporary one: a signal that
+// arrives meanwhile takes effect at the release, once the replacement is
+// whole and its temporary file gone, never halfway with the temporary
+// file left in the user's folder.  Holds nest; the last release lets
+// them through.
+void dos_hold_ending_signals();
+void dos_release_ending_signals();
+
 // Advisory lock on a whole file open for writing (fcntl): waits until no
 // other program holds it.  Writers of one file serialise through it.  On a
 // file system without locks (ENOLCK) both calls succeed without locking.

@@ -5,11 +5,14 @@
 
 #include "platform/dos_file.h"
 
+#include <csignal>
 #include <string>
 
 struct DosFileState {
     DosOps ops;
     int lastErrno = 0;
+    int signalHolds = 0; // dos_hold_ending_signals calls not yet released
+    sigset_t heldMask{}; // the signal mask before the first of them
 };
 DosFileState& dos_state();
 

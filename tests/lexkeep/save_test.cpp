@@ -5,6 +5,8 @@
 
 #include "fault_hooks.h"
 
+#include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -112,6 +114,58 @@ TEST_F(LexkeepTest, TheSavedDictionaryKeepsItsPermissions) {
     EXPECT_EQ(run({"words"}, s), 0);
     EXPECT_EQ(savedEntries("words.dic").size(), 501u);
     EXPECT_EQ(std::filesystem::status(at("words.dic")).permissions(), std::filesystem::perms(0600));
+}
+
+// A SIGTERM or hang-up that arrives while the new dictionary is written
+// takes effect once the save is done: the name then holds the new
+// dictionary and no temporary file is left in the folder.  The signal is
+// raised from inside a write of the save; the handler notes what the folder
+// holds when it runs.
+std::string signalFolder;
+std::vector<std::string> folderAtSignal;
+int signalsSeen = 0;
+int writesBeforeSignal = 0;
+int signalToRaise = 0;
+
+void noteFolder(int) {
+    ++signalsSeen;
+    folderAtSignal.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(signalFolder))
+        folderAtSignal.push_back(entry.path().filename().string());
+    std::sort(folderAtSignal.begin(), folderAtSignal.end());
+}
+
+long writeThenSignal(int fd, const void* buf, size_t count) {
+    if (writesBeforeSignal-- == 0) raise(signalToRaise);
+    return ::write(fd, buf, count);
+}
+
+TEST_F(LexkeepTest, AnEndingSignalDuringTheSaveTakesEffectOnceItIsDone) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        std::filesystem::remove(at("words.dbk"));
+        makeDictionary("words.dic", manyEntries());
+        signalFolder = at();
+        signalsSeen = 0;
+        signalToRaise = sig;
+        struct sigaction note {
+        }, previous{};
+        note.sa_handler = noteFolder;
+        sigemptyset(&note.sa_mask);
+        sigaction(sig, &note, &previous);
+        Session s;
+        s.keys("cnew term" + ENTER + "made before the save" + ENTER + ESC).then([] {
+            writesBeforeSignal = 1; // the template is copied; the records are being written
+            dos_ops()->write = writeThenSignal;
+            vterm_feed_keys("q");
+        });
+        EXPECT_EQ(run({"words"}, s), 0);
+        dos_reset_ops();
+        sigaction(sig, &previous, nullptr);
+        EXPECT_EQ(signalsSeen, 1);
+        EXPECT_EQ(folderAtSignal, (std::vector<std::string>{"lexkeep.edf", "words.dbk", "words.dic"}));
+        EXPECT_EQ(savedEntries("words.dic").size(), 501u);
+    }
 }
 
 // A full-width count: 65,536 live entries are saved, not taken for an

@@ -3,6 +3,7 @@
 #include "scratch_dir.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -297,4 +298,33 @@ TEST(DosEnvironment, DirectoriesAndVariables) {
     ASSERT_NE(dos_getenv("KOVA_TEST_VARIABLE"), nullptr);
     EXPECT_STREQ(dos_getenv("KOVA_TEST_VARIABLE"), "value");
     EXPECT_EQ(dos_getenv("KOVA_TEST_UNSET_VARIABLE"), nullptr);
+}
+
+namespace {
+int heldSignals = 0;
+void countSignal(int) { ++heldSignals; }
+} // namespace
+
+// Nested holds: a signal raised inside them is delivered once, at the last
+// release, and the signal mask is as before.
+TEST(EndingSignals, AreHeldUntilTheLastRelease) {
+    struct sigaction count {
+    }, previous{};
+    count.sa_handler = countSignal;
+    sigemptyset(&count.sa_mask);
+    sigaction(SIGHUP, &count, &previous);
+    sigset_t before, after;
+    sigprocmask(SIG_BLOCK, nullptr, &before);
+    heldSignals = 0;
+    dos_hold_ending_signals();
+    dos_hold_ending_signals();
+    raise(SIGHUP);
+    dos_release_ending_signals();
+    EXPECT_EQ(heldSignals, 0);
+    dos_release_ending_signals();
+    EXPECT_EQ(heldSignals, 1);
+    dos_release_ending_signals(); // one release too many changes nothing
+    sigprocmask(SIG_BLOCK, nullptr, &after);
+    EXPECT_EQ(sigismember(&after, SIGHUP), sigismember(&before, SIGHUP));
+    sigaction(SIGHUP, &previous, nullptr);
 }
