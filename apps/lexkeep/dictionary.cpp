@@ -12,8 +12,6 @@ void linkToItself(DictionaryEntry& head) {
 
 DictionaryStore g_store;
 
-int lowerCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
 const char* skipWhiteSpace(const char* s) {
     while (isWhiteSpace(static_cast<unsigned char>(*s))) ++s;
     return s;
@@ -70,6 +68,8 @@ const std::string& keyIn(const DictionaryEntry* entry, Order order) {
 }
 
 bool isWhiteSpace(int c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+int lowerCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 int compareKeys(const char* a, const char* b) {
     a = skipWhiteSpace(a);

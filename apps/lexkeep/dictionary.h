@@ -69,6 +69,9 @@ const std::string& keyIn(const DictionaryEntry* entry, Order order);
 // carriage return and blank (not vertical tab).
 bool isWhiteSpace(int c);
 
+// The byte with A-Z lowered; every other byte as it is.
+int lowerCase(unsigned char c);
+
 // Compares two keys ignoring letter case (A-Z only) and all white space.
 int compareKeys(const char* a, const char* b);
 

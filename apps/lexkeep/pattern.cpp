@@ -13,8 +13,6 @@ namespace {
 
 PatternState g_pattern;
 
-int lowerCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
 bool agrees(char pieceChar, char textChar) {
     return pieceChar == '?' ||
            lowerCase(static_cast<unsigned char>(pieceChar)) == lowerCase(static_cast<unsigned char>(textChar));

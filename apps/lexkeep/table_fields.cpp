@@ -2,6 +2,7 @@
 // once per table, and the scrolling list in TableListBox.
 #include "table_fields.h"
 
+#include "dictionary.h"
 #include "help.h"
 #include "lexkeep.h"
 #include "screen_areas.h"
@@ -21,8 +22,6 @@ enum : int {
     FIELD_NAME_COLUMN = 2, // column offset of a name in TableListBox
     LABEL_ROOM = 15,       // label characters between the box's corners
 };
-
-bool isWhiteSpace(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -50,7 +49,7 @@ std::string labelOf(const std::string& name) {
 // The typed name as a table path with the default extension; empty when
 // the name would stand for another file once cut to 8.3.
 std::string tablePath(const char* typed) {
-    while (isWhiteSpace(*typed)) ++typed;
+    while (isWhiteSpace(static_cast<unsigned char>(*typed))) ++typed;
     if (!file_name_kept_whole(typed)) return std::string();
     char path[FILE_NAME_MAX + 1];
     build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, typed, "itb");
