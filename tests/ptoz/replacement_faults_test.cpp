@@ -29,9 +29,6 @@ using Bytes = std::vector<uint8_t>;
 
 enum : int { CONVERTER_DIRECTORY_LIMIT = 66 };
 
-bool holds(const std::string& name, const Bytes& bytes) { return file_exists(name) && read_file_bytes(name) == bytes; }
-Bytes bytes_of(const std::string& name) { return file_exists(name) ? read_file_bytes(name) : Bytes{}; }
-
 // The folder's files and their sizes, for a failure's message.
 std::string listing() {
     std::string text = " (files:";
@@ -57,14 +54,14 @@ Bytes converted_form(const ReplaceCase& c, const std::string& name) {
     folder.enter();
     c.setup();
     EXPECT_EQ(c.body(), 0);
-    return bytes_of(name);
+    return read_file_bytes(name);
 }
 
 // A converted file equal to `converted`: byte for byte, or for a table
 // (whose scramble key each conversion draws anew) the same kind, fields
 // and records once unscrambled.
 bool holds_converted(const std::string& name, const Bytes& converted) {
-    if (holds(name, converted)) return true;
+    if (file_holds(name, converted)) return true;
     if (!file_exists(name) || converted.empty() || (converted[0] & 0x3F) < 17) return false;
     try {
         write_file_bytes("reference.tmp", converted);
@@ -84,8 +81,8 @@ bool holds_converted(const std::string& name, const Bytes& converted) {
 // original as its backup; a failure is reported on standard error.
 std::string check_replacement(const FaultRun& run, const Fault& fault, const std::string& name,
                               const std::string& backup, const Bytes& original, const Bytes& converted) {
-    if (!holds(name, original) && !holds(backup, original)) return "the original is under neither name";
-    if (!holds(name, original) && !holds_converted(name, converted))
+    if (!file_holds(name, original) && !file_holds(backup, original)) return "the original is under neither name";
+    if (!file_holds(name, original) && !holds_converted(name, converted))
         return name + " holds neither the original nor its converted form" + listing();
     if (fault.action == FaultAction::Crash) return "";
     if (run.status == 0) return holds_converted(name, converted) ? "" : "reported converted, but " + name + " is not";
@@ -143,14 +140,15 @@ TEST(ReplacementFaults, PasswordFileStepKeepsBothFiles) {
     c.body = [] { return convert("ppass.igu", 3); };
     const Bytes converted = converted_form(c, "zpass.igu");
     c.check = [&](const FaultRun& run, const Fault& fault) -> std::string {
-        if (!holds("ppass.igu", original) && !holds("ppass.bak", original))
+        if (!file_holds("ppass.igu", original) && !file_holds("ppass.bak", original))
             return "the older file is under neither name";
-        if (!holds("zpass.igu", earlier) && !holds("zpass.bak", earlier))
+        if (!file_holds("zpass.igu", earlier) && !file_holds("zpass.bak", earlier))
             return "the earlier password file is under neither name";
-        if (!holds("zpass.igu", earlier) && !holds_converted("zpass.igu", converted)) return "zpass.igu is not whole";
+        if (!file_holds("zpass.igu", earlier) && !holds_converted("zpass.igu", converted))
+            return "zpass.igu is not whole";
         if (fault.action == FaultAction::Crash) return "";
         if (run.status == 0)
-            return holds_converted("zpass.igu", converted) && holds("zpass.bak", earlier)
+            return holds_converted("zpass.igu", converted) && file_holds("zpass.bak", earlier)
                        ? ""
                        : "reported done, but not done";
         return run.err.empty() ? "a failure with no message" : "";

@@ -22,3 +22,7 @@ bool file_exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }
+
+bool file_holds(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return file_exists(path) && read_file_bytes(path) == bytes;
+}

@@ -12,5 +12,7 @@ std::vector<uint8_t> read_file_bytes(const std::string& path);
 // Replaces the file with `bytes`; throws std::runtime_error when it cannot.
 void write_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool file_exists(const std::string& path);
+// Whether the file is there and holds exactly `bytes`.
+bool file_holds(const std::string& path, const std::vector<uint8_t>& bytes);
 
 #endif

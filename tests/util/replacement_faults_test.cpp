@@ -25,8 +25,6 @@ Bytes pattern(size_t size, uint8_t seed) {
 const Bytes kSource = pattern(5000, 1);
 const Bytes kOld = pattern(3000, 99);
 
-bool holds(const std::string& name, const Bytes& bytes) { return file_exists(name) && read_file_bytes(name) == bytes; }
-
 void write_source_and_old() {
     write_file_bytes("src.dat", kSource);
     write_file_bytes("dst.dat", kOld);
@@ -37,11 +35,13 @@ TEST(ReplacementFaults, CopyFileReportsEveryFaultAndLeavesTheDestinationWholeOrU
     c.setup = write_source_and_old;
     c.body = [] { return copy_file("src.dat", "dst.dat") == 0 ? 0 : 1; };
     c.check = [](const FaultRun& run, const Fault& fault) -> std::string {
-        if (!holds("src.dat", kSource)) return "the source changed";
+        if (!file_holds("src.dat", kSource)) return "the source changed";
         if (fault.action == FaultAction::Crash)
-            return holds("dst.dat", kOld) || holds("dst.dat", kSource) ? "" : "the destination is neither old nor new";
-        if (run.status == 0) return holds("dst.dat", kSource) ? "" : "reported done, but the copy is not whole";
-        return holds("dst.dat", kOld) ? "" : "a failed copy changed the destination";
+            return file_holds("dst.dat", kOld) || file_holds("dst.dat", kSource)
+                       ? ""
+                       : "the destination is neither old nor new";
+        if (run.status == 0) return file_holds("dst.dat", kSource) ? "" : "reported done, but the copy is not whole";
+        return file_holds("dst.dat", kOld) ? "" : "a failed copy changed the destination";
     };
     int runs = 0;
     EXPECT_EQ(sweep_faults(c, &runs), std::vector<std::string>{});
@@ -59,8 +59,8 @@ TEST(ReplacementFaults, MoveFileNeverLosesTheData) {
         c.setup = write_source_and_old;
         c.body = [] { return move_file("src.dat", "dst.dat") == 0 ? 0 : 1; };
         c.check = [](const FaultRun& run, const Fault& fault) -> std::string {
-            const bool atSource = holds("src.dat", kSource);
-            const bool atDestination = holds("dst.dat", kSource);
+            const bool atSource = file_holds("src.dat", kSource);
+            const bool atDestination = file_holds("dst.dat", kSource);
             if (!atSource && !atDestination) return "the data is under neither name";
             if (fault.action == FaultAction::Crash) return "";
             if (run.status == 0)
