@@ -5,6 +5,7 @@
 // "ABOVE" when kovadump takes longer than SQLite.  Also the peak memory of
 // kovadump for a small and the large table, which must not grow with the
 // record count.
+#include "paired_rounds.h"
 #include "scratch_folder.h"
 #include "table_fixture.h"
 #include "timed_program.h"
@@ -81,11 +82,6 @@ void write_sql(const fs::path& path, uint32_t count) {
     sql << "COMMIT;\n";
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 long line_count(const fs::path& path) {
     std::ifstream in(path);
     long lines = 0;
@@ -144,10 +140,10 @@ int main() {
     for (int i = 0; i < 3; ++i)
         smallRss = std::max(smallRss, run_timed(dir, {KOVADUMP_PROGRAM, "--csv", "SMALL.ITB"}).maxRssKb);
 
-    std::printf("kovadump --csv: %.2f ms (median of %d)\n", median(kova) * 1e3, ROUNDS);
+    std::printf("kovadump --csv: %.2f ms (median of %d)\n", median_of(kova) * 1e3, ROUNDS);
     if (haveSqlite) {
-        const double r = median(ratio);
-        std::printf("sqlite3 -csv, same rows: %.2f ms (median of %d)\n", median(sqlite) * 1e3, ROUNDS);
+        const double r = median_of(ratio);
+        std::printf("sqlite3 -csv, same rows: %.2f ms (median of %d)\n", median_of(sqlite) * 1e3, ROUNDS);
         std::printf("ratio kovadump / sqlite3: %.2f, median of the paired rounds (target at most %.0fx)%s\n", r,
                     TARGET_RATIO, r > TARGET_RATIO ? " ABOVE" : "");
     }
