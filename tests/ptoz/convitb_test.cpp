@@ -15,8 +15,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
 Bytes numberBytes(const std::string& text) {
     auto n = old_number(text);
     return Bytes(n.begin(), n.end());
@@ -66,9 +64,10 @@ OldFixtureTable richTable() {
     t.fields = {old_field("#MARK", 2, 1, 31),   name, amount, total, old_field("RAW", 0x33, 4, 22),
                 old_field("LONGNAME", 4, 5, 26)};
     t.records = {
-        old_fixture_record(t, {{0}, bytesOf("Smith"), numberBytes("123.45"), {1, 2, 3, 4}, bytesOf("abcd")}),
-        old_fixture_record(t, {{1}, bytesOf("Jones"), numberBytes("-5"), {0xF8, 0, 0, 9}, bytesOf("")}),
-        old_fixture_record(t, {{0}, bytesOf("Nobody"), numberBytes("0"), {}, bytesOf("zz")}),
+        old_fixture_record(t,
+                           {{0}, fixture_bytes("Smith"), numberBytes("123.45"), {1, 2, 3, 4}, fixture_bytes("abcd")}),
+        old_fixture_record(t, {{1}, fixture_bytes("Jones"), numberBytes("-5"), {0xF8, 0, 0, 9}, fixture_bytes("")}),
+        old_fixture_record(t, {{0}, fixture_bytes("Nobody"), numberBytes("0"), {}, fixture_bytes("zz")}),
     };
     return t;
 }
@@ -108,9 +107,9 @@ TEST(Convitb, WritesTheConvertedTableAsLaidOut) {
     EXPECT_EQ(get2(&file[18]), 38u); // totalWidth, virtual included
     EXPECT_EQ(get2(&file[20]), 30u); // recordLength
     EXPECT_EQ(get2(&file[22]), 1u);  // updateCount
-    EXPECT_EQ(Bytes(file.begin() + 24, file.begin() + 34), cat({bytesOf("03/04/91"), {0, 'Y'}}));
-    EXPECT_EQ(Bytes(file.begin() + 34, file.begin() + 44), cat({bytesOf("01/02/90"), {0, 0}}));
-    EXPECT_EQ(Bytes(file.begin() + 44, file.begin() + 53), cat({bytesOf("CUST"), Bytes(5, 0)}));
+    EXPECT_EQ(Bytes(file.begin() + 24, file.begin() + 34), cat({fixture_bytes("03/04/91"), {0, 'Y'}}));
+    EXPECT_EQ(Bytes(file.begin() + 34, file.begin() + 44), cat({fixture_bytes("01/02/90"), {0, 0}}));
+    EXPECT_EQ(Bytes(file.begin() + 44, file.begin() + 53), cat({fixture_bytes("CUST"), Bytes(5, 0)}));
     EXPECT_EQ(get2(&file[66]), 0u);      // blockSize
     EXPECT_EQ(get4(&file[72]), slotsAt); // descriptionOffset
     EXPECT_EQ(file[85], 6);
@@ -146,12 +145,12 @@ TEST(Convitb, WritesTheConvertedTableAsLaidOut) {
         EXPECT_EQ(get2(&area[d + 24]), 0u) << name;
     }
     EXPECT_EQ(Bytes(area.begin() + 156, area.begin() + expressionAt),
-              cat({bytesOf("XXXXXXXXXXX"), {0}, bytesOf("9999.99"), {0}}));
+              cat({fixture_bytes("XXXXXXXXXXX"), {0}, fixture_bytes("9999.99"), {0}}));
     EXPECT_EQ(Bytes(area.begin() + expressionAt, area.begin() + slotsAt), cat({convertedExpression(), {0}}));
     auto slot = [&](size_t i) { return Bytes(area.begin() + slotsAt + 36 * i, area.begin() + slotsAt + 36 * (i + 1)); };
     EXPECT_EQ(slot(0), Bytes(36, 0));
-    EXPECT_EQ(slot(1), cat({bytesOf("Customer name"), Bytes(23, 0)}));
-    EXPECT_EQ(slot(3), cat({bytesOf("Computed from AMOUNT, thirty-five c"), {0}}));
+    EXPECT_EQ(slot(1), cat({fixture_bytes("Customer name"), Bytes(23, 0)}));
+    EXPECT_EQ(slot(3), cat({fixture_bytes("Computed from AMOUNT, thirty-five c"), {0}}));
     // The security bytes stand in plain at the end of the stored area.
     EXPECT_EQ(file[158 + areaLength - 2], 0x34);
     EXPECT_EQ(file[158 + areaLength - 1], 0x12);
@@ -160,16 +159,17 @@ TEST(Convitb, WritesTheConvertedTableAsLaidOut) {
     FixtureTable converted = read_fixture_table(dir.file("cust.itb"));
     ASSERT_EQ(converted.records.size(), 3u);
     EXPECT_EQ(converted.records[0], cat({{0},
-                                         bytesOf("Smith"),
+                                         fixture_bytes("Smith"),
                                          Bytes(7, 0),
                                          {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xDC, 0x5E, 0x40},
                                          {1, 2, 3, 4},
-                                         bytesOf("abcd"),
+                                         fixture_bytes("abcd"),
                                          {0}}));
     EXPECT_EQ(converted.records[1],
-              cat({{1}, bytesOf("Jones"), Bytes(7, 0), double_bytes(-5.0), {0xF8, 0, 0, 9}, Bytes(5, 0)}));
-    EXPECT_EQ(converted.records[2],
-              cat({{0}, bytesOf("Nobody"), Bytes(6, 0), Bytes(8, 0), Bytes(4, 0), bytesOf("zz"), Bytes(3, 0)}));
+              cat({{1}, fixture_bytes("Jones"), Bytes(7, 0), double_bytes(-5.0), {0xF8, 0, 0, 9}, Bytes(5, 0)}));
+    EXPECT_EQ(
+        converted.records[2],
+        cat({{0}, fixture_bytes("Nobody"), Bytes(6, 0), Bytes(8, 0), Bytes(4, 0), fixture_bytes("zz"), Bytes(3, 0)}));
     // The first record starts at the first block boundary after the area.
     EXPECT_EQ(file.size(), get2(&file[6]) * 128u + 3 * 30);
 }
