@@ -111,6 +111,11 @@ bool hasEntryRecords(TableHandle table);
 // whole (checked by the caller).
 TableHandle openDictionary(const char* name);
 
+// The dictionary template "lexkeep.edf", the empty dictionary that new and
+// saved dictionaries are copies of, found on the search path; null when
+// there is none.
+const char* findDictionaryTemplate();
+
 // Builds both orders from the open table: every live record, in the order
 // that inserting them one by one would give.  False, with nothing loaded,
 // when a record cannot be read: the program must not go on, or Quit would

@@ -13,8 +13,6 @@
 
 namespace {
 
-const char TEMPLATE_NAME[] = "lexkeep.edf";
-
 TableHandle openTable(const std::string& path) {
     TableHandle table = table_open(TABLE_KIND_DICTIONARY, path.c_str(), TABLE_READWRITE, 1);
     if (table == nullptr || hasEntryRecords(table)) return table;
@@ -185,11 +183,13 @@ TableHandle openDictionary(const char* name) {
     DosFileId existing;
     if (dos_file_id(store.dictionaryPath.c_str(), &existing) == 0) return nullptr;
     if (dos_name_ambiguous(store.dictionaryPath.c_str())) return nullptr;
-    const char* templ = find_on_path(TEMPLATE_NAME, dos_getenv("PATH"));
+    const char* templ = findDictionaryTemplate();
     if (templ == nullptr) return nullptr;
     copy_file(templ, store.dictionaryPath.c_str());
     return openTable(store.dictionaryPath);
 }
+
+const char* findDictionaryTemplate() { return find_on_path("lexkeep.edf", dos_getenv("PATH")); }
 
 bool loadDictionary() {
     DictionaryStore& store = dictionaryStore();

@@ -15,7 +15,6 @@
 
 namespace {
 
-const char TEMPLATE_NAME[] = "lexkeep.edf";
 const char TEMPORARY_PREFIX[] = "lexk";
 const char OPEN_FAILED[] = "Can't open or create dictionary";
 
@@ -56,7 +55,7 @@ bool copyBytes(int from, int to) {
 // file in the dictionary's folder.  Null when it is made, else the message
 // of the step that failed, with no file left.
 const char* copyTemplate(const std::string& dictionaryPath, std::string& temp) {
-    const char* templ = find_on_path(TEMPLATE_NAME, dos_getenv("PATH"));
+    const char* templ = findDictionaryTemplate();
     int source = templ != nullptr ? dos_open(templ, DOS_READ) : -1;
     if (source < 0) return OPEN_FAILED;
     int handle = create_temporary_file(dictionaryPath.c_str(), TEMPORARY_PREFIX, &temp);

@@ -11,12 +11,10 @@
 #include "screen_areas.h"
 #include "table_fields.h"
 
-#include "platform/dos_file.h"
 #include "screen/field_edit.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "util/file_name.h"
-#include "util/file_ops.h"
 
 #include <cstdio>
 #include <string>
@@ -26,7 +24,6 @@ namespace {
 enum : int { EXIT_FAILED = 1 };
 
 const char DEFAULT_DICTIONARY[] = "wordlst.dic";
-const char TEMPLATE_NAME[] = "lexkeep.edf";
 
 // A keyboard break does nothing: it can never end the program or skip the
 // save.
@@ -56,8 +53,7 @@ void bindHelpKey() { key_define("\xff\x3b", FHELP); }
 
 int runLexkeep(int argc, char** argv) {
     std::string name = argc > 1 ? argv[1] : DEFAULT_DICTIONARY;
-    if (find_on_path(TEMPLATE_NAME, dos_getenv("PATH")) == nullptr)
-        return fail("Can't find lexkeep.edf on the search path\n");
+    if (findDictionaryTemplate() == nullptr) return fail("Can't find lexkeep.edf on the search path\n");
     if (!nameKeptWhole(name)) {
         std::printf("Invalid file name: %s\n", name.c_str());
         return fail("Can't open or create dictionary\n");
