@@ -40,17 +40,6 @@ void fillRecord(uint8_t* record, const DictionaryEntry& entry) {
     std::memcpy(text + termLength, entry.definition.data(), definitionLength);
 }
 
-// Every byte of the open file `from` written to `to`.
-bool copyBytes(int from, int to) {
-    char block[4096];
-    for (;;) {
-        long n = dos_read(from, block, sizeof block);
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (dos_write(to, block, static_cast<size_t>(n)) != n) return false;
-    }
-}
-
 // A copy of the template, written through the handle of a new temporary
 // file in the dictionary's folder.  Null when it is made, else the message
 // of the step that failed, with no file left.
@@ -63,7 +52,7 @@ const char* copyTemplate(const std::string& dictionaryPath, std::string& temp) {
         dos_close(source);
         return OPEN_FAILED;
     }
-    bool copied = copyBytes(source, handle);
+    bool copied = copy_bytes(source, handle);
     if (dos_close(handle) != 0) copied = false;
     dos_close(source);
     if (copied) return nullptr;

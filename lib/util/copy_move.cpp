@@ -10,17 +10,6 @@ namespace {
 enum : int { COPY_BLOCK = 1024 };
 const char COPY_TEMPLATE[] = "fcpyXXXX";
 
-// Copies every byte of `from` to `to`: true when all were written.
-bool copyBytes(int from, int to) {
-    char block[COPY_BLOCK];
-    for (;;) {
-        long n = dos_read(from, block, sizeof block);
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (dos_write(to, block, static_cast<size_t>(n)) != n) return false;
-    }
-}
-
 // Length of the folder part of a name: up to its last "/", "\" or ":".
 size_t folderLength(const char* name) {
     const char* cut = nullptr;
@@ -44,11 +33,21 @@ bool copyTempName(char* temp, const char* destination, bool& made) {
 
 } // namespace
 
+bool copy_bytes(int from, int to) {
+    char block[COPY_BLOCK];
+    for (;;) {
+        long n = dos_read(from, block, sizeof block);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (dos_write(to, block, static_cast<size_t>(n)) != n) return false;
+    }
+}
+
 int write_file_copy(int source, const char* temp) {
     int out = dos_create_new(temp);
     if (out < 0) return -1;
     dos_copy_permissions(source, out);
-    bool copied = copyBytes(source, out) && dos_commit(out) == 0;
+    bool copied = copy_bytes(source, out) && dos_commit(out) == 0;
     if (dos_close(out) != 0) copied = false;
     if (copied) return 0;
     dos_delete(temp);

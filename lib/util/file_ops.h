@@ -37,6 +37,10 @@ void unique_temp_name_reset(unsigned start);
 // 0, or -1 with the destination untouched.
 int copy_file(const char* source, const char* destination);
 
+// Writes every byte from the open file `from`, from where it stands, to the
+// open file `to`: true when all were read and written.
+bool copy_bytes(int from, int to);
+
 // Writes every byte of the open file `source` into the new file `temp`
 // (made with create-new, so never an existing file or a link, and given
 // the source's permission bits), flushed to the disk and closed: the step
