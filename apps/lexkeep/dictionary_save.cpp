@@ -30,7 +30,7 @@ const char* engineMessage(int code) {
 // bytes up to the end of the record (none when the text fills it).
 void fillRecord(uint8_t* record, const DictionaryEntry& entry) {
     size_t termLength = std::min<size_t>(entry.term.size(), RECORD_TEXT_SIZE);
-    size_t definitionLength = std::min<size_t>(entry.definition.size(), RECORD_TEXT_SIZE - termLength);
+    size_t definitionLength = std::min(entry.definition.size(), definitionRoom(termLength));
     record[0] = 0;
     record[RECORD_TAG_OFFSET] = '1';
     record[RECORD_TERM_LENGTH_OFFSET] = static_cast<uint8_t>(termLength);
