@@ -98,9 +98,14 @@ TextWriter::~TextWriter() { abandon(); }
 bool TextWriter::open(const char* target) {
     abandon();
     if (!hasBaseName(target) || existsUnwritable(target)) return false;
+    // From the temporary file's making to its rename or removal, a SIGTERM
+    // or hang-up waits, so that it never leaves the temporary file behind.
+    dos_hold_ending_signals();
+    holding_ = true;
     handle_ = create_temporary_file(target, "lexk", &temp_);
     if (handle_ < 0) {
         temp_.clear();
+        releaseSignals();
         return false;
     }
     target_ = target;
@@ -138,10 +143,16 @@ bool TextWriter::commit() {
     ReplaceResult result;
     if (written && replace_file(target_.c_str(), temp_.c_str(), nullptr, &result) == 0) {
         temp_.clear();
+        releaseSignals();
         return true;
     }
     abandon();
     return false;
+}
+
+void TextWriter::releaseSignals() {
+    if (holding_) dos_release_ending_signals();
+    holding_ = false;
 }
 
 void TextWriter::abandon() {
@@ -149,4 +160,5 @@ void TextWriter::abandon() {
     handle_ = -1;
     if (!temp_.empty()) dos_delete(temp_.c_str());
     temp_.clear();
+    releaseSignals();
 }

@@ -59,9 +59,11 @@ public:
 private:
     bool flushBlock();
     void abandon();
+    void releaseSignals();
 
     int handle_ = -1;
     bool failed_ = false;
+    bool holding_ = false; // the ending signals are held (dos_hold_ending_signals)
     std::string target_;
     std::string temp_;
     std::string pending_;

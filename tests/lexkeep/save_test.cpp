@@ -168,6 +168,33 @@ TEST_F(LexkeepTest, AnEndingSignalDuringTheSaveTakesEffectOnceItIsDone) {
     }
 }
 
+// The same for Files, Write: the definition file is whole when the
+// signal takes effect, and its temporary file gone.
+TEST_F(LexkeepTest, AnEndingSignalDuringWriteTakesEffectOnceTheFileIsWritten) {
+    makeDictionary("words.dic", manyEntries());
+    signalFolder = at();
+    signalsSeen = 0;
+    signalToRaise = SIGTERM;
+    struct sigaction note {
+    }, previous{};
+    note.sa_handler = noteFolder;
+    sigemptyset(&note.sa_mask);
+    sigaction(SIGTERM, &note, &previous);
+    Session s;
+    s.then([] {
+        writesBeforeSignal = 1; // the second block of the definition file
+        dos_ops()->write = writeThenSignal;
+        vterm_feed_keys("fwout" + ENTER + ESC + "q");
+    });
+    EXPECT_EQ(run({"words"}, s), 0);
+    dos_reset_ops();
+    sigaction(SIGTERM, &previous, nullptr);
+    EXPECT_EQ(signalsSeen, 1);
+    EXPECT_EQ(folderAtSignal, (std::vector<std::string>{"lexkeep.edf", "out.idf", "words.dic"}));
+    const std::string written = read("out.idf");
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 500);
+}
+
 // A full-width count: 65,536 live entries are saved, not taken for an
 // empty dictionary (a 16-bit count wraps to 0 there, and Quit would delete
 // the file).
