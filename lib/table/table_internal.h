@@ -22,6 +22,7 @@ struct RecordStore {
     int32_t capacity = 0;      // records; 0: no window (shared mode)
     int32_t first = 0;         // record number of the first slot
     int32_t count = 0;         // valid slots
+    int32_t span = 0;          // slots in use from `first` (window_span)
     int64_t dirtyFirst = 0;    // dirty records [dirtyFirst, dirtyEnd), wide
     int64_t dirtyEnd = 0;      // enough to end after record 2^31 - 1
 };

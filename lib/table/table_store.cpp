@@ -29,17 +29,44 @@ long read_direct(Table* t, int32_t n, uint8_t* plain) {
     return got;
 }
 
+// The slots of a window whose first record is `first`: all of them, or,
+// when they reach past a multiple of WINDOW_BYTES in the file, those of the
+// records that begin before the last such multiple.  A walk's windows then
+// begin and end at those multiples (exactly when the record length divides
+// them), and the file system caches a file written in such pieces in large
+// pages: one written in windows that straddle them ends up in many small
+// pieces, which makes every later read of it markedly slower.
+int32_t window_span(const Table* t, int32_t first) {
+    const RecordStore& s = t->store;
+    const int64_t length = record_length(t);
+    const int64_t start = record_offset(t, first);
+    const int64_t end = (start + s.capacity * length) / WINDOW_BYTES * WINDOW_BYTES;
+    if (end <= start) return s.capacity;
+    return static_cast<int32_t>((end - start + length - 1) / length);
+}
+
+// Makes `first` the window's first record, with no valid slots.
+void window_start(Table* t, int32_t first) {
+    RecordStore& s = t->store;
+    s.first = first;
+    s.count = 0;
+    s.span = window_span(t, first);
+}
+
 // Fills the window around record n: forward from n, or, when n lies just
 // before the window (a backward walk), ending at n.
 void fill_window(Table* t, int32_t n) {
     RecordStore& s = t->store;
     const unsigned length = record_length(t);
-    int32_t first = n;
-    if (s.count > 0 && n < s.first) first = std::max<int32_t>(1, n - s.capacity + 1);
-    s.first = first;
-    s.count = 0;
-    if (!seek_to(t->fileHandle, record_offset(t, first))) return;
-    long got = dos_read(t->fileHandle, s.data.data(), static_cast<size_t>(s.capacity) * length);
+    if (s.count > 0 && n < s.first) {
+        s.first = std::max<int32_t>(1, n - s.capacity + 1);
+        s.count = 0;
+        s.span = s.capacity;
+    } else {
+        window_start(t, n);
+    }
+    if (!seek_to(t->fileHandle, record_offset(t, s.first))) return;
+    long got = dos_read(t->fileHandle, s.data.data(), static_cast<size_t>(s.span) * length);
     if (got > 0) s.count = static_cast<int32_t>(got / length);
 }
 
@@ -94,11 +121,10 @@ int store_write(Table* t, int32_t n) {
         t->recordsOnDisk = std::max(t->recordsOnDisk, n);
         return 0;
     }
-    if (s.count == 0) s.first = n;
-    if (n < s.first || n - s.first > s.count || n - s.first >= s.capacity) {
+    if (s.count == 0) window_start(t, n);
+    if (n < s.first || n - s.first > s.count || n - s.first >= s.span) {
         if (store_flush(t) != 0) return -1;
-        s.first = n;
-        s.count = 0;
+        window_start(t, n);
     }
     uint8_t* target = slot(t, n);
     std::memcpy(target, plain, length);

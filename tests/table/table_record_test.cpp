@@ -460,6 +460,61 @@ TEST_F(TableTest, LongWalksForwardAndBackSeeEveryRecord) {
     EXPECT_EQ(stored_name(back, 6999), "M7000");
 }
 
+// Records of 64 bytes (data from offset 512): the windows an append and a
+// forward walk transfer begin and end at multiples of 65536 in the file,
+// but for the first one's start and the last one's end.
+std::vector<std::pair<long, long>> transfers; // [start, end) of each done, in the file
+long (*realRead)(int, void*, size_t) = nullptr;
+long (*realWrite)(int, const void*, size_t) = nullptr;
+long note_transfer(int fd, long done) {
+    if (done > 64) {
+        long end = dos_seek(fd, 0, DOS_SEEK_CUR);
+        transfers.push_back({end - done, end});
+    }
+    return done;
+}
+long noting_read(int fd, void* buf, size_t count) { return note_transfer(fd, realRead(fd, buf, count)); }
+long noting_write(int fd, const void* buf, size_t count) { return note_transfer(fd, realWrite(fd, buf, count)); }
+
+TEST_F(TableTest, WindowTransfersKeepToMultiplesOf64K) {
+    FixtureTable t;
+    t.fields = {{"#MARK", FIELD_LOGICAL, 1}, {"NAME", FIELD_STRING, 63}};
+    t.blockSize = 512; // the data from offset 512
+    write_fixture_table(path("w.itb"), t);
+    const int count = 5000;
+    const long dataStart = 512;
+    const long dataEnd = dataStart + count * 64L;
+    realRead = dos_ops()->read;
+    realWrite = dos_ops()->write;
+    dos_ops()->read = noting_read;
+    dos_ops()->write = noting_write;
+    for (bool writing : {true, false}) {
+        transfers.clear();
+        TableHandle h = table_open(17, path("w.itb").c_str(), TABLE_READWRITE, 1);
+        ASSERT_NE(h, nullptr);
+        uint8_t record[64] = {};
+        for (int n = 1; n <= count; ++n) {
+            if (writing) {
+                std::snprintf(reinterpret_cast<char*>(record + 1), 63, "N%d", n);
+                ASSERT_EQ(table_append(h, record), 0);
+            } else {
+                ASSERT_EQ(table_goto(h, n, GOTO_RECORD), 0);
+                ASSERT_EQ(table_read(h, record), 0);
+                ASSERT_EQ(std::string(reinterpret_cast<char*>(record + 1)), label('N', n));
+            }
+        }
+        ASSERT_EQ(writing ? table_close(h) : table_discard(h), 0);
+        std::erase_if(transfers, [&](const auto& x) { return x.first < dataStart; }); // header, descriptors
+        ASSERT_FALSE(transfers.empty());
+        EXPECT_EQ(transfers.front().first, dataStart) << writing;
+        EXPECT_GE(transfers.back().second, dataEnd) << writing;
+        for (size_t i = 0; i + 1 < transfers.size(); ++i) {
+            EXPECT_EQ(transfers[i].second % 65536, 0) << writing << " transfer " << i;
+            EXPECT_EQ(transfers[i + 1].first, transfers[i].second) << writing << " transfer " << i;
+        }
+    }
+}
+
 // A new record whose write fails is not counted: the header never counts a
 // record that is not in the file.
 TEST_F(TableTest, FailedWriteOfANewRecordIsNotCounted) {
