@@ -49,6 +49,9 @@ struct ScreenState {
 
 ScreenState& screen_state();
 void screen_state_reset(); // closed, every value as at program start
+// The screen, the keyboard, the mouse events and the key tree as at
+// program start; for tests and fuzz targets that run a program again.
+void screen_library_reset();
 
 // ZAVOTERM value -> kind (first four characters, upper-cased); 0 for none.
 TermKind term_kind_from_name(const char* value);

@@ -85,6 +85,13 @@ ScreenState& screen_state() { return g_screen; }
 
 void screen_state_reset() { g_screen = ScreenState(); }
 
+void screen_library_reset() {
+    screen_state_reset();
+    keyboard_state_reset();
+    kbd_mouse_state_reset();
+    key_tree_reset();
+}
+
 TermKind term_kind_from_name(const char* value) {
     if (value == nullptr) return TERM_AUTO;
     char name[5] = {};

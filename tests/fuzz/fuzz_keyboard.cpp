@@ -64,10 +64,7 @@ void open_terminal(uint8_t options) {
     vt.eraseByte = (options & OPT_ERASE_BS) ? 8 : 127;
     vt.mono = (options & OPT_MONO) != 0;
     vterm_open(vt);
-    screen_state_reset();
-    keyboard_state_reset();
-    kbd_mouse_state_reset();
-    key_tree_reset();
+    screen_library_reset();
     unsetenv("ZAVOTERM");
     if (scr_open() != 0) fuzz_rule_broken("the screen opens on the virtual terminal");
     kbd_set_break_handler([](int) {});

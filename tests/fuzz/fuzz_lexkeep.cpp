@@ -40,10 +40,7 @@ const char kEsc[] = "\x1b";
 
 void reset_program() {
     resetProgram();
-    screen_state_reset();
-    keyboard_state_reset();
-    kbd_mouse_state_reset();
-    key_tree_reset();
+    screen_library_reset();
 }
 
 // The program looks for its companion files in the scratch folder only.

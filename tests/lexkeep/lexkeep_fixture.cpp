@@ -67,7 +67,7 @@ void LexkeepTest::TearDown() {
     vterm_set_idle_hook(nullptr, nullptr);
     dos_reset_ops();
     resetProgram();
-    screen_test_reset();
+    screen_library_reset();
     vterm_close();
     searchPath_.reset();
     ScratchTest::TearDown();
@@ -104,7 +104,7 @@ std::vector<Entry> entriesInFile(const std::string& path) {
 
 int LexkeepTest::run(const std::vector<std::string>& args, Session& session) {
     vterm_open();
-    screen_test_reset();
+    screen_library_reset();
     vterm_set_idle_hook(&Session::call, &session);
     std::vector<std::string> words = {"lexkeep"};
     words.insert(words.end(), args.begin(), args.end());

@@ -17,18 +17,11 @@
 #include <string>
 #include <vector>
 
-inline void screen_test_reset() {
-    screen_state_reset();
-    keyboard_state_reset();
-    kbd_mouse_state_reset();
-    key_tree_reset();
-}
-
 // Opens a virtual terminal with the options and ZAVOTERM value (null:
 // unset), resets the library and runs scr_open.
 inline int screen_test_open(const VtermOptions& options = VtermOptions(), const char* zavoterm = nullptr) {
     vterm_open(options);
-    screen_test_reset();
+    screen_library_reset();
     if (zavoterm != nullptr)
         setenv("ZAVOTERM", zavoterm, 1);
     else
@@ -38,7 +31,7 @@ inline int screen_test_open(const VtermOptions& options = VtermOptions(), const 
 
 inline void screen_test_close() {
     scr_close();
-    screen_test_reset();
+    screen_library_reset();
     vterm_close();
     unsetenv("ZAVOTERM");
 }
