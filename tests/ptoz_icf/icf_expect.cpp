@@ -1,5 +1,7 @@
 #include "icf_expect.h"
 
+#include "util/bytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -67,11 +69,6 @@ void lay_out_entry(const std::string& entry, std::vector<uint8_t>& out) {
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
-void put_word(std::vector<uint8_t>& v, size_t at, uint16_t value) {
-    v[at] = static_cast<uint8_t>(value);
-    v[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
 } // namespace
 
 std::vector<uint8_t> expect_default_settings() {
@@ -113,9 +110,9 @@ IcfBytes expect_variable(const std::string& name, uint8_t kind, uint8_t valueTyp
 IcfBytes expect_form_item(uint16_t word0, uint16_t word8, uint16_t word12, const std::string& text,
                           const std::vector<uint8_t>& code) {
     std::vector<uint8_t> r(22, 0);
-    put_word(r, 0, word0);
-    put_word(r, 14, word8);
-    put_word(r, 20, word12);
+    put2(&r[0], word0);
+    put2(&r[14], word8);
+    put2(&r[20], word12);
     IcfBytes b;
     b.byte(4).bytes(r).counted_text(text);
     if (code.empty()) return b.no_text();
@@ -147,7 +144,7 @@ IcfBytes expect_window_long(const LongWindow& w, const SheetSettings& s) {
     r[20] = static_cast<uint8_t>(s.w1);
     r[21] = static_cast<uint8_t>(s.w2);
     r[25] = 64;
-    put_word(r, 26, 251);
+    put2(&r[26], 251);
     r[28] = s.s3;
     r[29] = s.s4;
     IcfBytes b;
@@ -157,7 +154,7 @@ IcfBytes expect_window_long(const LongWindow& w, const SheetSettings& s) {
 IcfBytes expect_window_short(const std::vector<uint8_t>& old) {
     std::vector<uint8_t> r(32, 0);
     for (int i = 2; i <= 23; ++i) r[i + 2] = old[i];
-    put_word(r, 26, 251);
+    put2(&r[26], 251);
     for (int i = 26; i <= 28; ++i) r[i + 2] = old[i];
     IcfBytes b;
     return b.byte(14).bytes(r);
@@ -171,8 +168,8 @@ IcfBytes expect_cell(uint8_t valueType, uint8_t column, uint8_t attr18, uint8_t 
     r[17] = column;
     r[18] = attr18;
     r[19] = attr19;
-    put_word(r, 20, word20);
-    put_word(r, 22, word22);
+    put2(&r[20], word20);
+    put2(&r[22], word22);
     IcfBytes b;
     return b.byte(7).bytes(r).counted_text(text1).counted_text(text2).bytes(value);
 }

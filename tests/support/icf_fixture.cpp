@@ -1,5 +1,7 @@
 #include "icf_fixture.h"
 
+#include "util/bytes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -175,11 +177,6 @@ IcfBytes icf_old_window_short(const std::vector<uint8_t>& record29) {
 
 namespace {
 
-void put_word(std::vector<uint8_t>& v, size_t at, uint16_t value) {
-    v[at] = static_cast<uint8_t>(value);
-    v[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
 IcfBytes cell_tail(IcfBytes& b, const IcfOldCell& cell) {
     return b.counted_text(cell.text1).counted_text(cell.text2).bytes(cell.value);
 }
@@ -189,11 +186,11 @@ IcfBytes cell_tail(IcfBytes& b, const IcfOldCell& cell) {
 IcfBytes icf_old_cell_a(const IcfOldCell& cell) {
     std::vector<uint8_t> r(26, ICF_JUNK);
     r[14] = cell.typeByte;
-    put_word(r, 15, cell.column);
-    put_word(r, 17, cell.row);
+    put2(&r[15], cell.column);
+    put2(&r[17], cell.row);
     r[19] = cell.attr1;
-    put_word(r, 20, cell.word1);
-    put_word(r, 22, cell.word2);
+    put2(&r[20], cell.word1);
+    put2(&r[22], cell.word2);
     r[24] = cell.attrHigh;
     r[25] = cell.attrLow;
     IcfBytes b;
@@ -207,8 +204,8 @@ IcfBytes icf_old_cell_b(const IcfOldCell& cell) {
     r[9] = static_cast<uint8_t>(cell.column);
     r[10] = cell.attr1;
     r[11] = cell.attr2;
-    put_word(r, 12, cell.word1);
-    put_word(r, 14, cell.word2);
+    put2(&r[12], cell.word1);
+    put2(&r[14], cell.word2);
     IcfBytes b;
     b.mark().byte(7).bytes(r);
     return cell_tail(b, cell);
