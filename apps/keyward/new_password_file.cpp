@@ -17,7 +17,6 @@
 
 namespace {
 
-enum : uint16_t { ALL_CODES = 0xFFFF };
 enum : int { EXIT_MADE = 0, EXIT_NOT_MADE = 1 };
 
 // Field widths of a converted password file: a name of 16 characters and a
@@ -35,8 +34,8 @@ NewTable password_table_definition() {
     // Scrambled, so that the passwords are not in plain on the disk.
     t.scrambleKey = table_new_scramble_key(PASSWORD_FILE);
     if (t.scrambleKey == 0) t.scrambleKey = 1;
-    t.readCodes = ALL_CODES;
-    t.writeCodes = ALL_CODES;
+    t.readCodes = ACCESS_ALL_CODES;
+    t.writeCodes = ACCESS_ALL_CODES;
     table_today(t.createDate);
     table_today(t.updateDate);
     t.tableName = "ZPASS";
@@ -65,12 +64,12 @@ bool commit_file(const char* path) {
 // the table name kept).
 bool write_operator(const char* path, const char* name, const char* password) {
     if (table_create_new(path, password_table_definition()) != 0) return false;
-    access_set_codes(ALL_CODES, ALL_CODES);
+    access_set_codes(ACCESS_ALL_CODES, ACCESS_ALL_CODES);
     TableHandle table = table_open(TABLE_KIND_PASSWORD, path, TABLE_READWRITE, 1);
     if (!table) return false;
     bool written = table_append(table, nullptr) == 0 && put_text(table, "U", name) == 0 &&
-                   put_text(table, "P", password) == 0 && put_codes(table, "READ", ALL_CODES) == 0 &&
-                   put_codes(table, "WRITE", ALL_CODES) == 0 && table_flush(table) == 0;
+                   put_text(table, "P", password) == 0 && put_codes(table, "READ", ACCESS_ALL_CODES) == 0 &&
+                   put_codes(table, "WRITE", ACCESS_ALL_CODES) == 0 && table_flush(table) == 0;
     if (!written) {
         table_discard(table);
         return false;

@@ -4,15 +4,9 @@
 #include "login/password_login.h"
 #include "table/table.h"
 
-namespace {
-
-enum : uint16_t { ALL_CODES = 0xFFFF };
-
-} // namespace
-
 LogIn log_in(const UserName name, const char* fileName) {
-    access_read_codes(ALL_CODES);
-    access_write_codes(ALL_CODES);
+    access_read_codes(ACCESS_ALL_CODES);
+    access_write_codes(ACCESS_ALL_CODES);
     Password password;
     WipeOnExit wipePassword{password, sizeof password};
     if (!prompt_password(password)) return LogIn::InputEnded;

@@ -50,6 +50,10 @@ enum : int {
     FIELD_VIRTUAL = 0x80,
 };
 
+// Every access code, A to P: a table or field open to every user, or a
+// user who holds them all.
+enum : uint16_t { ACCESS_ALL_CODES = 0xFFFF };
+
 // Open flags of table_open: the operating system's.
 enum : int { TABLE_READONLY = 0, TABLE_READWRITE = 2 };
 

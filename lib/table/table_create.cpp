@@ -144,8 +144,8 @@ NewField new_open_field(const char* name, uint8_t typeByte, uint16_t width, cons
     f.name = name;
     f.typeByte = typeByte;
     f.width = width;
-    f.readCodes = 0xFFFF;
-    f.writeCodes = 0xFFFF;
+    f.readCodes = ACCESS_ALL_CODES;
+    f.writeCodes = ACCESS_ALL_CODES;
     f.description = description;
     return f;
 }

@@ -21,13 +21,11 @@
 
 namespace {
 
-enum : uint16_t { ALL_CODES = 0xFFFF };
-
 NewTable dictionaryTemplate() {
     NewTable t;
     t.kindByte = TABLE_KIND_DICTIONARY;
-    t.readCodes = ALL_CODES;
-    t.writeCodes = ALL_CODES;
+    t.readCodes = ACCESS_ALL_CODES;
+    t.writeCodes = ACCESS_ALL_CODES;
     t.exclusiveOnly = 1;
     t.tableName = "LEXKEEP";
     table_today(t.createDate);
