@@ -10,8 +10,6 @@
 
 namespace {
 
-const uint16_t ALL = 0xFFFF;
-
 const std::vector<User> kUsers = {
     {"GONE", "OLD", ALL, ALL, true},
     {"ADMIN", "SECRET", ALL, ALL},

@@ -31,6 +31,8 @@ RunResult run_keyward(const KeywardFolder& dir, const std::string& input, const 
 
 // Access codes from letters ("ABC" -> A, B and C).
 uint16_t codes(const std::string& letters);
+// Every access code.
+inline constexpr uint16_t ALL = 0xFFFF;
 
 struct User {
     std::string name;

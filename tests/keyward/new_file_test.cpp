@@ -17,7 +17,6 @@ namespace {
 
 const char* const TITLE = "KEYWARD - A Kova Utility  Version 1.1\n";
 const char* const PRESENT = "\nThe password file is already present: it is left as it is\n\n";
-const uint16_t ALL = 0xFFFF;
 
 std::set<std::string> names_in(const std::string& folder) {
     std::set<std::string> names;

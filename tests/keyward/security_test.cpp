@@ -7,8 +7,6 @@
 
 namespace {
 
-const uint16_t ALL = 0xFFFF;
-
 const std::vector<User> kUsers = {
     {"ADMIN", "SECRET", ALL, ALL},
     {"GONE", "OLD", ALL, ALL, true},
