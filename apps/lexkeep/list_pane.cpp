@@ -301,11 +301,7 @@ void drawScreen() {
     putText(store.dictionaryPath.c_str(), 80 - scr_col());
     anchorAt(head());
     drawListFrame();
-    drawArea(TermLine, AREA_FRAME);
-    showLabel(TermLine, "Term", false);
-    drawArea(DefinitionLine, AREA_FRAME);
-    showLabel(DefinitionLine, "Definition", false);
-    drawArea(MessageLine, AREA_FRAME);
+    drawInputFrames();
     anchorAt(head());
     repaintList();
     drawKeyBox(PageKeysBox, "Page", FSUP, FSDOWN);

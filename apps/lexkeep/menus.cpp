@@ -106,14 +106,6 @@ void leaveSubmenu(MenuId menu) {
 
 void blankFileNameBox() { drawArea(FileNameBox, AREA_ERASE); }
 
-void redrawInputFrame() {
-    drawArea(TermLine, AREA_FRAME);
-    showLabel(TermLine, "Term", false);
-    drawArea(DefinitionLine, AREA_FRAME);
-    showLabel(DefinitionLine, "Definition", false);
-    drawArea(MessageLine, AREA_FRAME);
-}
-
 } // namespace
 
 MenuState& menuState() { return g_menus; }
@@ -173,12 +165,12 @@ void viewLoop() {
         case 2:
             lk.helpContext = HELP_PATTERN_TERM;
             viewByPattern(1);
-            redrawInputFrame();
+            drawInputFrames();
             break;
         case 3:
             lk.helpContext = HELP_PATTERN_DEFINITION;
             viewByPattern(2);
-            redrawInputFrame();
+            drawInputFrames();
             break;
         case 4: switchSortOrder(); break;
         default:

@@ -111,6 +111,14 @@ void showLabel(AreaId area, const char* label, bool highlighted) {
     scr_set_attr(before);
 }
 
+void drawInputFrames() {
+    drawArea(TermLine, AREA_FRAME);
+    showLabel(TermLine, "Term", false);
+    drawArea(DefinitionLine, AREA_FRAME);
+    showLabel(DefinitionLine, "Definition", false);
+    drawArea(MessageLine, AREA_FRAME);
+}
+
 void showMessage(const char* text) {
     const ScreenArea& a = screenArea(MessageLine);
     int length = static_cast<int>(std::strlen(text));

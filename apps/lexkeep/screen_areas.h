@@ -60,6 +60,10 @@ void putText(const char* text, int room);
 // The label in the top border of the area's box, reversed when highlighted.
 void showLabel(AreaId area, const char* label, bool highlighted);
 
+// The frames of the term, definition and message lines, with the labels
+// "Term" and "Definition".
+void drawInputFrames();
+
 // The message line.
 void showMessage(const char* text);
 void clearMessage();
