@@ -5,6 +5,7 @@
 // with the engine, and the records are streamed across one by one, each
 // field copied to its new place and numbers converted to doubles.
 #include "convitb.h"
+#include "file_kinds.h"
 
 #include "number.h"
 #include "old_table.h"
@@ -23,7 +24,6 @@
 namespace {
 
 enum : int {
-    KIND_OFFSET = 16,
     TABLE_NAME_MAX = 8,
     WRITEBACK_RECORDS = 4096, // records between two writeback requests
 };
@@ -52,12 +52,13 @@ std::string tableNameOf(const char* source) {
 
 NewTable newDefinition(const OldTable& old, const char* source) {
     NewTable t;
-    t.kindByte = static_cast<uint8_t>(((old.kindByte & 0x7F) + KIND_OFFSET) | (old.kindByte & 0x80));
+    t.kindByte =
+        static_cast<uint8_t>(((old.kindByte & FILE_KIND_MASK) + KIND_OFFSET) | (old.kindByte & TABLE_CUSTOM_SECURITY));
     t.scrambleKey = table_new_scramble_key(PTOZ_TEMPORARY);
     t.readCodes = old.readCodes;
     t.writeCodes = old.writeCodes;
     t.exclusiveOnly = old.exclusiveOnly;
-    t.securityValue = (old.kindByte & 0x80) ? old.security : 0;
+    t.securityValue = (old.kindByte & TABLE_CUSTOM_SECURITY) ? old.security : 0;
     std::memcpy(t.updateDate, old.updateDate, sizeof t.updateDate);
     for (size_t i = 0; i < sizeof t.createDate && old.createDate[i] != '\0'; ++i) t.createDate[i] = old.createDate[i];
     t.tableName = tableNameOf(source);
@@ -238,8 +239,8 @@ bool writeConverted(int handle, const OldTable& old, const char* source) {
     // The re-open runs with the older table's own codes (empty sets
     // included), so a table that grants them nothing is refused.
     access_set_codes(old.readCodes, old.writeCodes);
-    if (old.kindByte & 0x80) table_set_security_value(old.security);
-    int kind = (old.kindByte & 0x7F) + KIND_OFFSET;
+    if (old.kindByte & TABLE_CUSTOM_SECURITY) table_set_security_value(old.security);
+    int kind = (old.kindByte & FILE_KIND_MASK) + KIND_OFFSET;
     TableHandle table = table_open(kind, temporary, TABLE_READWRITE, 1);
     if (table == nullptr) {
         engineFailure(nullptr);
@@ -277,7 +278,7 @@ int convertTable(const char* name, int kind) {
     // The kind is checked again right before the conversion: the file may
     // have changed since the driver looked at it, and converting a
     // converted table would replace the backup of its older form.
-    if (read_old_table(file.handle, &old) != 0 || (old.kindByte & 0x7F) != kind || !fitsNewFormat(old)) {
+    if (read_old_table(file.handle, &old) != 0 || (old.kindByte & FILE_KIND_MASK) != kind || !fitsNewFormat(old)) {
         cannotOpen(source);
         return -1;
     }

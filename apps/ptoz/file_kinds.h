@@ -1,7 +1,7 @@
 // The kinds of file of both generations, in bits 0-6 of a file's first
-// byte (bit 7 of a table's is customized security).  The current tables'
-// kinds are the TABLE_KIND_ values of table/table.h: an older table's kind
-// plus 16.
+// byte (bit 7 of a table's is customized security, TABLE_CUSTOM_SECURITY).
+// A current file's kind is its older form's plus KIND_OFFSET; the current
+// tables' kinds are the TABLE_KIND_ values of table/table.h.
 #ifndef KOVA_PTOZ_FILE_KINDS_H
 #define KOVA_PTOZ_FILE_KINDS_H
 
@@ -13,6 +13,7 @@ enum : int {
     KIND_CONTEXT = 20,
     KIND_TEMPLATE = 22,
     FILE_KIND_MASK = 0x7F,
+    KIND_OFFSET = 16,
 };
 
 // A report template of either generation ends in its tag 0, this layout

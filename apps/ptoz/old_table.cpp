@@ -1,6 +1,7 @@
 // Reading and checking an older-generation data table.
 #include "old_table.h"
 
+#include "file_kinds.h"
 #include "number.h"
 
 #include "platform/dos_file.h"
@@ -109,7 +110,8 @@ bool decodeField(const OldTable& t, const std::vector<uint8_t>& area, size_t ind
 
 int decode_old_table(const uint8_t header[OLD_HEADER_SIZE], std::vector<uint8_t> area, OldTable* t) {
     decodeHeader(header, t);
-    if ((t->kindByte & 0x7F) != 1 && (t->kindByte & 0x7F) != 3) return -1;
+    const int kind = t->kindByte & FILE_KIND_MASK;
+    if (kind != OLD_KIND_TABLE && kind != OLD_KIND_PASSWORD) return -1;
     size_t descriptors = static_cast<size_t>(t->fieldCount) * OLD_DESCRIPTOR_SIZE;
     if (area.size() != t->descriptorLength || area.size() < descriptors + SECURITY_BYTES) return -1;
     if (t->descriptionOffset != 0 &&
