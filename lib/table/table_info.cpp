@@ -109,6 +109,7 @@ uint8_t table_kind_byte(TableHandle t) { return t != nullptr ? t->kindByte : 0; 
 
 int table_set_kind_byte(TableHandle t, uint8_t kindByte) {
     if (!table_kind_ok(t)) return -1;
+    current_bytes(t); // no record stays pending under another kind (table_read)
     t->kindByte = kindByte;
     return 0;
 }

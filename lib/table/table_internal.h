@@ -43,6 +43,10 @@ struct ReadPlan {
     // One run, the whole record to the whole structure, every type known:
     // table_read then copies the record as it is.
     bool wholeRecord = false;
+    // `codes` when wholeRecord, otherwise a value no set of codes has: one
+    // comparison tells table_read that it may copy the record as it is.
+    uint32_t wholeRecordCodes = NO_CODES;
+    static constexpr uint32_t NO_CODES = 0x10000;
 };
 // The same for table_append's structure: the fields the user may write
 // (all other record bytes are zero).

@@ -104,12 +104,13 @@ int record_load(Table* t, int32_t n) {
 // table_goto's short way, for the walk of a reader: in an exclusive table
 // whose current record has nothing to write, a record the window holds is
 // made current without the checks and transfers of the full way, which
-// would come to the same.  False: take the full way.  The tests are
-// combined without short cuts: each would otherwise be a branch of its own,
-// and on this path the branches cost more than the loads.
+// would come to the same.  A shared table holds no window (its count stays
+// 0), so the window test leaves it out.  False: take the full way.  The
+// tests are combined without short cuts: each would otherwise be a branch
+// of its own, and on this path the branches cost more than the loads.
 static inline bool goto_held(Table* t, int32_t n, int mode) {
     const RecordStore& s = t->store;
-    const bool busy = t->sharedMode | t->recordModified | t->recordDirty | t->appendPending;
+    const bool busy = t->recordModified | t->recordDirty | t->appendPending;
     const bool held = (static_cast<uint32_t>(n - s.first) < static_cast<uint32_t>(s.count)) & (n <= record_count(t)) &
                       (n != t->currentRecord);
     if (!((mode == GOTO_RECORD) & is_table_kind(t) & held & !busy)) return false;
@@ -199,6 +200,7 @@ static void build_plan(Table* t, ReadPlan& plan, uint16_t codes, bool writing) {
     plan.built = true;
     plan.wholeRecord = !plan.badType && plan.runs.size() == 1 && plan.runs[0].recordPos == 0 &&
                        plan.runs[0].structPos == 0 && plan.runs[0].length == record_length(t);
+    plan.wholeRecordCodes = plan.wholeRecord ? codes : ReadPlan::NO_CODES;
 }
 
 // A record's bytes copied in 16-byte pieces, 64 bytes at a time, the last
@@ -231,10 +233,12 @@ static inline void copy_held(const Table* t, uint8_t* out) {
 
 [[gnu::noinline]] static int read_full_way(Table* t, uint8_t* out);
 
+// A record is pending only after a goto on a table kind, and a change of
+// kind first loads it (table_set_kind_byte): the short way needs no kind
+// test of its own.
 int table_read(TableHandle t, void* record) {
     auto* out = static_cast<uint8_t*>(record);
-    if (t != nullptr &&
-        (is_table_kind(t) & t->loadPending & t->readPlan.wholeRecord & (t->readPlan.codes == engine().readCodes))) {
+    if (t != nullptr && (t->loadPending & (t->readPlan.wholeRecordCodes == engine().readCodes))) {
         copy_held(t, out);
         return 0;
     }

@@ -291,6 +291,22 @@ TEST_F(TableTest, OperationsCheckTheHandleKind) {
         EXPECT_EQ(table_error(0), c.error) << int(c.kind);
         EXPECT_EQ(table_close(h), -1);
     }
+    // A record made current (and read whole) before the change is not read
+    // under the new kind.
+    FixtureTable whole;
+    whole.fields = {{"#MARK", FIELD_LOGICAL, 1}, {"NAME", FIELD_STRING, 15}};
+    for (const char* name : {"ONE", "TWO"}) whole.records.push_back(fixture_record(whole, {{0}, fixture_bytes(name)}));
+    write_fixture_table(path("w.itb"), whole);
+    TableHandle h = table_open(17, path("w.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    uint8_t record[16];
+    ASSERT_EQ(table_goto(h, 1, GOTO_RECORD), 0);
+    ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0); // still only in the window
+    ASSERT_EQ(table_read(h, record), 0);
+    ASSERT_EQ(table_set_kind_byte(h, 5), 0);
+    EXPECT_EQ(table_read(h, record), -1);
+    EXPECT_EQ(table_error(0), TE_FILE_TYPE);
+    EXPECT_EQ(table_close(h), -1);
 }
 
 TEST_F(TableTest, ListedTablesOpenAsGeneralTablesReadWrite) {
