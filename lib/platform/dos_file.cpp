@@ -47,16 +47,27 @@ int openHost(const char* name, int flags) {
     std::string path;
     if (hostPath(name, &path) != 0) return -1;
     int fd;
+    // Opened without waiting, so that a pipe nobody writes is refused
+    // below instead of blocking the open.
     do {
-        fd = dos_state().ops.open(path.c_str(), flags | O_CLOEXEC, 0666);
+        fd = dos_state().ops.open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return dos_fail(errno);
-    // DOS opens files only; a directory is no file.
+    // DOS opens files only: a directory is no file, nor is a pipe or a
+    // device (reading one could wait or go on for ever).
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    int refused = 0;
+    if (::fstat(fd, &st) != 0)
+        refused = errno;
+    else if (S_ISDIR(st.st_mode))
+        refused = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        refused = EACCES;
+    if (refused != 0) {
         ::close(fd);
-        return dos_fail(EISDIR);
+        return dos_fail(refused);
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 

@@ -27,7 +27,7 @@ enum : int { DOS_READ = 0, DOS_WRITE = 1, DOS_READWRITE = 2 };
 // Seek origins of dos_seek (DOS function 42h).
 enum : int { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
 
-int dos_open(const char* name, int mode); // existing file (not a directory) -> handle or -1
+int dos_open(const char* name, int mode); // existing file (not a directory, pipe or device) -> handle or -1
 int dos_create(const char* name);         // create or truncate, read-write
 int dos_create_new(const char* name);     // fails (EEXIST) when the name exists in any case, or is a link
 // Transfers go on over short counts and interruptions: a read returns fewer

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -181,6 +182,28 @@ TEST_F(DosFileTest, OpenFindsFilesWhateverTheCase) {
     EXPECT_EQ(dos_last_errno(), ENOENT);
     EXPECT_EQ(dos_open("sub", DOS_READ), -1) << "a directory is no file";
     EXPECT_EQ(dos_open("data.itb", 7), -1);
+}
+
+// Only files are opened: a pipe or a device under a file's name (a FIFO
+// nobody writes, a link to /dev/zero) would make a reader wait or read for
+// ever.  The refusal comes at once; the alarm fails a test that would hang.
+TEST_F(DosFileTest, PipesAndDevicesAreNoFiles) {
+    ASSERT_EQ(::mkfifo(at("pipe.idf").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", at("zero.idf").c_str()), 0);
+    write("file.idf", "text");
+    ::alarm(10);
+    for (const char* name : {"pipe.idf", "PIPE.IDF", "zero.idf"}) {
+        for (int mode : {DOS_READ, DOS_WRITE, DOS_READWRITE}) {
+            EXPECT_EQ(dos_open(name, mode), -1) << name << " " << mode;
+        }
+        EXPECT_EQ(dos_create(name), -1) << name;
+    }
+    ::alarm(0);
+    int h = dos_open("file.idf", DOS_READ);
+    ASSERT_GE(h, 0);
+    char buf[8] = {};
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), 4) << "a file is read as before, waiting for its bytes";
+    dos_close(h);
 }
 
 TEST_F(DosFileTest, CreateNewRefusesAnExistingFile) {
