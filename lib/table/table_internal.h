@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,15 @@
 // land in it and reach the file when the window moves on or the table is
 // released, flushed or closed.  Shared tables bypass it.
 struct RecordStore {
-    std::vector<uint8_t> data; // capacity * recordLength bytes
-    int32_t capacity = 0;      // records; 0: no window (shared mode)
-    int32_t first = 0;         // record number of the first slot
-    int32_t count = 0;         // valid slots
-    int32_t span = 0;          // slots in use from `first` (window_span)
-    int64_t dirtyFirst = 0;    // dirty records [dirtyFirst, dirtyEnd), wide
-    int64_t dirtyEnd = 0;      // enough to end after record 2^31 - 1
+    // capacity * recordLength bytes, not cleared: only the `count` valid
+    // slots are ever read.
+    std::unique_ptr<uint8_t[]> data;
+    int32_t capacity = 0;   // records; 0: no window (shared mode)
+    int32_t first = 0;      // record number of the first slot
+    int32_t count = 0;      // valid slots
+    int32_t span = 0;       // slots in use from `first` (window_span)
+    int64_t dirtyFirst = 0; // dirty records [dirtyFirst, dirtyEnd), wide
+    int64_t dirtyEnd = 0;   // enough to end after record 2^31 - 1
 };
 
 // table_read's copy plan for one set of read codes: runs of bytes that go
@@ -189,7 +192,7 @@ inline bool store_read_held(Table* t, int32_t n, uint8_t* plain) {
     const RecordStore& s = t->store;
     if (s.count == 0 || n < s.first || n - s.first >= s.count) return false;
     const unsigned length = record_length(t);
-    const uint8_t* stored = s.data.data() + static_cast<size_t>(n - s.first) * length;
+    const uint8_t* stored = s.data.get() + static_cast<size_t>(n - s.first) * length;
     if (t->effectiveKey != 0)
         unscramble_copy(plain, stored, length, t->effectiveKey);
     else
@@ -209,7 +212,7 @@ inline uint8_t* current_bytes(Table* t) {
 }
 // The window's stored bytes of record n (it must hold it).
 inline const uint8_t* store_slot(const Table* t, int32_t n) {
-    return t->store.data.data() + static_cast<size_t>(n - t->store.first) * record_length(t);
+    return t->store.data.get() + static_cast<size_t>(n - t->store.first) * record_length(t);
 }
 
 // Records (table_record.cpp).  The record write does nothing unless the

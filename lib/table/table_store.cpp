@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 enum : size_t { WINDOW_BYTES = 65536 };
 
 uint8_t* slot(Table* t, int32_t n) {
-    return t->store.data.data() + static_cast<size_t>(n - t->store.first) * record_length(t);
+    return t->store.data.get() + static_cast<size_t>(n - t->store.first) * record_length(t);
 }
 
 bool window_holds(const RecordStore& s, int32_t n) { return s.count > 0 && n >= s.first && n - s.first < s.count; }
@@ -66,7 +67,7 @@ void fill_window(Table* t, int32_t n) {
         window_start(t, n);
     }
     if (!seek_to(t->fileHandle, record_offset(t, s.first))) return;
-    long got = dos_read(t->fileHandle, s.data.data(), static_cast<size_t>(s.span) * length);
+    long got = dos_read(t->fileHandle, s.data.get(), static_cast<size_t>(s.span) * length);
     if (got > 0) s.count = static_cast<int32_t>(got / length);
 }
 
@@ -79,10 +80,10 @@ void store_setup(Table* t) {
     if (!is_exclusive(t) || length == 0) return;
     int32_t capacity = static_cast<int32_t>(std::max<size_t>(1, WINDOW_BYTES / length));
     try {
-        s.data.resize(static_cast<size_t>(capacity) * length);
+        s.data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity) * length);
         s.capacity = capacity;
     } catch (const std::bad_alloc&) {
-        s.data.clear(); // works without a window
+        // works without a window
     }
 }
 
