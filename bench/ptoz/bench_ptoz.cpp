@@ -8,6 +8,7 @@
 #include "old_fixture.h"
 #include "paired_rounds.h"
 #include "scratch_folder.h"
+#include "timed_program.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,10 +16,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,39 +26,6 @@ namespace {
 
 enum { RECORDS = 65535, SMALL_RECORDS = 100, ROUNDS = 15 };
 constexpr double kTarget = 1.6;
-
-struct Outcome {
-    double seconds = 0;
-    long maxRssKb = 0;
-    int status = -1;
-};
-
-// Runs a program in `dir` with its output thrown away.  The child is
-// spawned, not forked, so that its time does not include a copy of the
-// benchmark's own memory map.
-Outcome runProgram(const fs::path& dir, const std::vector<std::string>& args) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return Outcome{};
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    Outcome o;
-    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    o.maxRssKb = usage.ru_maxrss;
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
 
 // 100-byte records: deletion mark, two texts, three numbers, a raw field.
 OldFixtureTable benchTable() {
@@ -92,7 +57,7 @@ void writeTable(const fs::path& path, uint32_t count) {
 // Runs a program that must succeed; its seconds, the largest peak memory
 // kept in `maxRssKb`.
 double mustRun(const fs::path& dir, const std::vector<std::string>& args, long* maxRssKb) {
-    Outcome o = runProgram(dir, args);
+    Outcome o = run_timed(dir, args);
     if (o.status != 0) {
         std::fprintf(stderr, "bench_ptoz: %s failed (status %d)\n", args[0].c_str(), o.status);
         std::exit(1);
