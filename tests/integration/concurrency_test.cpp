@@ -85,7 +85,9 @@ TEST(Concurrency, TwoKeywardRunsOnOneFileLoseAndDoubleNoUser) {
         std::vector<std::string> names;
         for (const Stored& u : users) {
             EXPECT_FALSE(u.deleted) << u.name;
-            if (u.name != "ADMIN") EXPECT_EQ(u.password, "P" + u.name) << "misplaced: " << u.name;
+            if (u.name != "ADMIN") {
+                EXPECT_EQ(u.password, "P" + u.name) << "misplaced: " << u.name;
+            }
             names.push_back(u.name);
         }
         std::sort(names.begin(), names.end());
