@@ -1,6 +1,8 @@
 // The two sorted orders of the dictionary store and the key comparison.
 #include "dictionary.h"
 
+#include "platform/dos_file.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -42,9 +44,15 @@ DictionaryStore::DictionaryStore() { linkToItself(listHead); }
 
 DictionaryStore& dictionaryStore() { return g_store; }
 
+void releaseDictionary() {
+    dos_release_file(g_store.hold);
+    g_store.hold = -1;
+}
+
 void dictionary_reset() {
     if (g_store.table != nullptr) table_close(g_store.table);
     g_store.table = nullptr;
+    releaseDictionary();
     g_store.dictionaryPath.clear();
     g_store.entries.clear();
     g_store.entryCount = 0;

@@ -49,6 +49,10 @@ struct DictionaryStore {
 
     TableHandle table = nullptr;
     std::string dictionaryPath;
+    // The dictionary held for the run (dos_hold_file), so that no second
+    // program opens it meanwhile and overwrites this one's changes; -1
+    // when not held.
+    int hold = -1;
     DictionaryEntry listHead;
     // Entries live here until the program ends (stable addresses).
     std::deque<DictionaryEntry> entries;
@@ -59,6 +63,8 @@ struct DictionaryStore {
 
 DictionaryStore& dictionaryStore();
 void dictionary_reset(); // empty lists, no table, no path; for tests
+// Ends the hold on the dictionary (DictionaryStore::hold), if any.
+void releaseDictionary();
 
 // Neighbours in an order.
 DictionaryEntry* nextIn(const DictionaryEntry* entry, Order order);

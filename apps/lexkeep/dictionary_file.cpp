@@ -161,16 +161,12 @@ std::string backupPathOf(const std::string& dictionaryPath) {
     return path;
 }
 
-TableHandle openDictionary(const char* name) {
-    DictionaryStore& store = dictionaryStore();
-    if (store.dictionaryPath.empty()) {
-        const char* proper = nameProper(name);
-        if (proper == nullptr) return nullptr;
-        char path[FILE_NAME_MAX + 1];
-        build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, proper, "dic");
-        store.dictionaryPath = path;
-    }
-    TableHandle table = openTable(store.dictionaryPath);
+namespace {
+
+// The dictionary under the path, or a new one copied from the template
+// when the name holds no file.
+TableHandle openOrMakeTable(const std::string& path) {
+    TableHandle table = openTable(path);
     if (table != nullptr) return table;
     if (table_error(0) != TE_CANNOT_OPEN) {
         std::printf("Invalid file type\n");
@@ -181,12 +177,35 @@ TableHandle openDictionary(const char* name) {
     // name that case twins both answer to holds files too: the copy of the
     // template could take neither name and would stay behind.
     DosFileId existing;
-    if (dos_file_id(store.dictionaryPath.c_str(), &existing) == 0) return nullptr;
-    if (dos_name_ambiguous(store.dictionaryPath.c_str())) return nullptr;
+    if (dos_file_id(path.c_str(), &existing) == 0) return nullptr;
+    if (dos_name_ambiguous(path.c_str())) return nullptr;
     const char* templ = findDictionaryTemplate();
     if (templ == nullptr) return nullptr;
-    copy_file(templ, store.dictionaryPath.c_str());
-    return openTable(store.dictionaryPath);
+    copy_file(templ, path.c_str());
+    return openTable(path);
+}
+
+} // namespace
+
+// The dictionary is held from its opening to the end of the run: another
+// program already holding it makes the open fail, before anything is
+// loaded, so that no two programs edit one dictionary and the last Quit
+// overwrites the other's changes.
+TableHandle openDictionary(const char* name) {
+    DictionaryStore& store = dictionaryStore();
+    if (store.dictionaryPath.empty()) {
+        const char* proper = nameProper(name);
+        if (proper == nullptr) return nullptr;
+        char path[FILE_NAME_MAX + 1];
+        build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, proper, "dic");
+        store.dictionaryPath = path;
+    }
+    TableHandle table = openOrMakeTable(store.dictionaryPath);
+    if (table == nullptr) return nullptr;
+    store.hold = dos_hold_file(store.dictionaryPath.c_str());
+    if (store.hold >= 0) return table;
+    table_close(table);
+    return nullptr;
 }
 
 const char* findDictionaryTemplate() { return find_on_path("lexkeep.edf", dos_getenv("PATH")); }

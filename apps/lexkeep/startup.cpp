@@ -65,6 +65,7 @@ int runLexkeep(int argc, char** argv) {
     if (!loadDictionary()) {
         table_close(store.table);
         store.table = nullptr;
+        releaseDictionary();
         return fail("Can't open or create dictionary\n");
     }
     kbd_set_break_handler(ignoreBreak);
@@ -77,7 +78,10 @@ int runLexkeep(int argc, char** argv) {
     addInterruptKeys(FSUP, FSDOWN);
     drawScreen();
     removeInterruptKeys(FSUP, FSDOWN);
-    return mainLoop(startAttribute);
+    const int status = mainLoop(startAttribute);
+    // Past the save at Quit: the dictionary is free for the next program.
+    releaseDictionary();
+    return status;
 }
 
 void resetProgram() {

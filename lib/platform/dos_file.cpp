@@ -20,9 +20,17 @@ int realRename(const char* from, const char* to) { return ::rename(from, to); }
 int realFsync(int fd) { return ::fsync(fd); }
 int realOpen(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
 int realLink(const char* existing, const char* name) { return ::link(existing, name); }
+int realHoldLock(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0; // the whole file, however long it grows
+    return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
 
 DosOps realOps() {
-    return DosOps{realRead, realWrite, realClose, realUnlink, realRename, realFsync, realOpen, realLink};
+    return DosOps{realRead, realWrite, realClose, realUnlink, realRename, realFsync, realOpen, realLink, realHoldLock};
 }
 
 // A file-size limit is a write error like a full disk, reported by the
@@ -283,6 +291,24 @@ int dos_handle_has_name(int handle, const char* name) {
 
 int dos_lock(int handle) { return setLock(handle, F_WRLCK); }
 int dos_unlock(int handle) { return setLock(handle, F_UNLCK); }
+
+int dos_hold_file(const char* name) {
+    int hold = dos_open(name, DOS_READWRITE);
+    if (hold < 0) return -1;
+    int rc;
+    do {
+        rc = dos_state().ops.holdLock(hold);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0 || errno == ENOLCK) return hold;
+    // Another holder: EAGAIN or EACCES, as the system reports it.
+    int err = errno == EACCES ? EAGAIN : errno;
+    ::close(hold);
+    return dos_fail(err);
+}
+
+void dos_release_file(int hold) {
+    if (hold >= 0) ::close(hold);
+}
 
 int dos_commit_folder(const char* name) {
     std::string path;

@@ -86,6 +86,17 @@ void dos_release_ending_signals();
 int dos_lock(int handle);   // 0 or -1
 int dos_unlock(int handle); // 0 or -1
 
+// Holds a file for the run, as DOS's deny-all sharing did: a write lock on
+// the whole file, taken without waiting on a handle of the hold's own (a
+// lock of its open file description), so that no close of another handle
+// of the file drops it.  While it lasts, every other hold of the file, by
+// any name that reaches it and from any program (this one included), is
+// refused (EAGAIN).  The hold ends with dos_release_file or with the
+// program.  On a file system without locks (ENOLCK) the hold is taken
+// without locking.  The file must exist and be writable.
+int dos_hold_file(const char* name); // the hold, or -1
+void dos_release_file(int hold);     // a hold of dos_hold_file; -1 is none
+
 // Flushes the folder holding `name` to the disk, so that a rename in it
 // survives a crash: 0 or -1.
 int dos_commit_folder(const char* name);
@@ -169,6 +180,7 @@ struct DosOps {
     int (*fsync)(int fd);
     int (*open)(const char* path, int flags, int mode);
     int (*link)(const char* existing, const char* name);
+    int (*holdLock)(int fd); // the lock of dos_hold_file: fcntl F_OFD_SETLK, F_WRLCK
 };
 DosOps* dos_ops();
 void dos_reset_ops();

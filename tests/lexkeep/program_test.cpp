@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -140,6 +141,89 @@ TEST_F(Program, NamesGetTheirExtensionAndAnEmptyNewDictionaryLeavesNoFile) {
     EXPECT_EQ(savedEntries("Notes.dic"), (std::vector<Entry>{{"note", "text"}}));
     EXPECT_EQ(lexkeep({"empty"}).status, 0);
     EXPECT_FALSE(exists("empty.dic"));
+}
+
+// A program started on a dictionary, its keys fed when the test says:
+// started once it has drawn its first screen (the dictionary is then held).
+class RunningLexkeep {
+public:
+    RunningLexkeep(const std::string& dir, const std::vector<std::string>& args) {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            std::vector<char*> argv{const_cast<char*>(KOVA_LEXKEEP)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(KOVA_LEXKEEP, argv.data());
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        keys_ = toChild[1];
+        screen_ = fromChild[0];
+        char first;
+        started_ = ::read(screen_, &first, 1) == 1;
+    }
+    ~RunningLexkeep() {
+        if (keys_ >= 0) finish("");
+    }
+    bool started() const { return started_; }
+
+    // Feeds the keys, ends the input and waits for the exit status.
+    int finish(const std::string& keys) {
+        std::signal(SIGPIPE, SIG_IGN);
+        if (!keys.empty()) (void)::write(keys_, keys.data(), keys.size());
+        close(keys_);
+        keys_ = -1;
+        char drain[4096];
+        while (::read(screen_, drain, sizeof drain) > 0) {}
+        close(screen_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int keys_ = -1;
+    int screen_ = -1;
+    bool started_ = false;
+};
+
+// While one program edits a dictionary, a second one on it, by any name
+// that reaches the file, cannot open it, and writes and makes nothing: the
+// first one's Quit would otherwise overwrite what the second saved.  Other
+// readers of the file are not held up.  Once the first has quit, the
+// dictionary opens again, with its changes.
+TEST_F(Program, ADictionaryInUseIsNotOpenedByASecondProgram) {
+    makeDictionary("words.dic", {{"term", "definition"}});
+    std::filesystem::create_hard_link(at("words.dic"), at("linked.dic"));
+    RunningLexkeep first(at(), {"words"});
+    ASSERT_TRUE(first.started());
+    const std::vector<std::string> folder = list();
+    const std::vector<uint8_t> bytes = read_file_bytes(at("words.dic"));
+    for (const char* name : {"words", "WORDS.DIC", "-cWords", "./Words.Dic", "linked"}) {
+        SCOPED_TRACE(name);
+        ProgramRun second = lexkeep({name}, "cother\rsecond copy\r\x1bq");
+        EXPECT_EQ(second.status, 1);
+        EXPECT_EQ(second.out, "Can't open or create dictionary\n");
+        EXPECT_EQ(list(), folder);
+        EXPECT_EQ(read_file_bytes(at("words.dic")), bytes);
+    }
+    ProgramRun dump = run_program(KOVA_KOVADUMP, {"words.dic"}, at(), "", captures_.file());
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_NE(dump.out.find("1 record of 64 bytes"), std::string::npos) << dump.out;
+
+    EXPECT_EQ(first.finish("cnew\rfirst copy\r\x1bq"), 0);
+    EXPECT_EQ(savedEntries("words.dic"), (std::vector<Entry>{{"new", "first copy"}, {"term", "definition"}}));
+    ProgramRun again = lexkeep({"WORDS"}, "q");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out.find("Can't open"), std::string::npos);
 }
 
 // Killed at any moment of a save, the dictionary's name holds the old or

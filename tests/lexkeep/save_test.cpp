@@ -104,6 +104,26 @@ TEST_F(LexkeepTest, ADictionaryThatCannotBeOpenedIsNotReplaced) {
     EXPECT_EQ(read_file_bytes(at("words.dic")), before);
 }
 
+// A hold on the dictionary that cannot be taken is an open failure: the
+// dictionary is neither loaded nor written.
+int failingHoldLock(int) {
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(LexkeepTest, ADictionaryThatCannotBeHeldIsNotOpened) {
+    makeDictionary("words.dic", manyEntries());
+    std::vector<uint8_t> before = read_file_bytes(at("words.dic"));
+    dos_ops()->holdLock = failingHoldLock;
+    Session s;
+    s.keys("cnew term" + ENTER + "its definition" + ENTER + ESC + "q");
+    EXPECT_EQ(run({"words"}, s), 1);
+    EXPECT_EQ(s.next, 0u) << "no key read";
+    dos_reset_ops();
+    EXPECT_EQ(read_file_bytes(at("words.dic")), before);
+    EXPECT_FALSE(exists("words.dbk"));
+}
+
 // The new dictionary keeps the permission bits of the previous one (a
 // dictionary kept private stays private).
 TEST_F(LexkeepTest, TheSavedDictionaryKeepsItsPermissions) {

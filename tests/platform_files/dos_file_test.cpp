@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -299,6 +300,97 @@ TEST_F(DosFileTest, SameFileSeesThroughSpellings) {
     EXPECT_EQ(dos_same_file("./data.itb", (root_ + "/data.itb").c_str()), 1);
     EXPECT_EQ(dos_same_file("data.itb", "other.itb"), 0);
     EXPECT_EQ(dos_same_file("data.itb", "missing.itb"), 0);
+}
+
+namespace {
+
+// What a hold of `name` taken in another process meets: 0 taken, 1 refused
+// as held, 2 another failure.
+int holdFromAnotherProcess(const char* name) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(dos_hold_file(name) >= 0 ? 0 : dos_last_errno() == EAGAIN ? 1 : 2);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// A held file is refused to every other hold, by any spelling or link of
+// its name, even after the holder opened and closed other handles of it
+// (which would drop a per-process lock); the release, or the end of the
+// holding process, frees it.
+TEST_F(DosFileTest, AHeldFileIsRefusedToOtherHoldsUntilReleased) {
+    write("held.dat", "data");
+    std::filesystem::create_hard_link(at("held.dat"), at("other.dat"));
+    int hold = dos_hold_file("held.dat");
+    ASSERT_GE(hold, 0);
+    int other = dos_open("HELD.DAT", DOS_READWRITE);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(dos_close(other), 0);
+    for (const char* name : {"held.dat", "Held.Dat", "./HELD.DAT", "other.dat"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(holdFromAnotherProcess(name), 1);
+    }
+    EXPECT_EQ(dos_hold_file("held.dat"), -1) << "a second hold in the holding program too";
+    EXPECT_EQ(dos_last_errno(), EAGAIN);
+    dos_release_file(hold);
+    EXPECT_EQ(holdFromAnotherProcess("held.dat"), 0);
+    EXPECT_EQ(read("held.dat"), "data");
+
+    // Held by a process that then ends.
+    int ready[2], finish[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(finish), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        close(finish[1]); // so that the parent's close ends the read below
+        char c = dos_hold_file("held.dat") >= 0 ? 'y' : 'n';
+        (void)::write(ready[1], &c, 1);
+        (void)::read(finish[0], &c, 1);
+        _exit(0);
+    }
+    char taken = 0;
+    ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+    EXPECT_EQ(taken, 'y');
+    EXPECT_EQ(dos_hold_file("held.dat"), -1);
+    close(finish[1]);
+    waitpid(holder, nullptr, 0);
+    hold = dos_hold_file("held.dat");
+    EXPECT_GE(hold, 0);
+    dos_release_file(hold);
+    for (int fd : {ready[0], ready[1], finish[0]}) close(fd);
+}
+
+// The hold needs a file it may write; a lock the system refuses for another
+// reason than a holder is a failure with that reason, and a file system
+// without locks holds nothing but refuses nothing.
+int failingHoldLock(int) {
+    errno = EIO;
+    return -1;
+}
+int holdLockWithoutLocks(int) {
+    errno = ENOLCK;
+    return -1;
+}
+
+TEST_F(DosFileTest, HoldFailuresAreReported) {
+    write("held.dat", "data");
+    EXPECT_EQ(dos_hold_file("missing.dat"), -1);
+    EXPECT_EQ(dos_last_errno(), ENOENT);
+    dos_ops()->holdLock = failingHoldLock;
+    EXPECT_EQ(dos_hold_file("held.dat"), -1);
+    EXPECT_EQ(dos_last_errno(), EIO);
+    dos_ops()->holdLock = holdLockWithoutLocks;
+    int hold = dos_hold_file("held.dat");
+    EXPECT_GE(hold, 0);
+    dos_release_file(hold);
+    if (geteuid() != 0) { // root may write any file
+        std::filesystem::permissions(at("held.dat"), std::filesystem::perms(0444));
+        dos_reset_ops();
+        EXPECT_EQ(dos_hold_file("held.dat"), -1);
+        EXPECT_EQ(dos_last_errno(), EACCES);
+    }
 }
 
 TEST_F(DosFileTest, CopyPermissionsAndCommit) {
