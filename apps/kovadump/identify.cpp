@@ -176,7 +176,7 @@ int show_table(const char* name, const std::string& path, const Head& head) {
     table_info(open.table, &info);
     const long end = static_cast<long>(info.dataOffset) + static_cast<long>(info.recordCount) * info.recordLength;
     int status = EXIT_SHOWN;
-    if (head.size < end) {
+    if (info.recordCount > 0 && head.size < end) { // a table without records may end before its data offset
         long whole = info.recordLength ? (head.size - info.dataOffset) / info.recordLength : 0;
         status =
             show_damaged(name, what,

@@ -132,6 +132,14 @@ const IdentifyCase kCases[] = {
      "DOS executable, size in paragraphs 88 (hexadecimal, as stkfix shows it)", 0},
     {"executable with the 16-bit word stkfix prints", "BIG.EXE", [] { return exe(0xF808); },
      "DOS executable, size in paragraphs f808 (hexadecimal, as stkfix shows it)", 0},
+    {"dictionary without records, ending before its data offset (a fresh template)", "EMPTY.DIC",
+     [] {
+         FixtureTable t = small_table(23);
+         t.records.clear();
+         return table_bytes(t);
+     },
+     "KOVA dictionary EMPTY, 0 records of 22 bytes, 5 fields, updated 03/04/91 (7 updates), created 01/02/90, plain",
+     0},
     {"text file", "README.TXT", [] { return fixture_bytes("hello, world\n"); }, "not a KOVA file", 0},
     {"empty file", "EMPTY.ITB", [] { return Bytes{}; }, "empty, not a KOVA file", 0},
     // Damaged files: the reason, never a crash; status 1.
