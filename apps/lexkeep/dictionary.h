@@ -122,6 +122,10 @@ TableHandle openDictionary(const char* name);
 // there is none.
 const char* findDictionaryTemplate();
 
+// The line of a dictionary that cannot be opened or made, at start-up and
+// when the save at Quit cannot make the new one.
+inline constexpr char DICTIONARY_OPEN_FAILED[] = "Can't open or create dictionary";
+
 // Builds both orders from the open table: every live record, in the order
 // that inserting them one by one would give.  False, with nothing loaded,
 // when a record cannot be read: the program must not go on, or Quit would

@@ -16,7 +16,6 @@
 namespace {
 
 const char TEMPORARY_PREFIX[] = "lexk";
-const char OPEN_FAILED[] = "Can't open or create dictionary";
 
 // The engine's message for the step that failed ("Disk write error" when
 // it left no error code of its own).
@@ -46,11 +45,11 @@ void fillRecord(uint8_t* record, const DictionaryEntry& entry) {
 const char* copyTemplate(const std::string& dictionaryPath, std::string& temp) {
     const char* templ = findDictionaryTemplate();
     int source = templ != nullptr ? dos_open(templ, DOS_READ) : -1;
-    if (source < 0) return OPEN_FAILED;
+    if (source < 0) return DICTIONARY_OPEN_FAILED;
     int handle = create_temporary_file(dictionaryPath.c_str(), TEMPORARY_PREFIX, &temp);
     if (handle < 0) {
         dos_close(source);
-        return OPEN_FAILED;
+        return DICTIONARY_OPEN_FAILED;
     }
     bool copied = copy_bytes(source, handle);
     if (dos_close(handle) != 0) copied = false;
@@ -62,14 +61,10 @@ const char* copyTemplate(const std::string& dictionaryPath, std::string& temp) {
 
 // The new dictionary keeps the permission bits of the previous one.
 void keepPermissions(const std::string& dictionaryPath, const std::string& temp) {
-    int previous = dos_open(dictionaryPath.c_str(), DOS_READ);
-    if (previous < 0) return;
     int made = dos_open(temp.c_str(), DOS_READ);
-    if (made >= 0) {
-        dos_copy_permissions(previous, made);
-        dos_close(made);
-    }
-    dos_close(previous);
+    if (made < 0) return;
+    keep_permissions_of(dictionaryPath.c_str(), made);
+    dos_close(made);
 }
 
 // Appends every live entry in term order; false at the first failure.
@@ -97,10 +92,10 @@ bool finishTable(TableHandle table) {
 // that failed.
 const char* writeNewDictionary(const std::string& temp) {
     TableHandle table = table_open(TABLE_KIND_DICTIONARY, temp.c_str(), TABLE_READWRITE, 1);
-    if (table == nullptr) return OPEN_FAILED;
+    if (table == nullptr) return DICTIONARY_OPEN_FAILED;
     if (!hasEntryRecords(table)) {
         table_close(table);
-        return OPEN_FAILED;
+        return DICTIONARY_OPEN_FAILED;
     }
     if (!appendEntries(table)) {
         const char* message = engineMessage(table_error(0));

@@ -35,6 +35,11 @@ int fail(const char* message) {
     return EXIT_FAILED;
 }
 
+int failToOpen() {
+    std::printf("%s\n", DICTIONARY_OPEN_FAILED);
+    return fail("");
+}
+
 // The name without a "-c" prefix must be one the 8.3 cut keeps whole: a
 // longer name, cut, would open (and at Quit overwrite) another file.  It
 // must have a base name too: "-c" or ".dic" names no file on DOS, and here
@@ -56,17 +61,17 @@ int runLexkeep(int argc, char** argv) {
     if (findDictionaryTemplate() == nullptr) return fail("Can't find lexkeep.edf on the search path\n");
     if (!nameKeptWhole(name)) {
         std::printf("Invalid file name: %s\n", name.c_str());
-        return fail("Can't open or create dictionary\n");
+        return failToOpen();
     }
     DictionaryStore& store = dictionaryStore();
     store.table = openDictionary(name.c_str());
-    if (store.table == nullptr) return fail("Can't open or create dictionary\n");
+    if (store.table == nullptr) return failToOpen();
     lexkeep_reset();
     if (!loadDictionary()) {
         table_close(store.table);
         store.table = nullptr;
         releaseDictionary();
-        return fail("Can't open or create dictionary\n");
+        return failToOpen();
     }
     kbd_set_break_handler(ignoreBreak);
     if (scr_open() != 0) return fail("Screen Error\n\n");

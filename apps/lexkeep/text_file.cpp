@@ -111,11 +111,7 @@ bool TextWriter::open(const char* target) {
     target_ = target;
     failed_ = false;
     pending_.clear();
-    int previous = dos_open(target, DOS_READ);
-    if (previous >= 0) {
-        dos_copy_permissions(previous, handle_);
-        dos_close(previous);
-    }
+    keep_permissions_of(target, handle_);
     return true;
 }
 

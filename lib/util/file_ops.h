@@ -115,4 +115,9 @@ struct ReplaceResult {
 // refused (REPLACE_AMBIGUOUS).
 int replace_file(const char* target, const char* replacement, const char* backup, ReplaceResult* result);
 
+// Gives the open file `handle`, a replacement being made for `previous`,
+// the permission bits of `previous` when that file exists, so a replaced
+// file keeps who may read and write it.
+void keep_permissions_of(const char* previous, int handle);
+
 #endif

@@ -128,3 +128,10 @@ int replace_file(const char* target, const char* replacement, const char* backup
     r->original = present ? backup : nullptr;
     return 0;
 }
+
+void keep_permissions_of(const char* previous, int handle) {
+    int from = dos_open(previous, DOS_READ);
+    if (from < 0) return;
+    dos_copy_permissions(from, handle);
+    dos_close(from);
+}
