@@ -63,6 +63,9 @@ enum : int { GOTO_RECORD = 0, GOTO_FORWARD = 1, GOTO_FROM_END = 2, GOTO_BACK = 3
 struct Table; // the table control block, owned by the engine
 using TableHandle = Table*;
 
+// table_goto and table_read, inline.
+#include "table/table_walk.h"
+
 // A field descriptor as the engine holds it after open (offsets resolved).
 struct TableField {
     char name[9]; // NUL-terminated
@@ -145,10 +148,9 @@ uint16_t table_set_security_value(uint16_t value); // returns the previous value
 // 'A', security value 0, no listed tables); for tests.
 void table_reset_engine_state();
 
-// Records and fields.
-int table_goto(TableHandle table, int32_t n, int mode);
+// Records and fields.  table_goto and table_read are inline (their short
+// ways, for the walk over a table's records), in table_walk.h.
 int table_release(TableHandle table);
-int table_read(TableHandle table, void* record);
 int table_append(TableHandle table, const void* record); // record may be null
 // Appends a new record holding `bytes` (recordLength of them, in record
 // layout) without the table's access test: for a program writing a table it

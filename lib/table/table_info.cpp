@@ -109,7 +109,8 @@ uint8_t table_kind_byte(TableHandle t) { return t != nullptr ? t->kindByte : 0; 
 
 int table_set_kind_byte(TableHandle t, uint8_t kindByte) {
     if (!table_kind_ok(t)) return -1;
-    current_bytes(t); // no record stays pending under another kind (table_read)
+    current_bytes(t);    // no record stays pending under another kind (table_read)
+    t->heldReadable = 0; // nor is one made pending (table_goto)
     t->kindByte = kindByte;
     return 0;
 }

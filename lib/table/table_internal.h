@@ -46,16 +46,25 @@ struct ReadPlan {
     // One run, the whole record to the whole structure, every type known:
     // table_read then copies the record as it is.
     bool wholeRecord = false;
-    // `codes` when wholeRecord, otherwise a value no set of codes has: one
-    // comparison tells table_read that it may copy the record as it is.
-    uint32_t wholeRecordCodes = NO_CODES;
-    static constexpr uint32_t NO_CODES = 0x10000;
 };
 // The same for table_append's structure: the fields the user may write
 // (all other record bytes are zero).
 using WritePlan = ReadPlan;
 
-struct Table {
+struct EngineState {
+    int error = 0;
+    uint16_t readCodes = 1;
+    uint16_t writeCodes = 1;
+    uint16_t securityValue = 0;
+    std::vector<Table*> listed;
+};
+extern EngineState engineState;
+inline EngineState& engine() { return engineState; }
+
+// The walk part (table_walk.h) comes first: the inline short ways reach it
+// through the handle.
+struct Table : TableWalk {
+    Table() { readCodes = &engineState.readCodes; }
     uint8_t kindByte = 0;
     bool sharedMode = false;
     uint8_t openMode = 0; // bit 1: exclusive
@@ -64,27 +73,18 @@ struct Table {
     // pack and the lock reach the file by it, never a file whose name
     // differs from it only in case.
     std::string hostName;
-    std::vector<uint8_t> recordBuffer;  // current record, unscrambled
-    std::vector<uint8_t> descriptors;   // area unscrambled, offsets as stored
-    std::vector<TableField> fields;     // descriptors with references resolved
-    std::vector<int32_t> descriptionAt; // per field: slot offset in the area, -1 none
-    uint8_t* currentRecordData = nullptr;
-    // The current record still lies only in the record window (exclusive
-    // mode): it is copied into recordBuffer when something needs it there,
-    // so a plain table_read copies it once.
-    bool loadPending = false;
+    std::vector<uint8_t> recordBuffer;    // current record, unscrambled
+    std::vector<uint8_t> descriptors;     // area unscrambled, offsets as stored
+    std::vector<TableField> fields;       // descriptors with references resolved
+    std::vector<int32_t> descriptionAt;   // per field: slot offset in the area, -1 none
+    uint8_t* currentRecordData = nullptr; // recordBuffer's data, null with no current record
     size_t fieldCursor = 0;
-    int32_t currentRecord = 0;
     int fileHandle = -1;
-    bool appendPending = false;
-    bool recordModified = false;
     bool tableChanged = false;
-    bool recordDirty = false;
     bool headerDirty = false;
     char tableName[9] = {};
     uint8_t header[HEADER_SIZE] = {};
     uint8_t headerAsRead[HEADER_SIZE] = {}; // for the undated close
-    uint8_t effectiveKey = 0;
     bool listed = false;
     RecordStore store;
     int32_t recordsOnDisk = 0; // records known to be in the file
@@ -101,16 +101,6 @@ struct Table {
 // 64 KB limit of a block.
 enum : size_t { CONTROL_BLOCK_FIXED = 256, CONTROL_BLOCK_LIMIT = 65536 };
 enum : int32_t { RECORD_COUNT_MAX = 0x7FFFFFFF };
-
-struct EngineState {
-    int error = 0;
-    uint16_t readCodes = 1;
-    uint16_t writeCodes = 1;
-    uint16_t securityValue = 0;
-    std::vector<Table*> listed;
-};
-extern EngineState engineState;
-inline EngineState& engine() { return engineState; }
 
 // Sets the engine error code and returns -1.
 int fail(int code);

@@ -77,6 +77,7 @@ int record_load(Table* t, int32_t n) {
     set_current(t, n);
     const RecordStore& s = t->store;
     if (s.count > 0 && n >= s.first && n - s.first < s.count) {
+        t->pendingSlot = store_slot(t, n);
         t->loadPending = true;
         return 0;
     }
@@ -101,32 +102,9 @@ int record_load(Table* t, int32_t n) {
     return 0;
 }
 
-// table_goto's short way, for the walk of a reader: in an exclusive table
-// whose current record has nothing to write, a record the window holds is
-// made current without the checks and transfers of the full way, which
-// would come to the same.  A shared table holds no window (its count stays
-// 0), so the window test leaves it out.  False: take the full way.  The
-// tests are combined without short cuts: each would otherwise be a branch
-// of its own, and on this path the branches cost more than the loads.
-static inline bool goto_held(Table* t, int32_t n, int mode) {
-    const RecordStore& s = t->store;
-    const bool busy = t->recordModified | t->recordDirty | t->appendPending;
-    const bool held = (static_cast<uint32_t>(n - s.first) < static_cast<uint32_t>(s.count)) & (n <= record_count(t)) &
-                      (n != t->currentRecord);
-    if (!((mode == GOTO_RECORD) & is_table_kind(t) & held & !busy)) return false;
-    set_current(t, n);
-    t->loadPending = true;
-    return true;
-}
-
-[[gnu::noinline]] static int goto_full(Table* t, int32_t n, int mode);
-
-int table_goto(TableHandle t, int32_t n, int mode) {
-    if (t != nullptr && goto_held(t, n, mode)) return 0;
-    return goto_full(t, n, mode);
-}
-
-static int goto_full(Table* t, int32_t n, int mode) {
+// The engine's way of table_goto, for what its short way (table_walk.h)
+// leaves: the current record written when it changed, the target loaded.
+int table_goto_full(TableHandle t, int32_t n, int mode) {
     if (!table_kind_ok(t)) return -1;
     if (header_refresh(t) != 0) return -1;
     const int32_t c = counted_records(t);
@@ -200,59 +178,22 @@ static void build_plan(Table* t, ReadPlan& plan, uint16_t codes, bool writing) {
     plan.built = true;
     plan.wholeRecord = !plan.badType && plan.runs.size() == 1 && plan.runs[0].recordPos == 0 &&
                        plan.runs[0].structPos == 0 && plan.runs[0].length == record_length(t);
-    plan.wholeRecordCodes = plan.wholeRecord ? codes : ReadPlan::NO_CODES;
 }
 
-// A record's bytes copied in 16-byte pieces, 64 bytes at a time, the last
-// piece ending at the record's end (it may overlap the one before): the
-// caller reads its fields right after, and a load inside a 16-byte store is
-// served from it at once, where the library copy's wider stores can hold
-// such a load up.
-static inline void copy_record(uint8_t* out, const uint8_t* in, size_t length) {
-    if (length >= 64) {
-        for (size_t i = 0; i + 64 < length; i += 64) std::memcpy(out + i, in + i, 64);
-        std::memcpy(out + length - 64, in + length - 64, 64);
-    } else if (length >= 16) {
-        for (size_t i = 0; i + 16 < length; i += 16) std::memcpy(out + i, in + i, 16);
-        std::memcpy(out + length - 16, in + length - 16, 16);
-    } else {
-        std::memcpy(out, in, length);
-    }
-}
-
-// The stored bytes of the current record, still only in the window, to the
-// caller's structure.
-static inline void copy_held(const Table* t, uint8_t* out) {
-    const unsigned length = record_length(t);
-    const uint8_t* stored = store_slot(t, t->currentRecord);
-    if (t->effectiveKey != 0)
-        unscramble_copy(out, stored, length, t->effectiveKey);
-    else
-        copy_record(out, stored, length);
-}
-
-[[gnu::noinline]] static int read_full_way(Table* t, uint8_t* out);
-
-// A record is pending only after a goto on a table kind, and a change of
-// kind first loads it (table_set_kind_byte): the short way needs no kind
-// test of its own.
-int table_read(TableHandle t, void* record) {
+// The engine's way of table_read: the record through the read plan of the
+// current codes, built when they change.  A pending record read into a
+// structure that is the whole record goes straight from the window, and the
+// short way (table_walk.h) takes it from then on.
+int table_read_full(TableHandle t, void* record) {
     auto* out = static_cast<uint8_t*>(record);
-    if (t != nullptr && (t->loadPending & (t->readPlan.wholeRecordCodes == engine().readCodes))) {
-        copy_held(t, out);
-        return 0;
-    }
-    return read_full_way(t, out);
-}
-
-static int read_full_way(Table* t, uint8_t* out) {
     if (!table_kind_ok(t)) return -1;
     if (t->currentRecordData == nullptr) return fail(TE_NO_CURRENT);
     const uint16_t codes = engine().readCodes;
     if (!t->readPlan.built || t->readPlan.codes != codes) build_plan(t, t->readPlan, codes, false);
     const ReadPlan& plan = t->readPlan;
+    t->wholeReadCodes = plan.wholeRecord ? codes : TableWalk::NO_CODES;
     if (t->loadPending && plan.wholeRecord) {
-        copy_held(t, out); // the structure is the record: straight from the window
+        table_copy_pending(t, out);
     } else {
         const uint8_t* bytes = current_bytes(t);
         for (const CopyRun& run : plan.runs) std::memcpy(out + run.structPos, bytes + run.recordPos, run.length);

@@ -49,9 +49,20 @@ int32_t window_span(const Table* t, int32_t first) {
 // Makes `first` the window's first record, with no valid slots.
 void window_start(Table* t, int32_t first) {
     RecordStore& s = t->store;
+    t->heldReadable = 0;
     s.first = first;
     s.count = 0;
     s.span = window_span(t, first);
+}
+
+// Opens the window as it was read to the inline short way of table_goto:
+// the slots the header counts, in a table of a table kind.
+void open_walk(Table* t) {
+    const RecordStore& s = t->store;
+    const int32_t counted = std::max(0, record_count(t) - s.first + 1);
+    t->held = s.data.get();
+    t->heldFirst = s.first;
+    t->heldReadable = is_table_kind(t) ? std::min(s.count, counted) : 0;
 }
 
 // Fills the window around record n: forward from n, or, when n lies just
@@ -59,6 +70,7 @@ void window_start(Table* t, int32_t first) {
 void fill_window(Table* t, int32_t n) {
     RecordStore& s = t->store;
     const unsigned length = record_length(t);
+    t->heldReadable = 0;
     if (s.count > 0 && n < s.first) {
         s.first = std::max<int32_t>(1, n - s.capacity + 1);
         s.count = 0;
@@ -69,6 +81,7 @@ void fill_window(Table* t, int32_t n) {
     if (!seek_to(t->fileHandle, record_offset(t, s.first))) return;
     long got = dos_read(t->fileHandle, s.data.get(), static_cast<size_t>(s.span) * length);
     if (got > 0) s.count = static_cast<int32_t>(got / length);
+    open_walk(t);
 }
 
 } // namespace
@@ -77,6 +90,8 @@ void store_setup(Table* t) {
     RecordStore& s = t->store;
     s = RecordStore{};
     const unsigned length = record_length(t);
+    t->heldReadable = 0;
+    t->heldLength = static_cast<uint16_t>(length);
     if (!is_exclusive(t) || length == 0) return;
     int32_t capacity = static_cast<int32_t>(std::max<size_t>(1, WINDOW_BYTES / length));
     try {
@@ -156,6 +171,7 @@ int store_flush(Table* t) {
         // the window is taken out of it first.
         if (t->loadPending) load_held_record(t);
         s.count = 0;
+        t->heldReadable = 0;
         int32_t kept = std::max(t->recordsOnDisk, first - 1);
         if (record_count(t) > kept) set_record_count(t, kept);
         return fail(TE_WRITE);
@@ -165,6 +181,7 @@ int store_flush(Table* t) {
 }
 
 void store_drop(Table* t) {
+    t->heldReadable = 0;
     t->store.count = 0;
     t->store.dirtyFirst = t->store.dirtyEnd = 0;
 }

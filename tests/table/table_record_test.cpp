@@ -1,5 +1,6 @@
 // Record access: positioning, reading, appending, field values, flushing,
 // shared mode and the written-behind records of exclusive tables.
+#include "table/table_internal.h"
 #include "table_test_support.h"
 #include "util/bytes.h"
 
@@ -636,7 +637,7 @@ TEST_F(TableTest, ExclusiveWindowBehavesLikeDirectTransfers) {
             ASSERT_NE(h[k], nullptr);
         }
         for (int step = 0; step < 60; ++step) {
-            const unsigned op = random() % 9;
+            const unsigned op = random() % 10;
             const int32_t n = static_cast<int32_t>(random() % 40);
             const int mode = static_cast<int>(random() % 4);
             const std::string value = label('V', static_cast<int>(random() % 1000));
@@ -652,6 +653,12 @@ TEST_F(TableTest, ExclusiveWindowBehavesLikeDirectTransfers) {
                 case 5: result[k] = table_append(h[k], nullptr); break;
                 case 6: result[k] = table_flush(h[k]); break;
                 case 7: result[k] = table_release(h[k]); break;
+                case 8: { // the whole record into a structure that is the record
+                    std::vector<char> record(6001);
+                    result[k] = table_read(h[k], record.data());
+                    seen[k] = record.data() + 1;
+                    break;
+                }
                 default: {
                     std::vector<char> name(6000);
                     result[k] = table_get_field(h[k], "NAME", name.data());
@@ -667,4 +674,70 @@ TEST_F(TableTest, ExclusiveWindowBehavesLikeDirectTransfers) {
         ASSERT_EQ(table_close(h[1]), 0);
         ASSERT_EQ(read_fixture_table(names[0]).records, read_fixture_table(names[1]).records) << "seed " << seed;
     }
+}
+
+// A walk's goto takes the short way only where the engine's way would come
+// to the same: each case makes that way necessary, and the result must be
+// the engine's.  Records of 21 bytes; the file holds two records more than
+// its header counts.
+struct WalkCase {
+    const char* what;
+    void (*before)(TableHandle h); // with record 2 current
+    int32_t n;
+    int result;
+    int32_t current;
+    const char* name; // of record 2 once the table is closed and read back
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.what; }
+
+class WalkTest : public TableTest, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(WalkTest, ShortWayComesToTheEnginesWay) {
+    const WalkCase& c = GetParam();
+    FixtureTable t = table_of(5);
+    t.scrambleKey = 0x5B;
+    write_fixture_table(path("w.itb"), t);
+    std::vector<uint8_t> bytes = read_file_bytes(path("w.itb"));
+    bytes.insert(bytes.end(), 42, 0x41); // uncounted bytes after the last record
+    write_file_bytes(path("w.itb"), bytes);
+
+    TableHandle h = table_open(17, path("w.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(table_goto(h, 1, GOTO_RECORD), 0);
+    ASSERT_EQ(name_of(h), "R1");
+    ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0); // the short way
+    ASSERT_EQ(name_of(h), "R2");
+    c.before(h);
+    EXPECT_EQ(table_goto(h, c.n, GOTO_RECORD), c.result);
+    EXPECT_EQ(table_current_record(h), c.current);
+    ASSERT_EQ(table_close(h), c.result < 0 ? -1 : 0); // a block of another kind is only freed
+    EXPECT_EQ(stored_name(read_fixture_table(path("w.itb")), 1), c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WalkTest,
+                         ::testing::Values(WalkCase{"plain walk", [](TableHandle) {}, 3, 0, 3, "R2"},
+                                           WalkCase{"past the counted records", [](TableHandle) {}, 6, 1, 2, "R2"},
+                                           WalkCase{"changed field is written",
+                                                    [](TableHandle h) { table_put_field(h, "NAME", "CHANGED"); }, 3, 0,
+                                                    3, "CHANGED"},
+                                           WalkCase{"changed bytes are written",
+                                                    [](TableHandle h) {
+                                                        table_record_data(h)[1] = 'X';
+                                                        table_set_record_modified(h);
+                                                    },
+                                                    3, 0, 3, "X2"},
+                                           WalkCase{"a new record is written first",
+                                                    [](TableHandle h) { table_append(h, nullptr); }, 6, 0, 6, "R2"},
+                                           WalkCase{"a kind that is not a table",
+                                                    [](TableHandle h) { table_set_kind_byte(h, 4); }, 3, -1, -1, "R2"}));
+
+// The walk state the inline short ways reach through a handle is the
+// block's own.
+TEST_F(TableTest, HandleReachesTheBlocksWalkState) {
+    write_fixture_table(path("h.itb"), table_of(1));
+    TableHandle h = table_open(17, path("h.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(table_walk_of(h), static_cast<TableWalk*>(h));
+    table_discard(h);
 }
