@@ -39,7 +39,7 @@ int table_info(TableHandle t, TableInfo* info) {
     *info = TableInfo{};
     info->fileName = t->fileName.c_str();
     info->recordCount = counted_records(t);
-    info->readableCodes = e.readCodes & table_read_codes(t);
+    info->readableCodes = engineReadCodes & table_read_codes(t);
     info->writableCodes = e.writeCodes & table_write_codes(t);
     info->recordLength = static_cast<uint16_t>(record_length(t));
     info->dataOffset = static_cast<uint16_t>(data_offset(t));
@@ -65,7 +65,7 @@ int table_fields(TableHandle t, FieldInfo* fields) {
         FieldInfo& out = fields[i];
         out.picture = f.picture;
         out.expression = f.expression;
-        out.readableCodes = e.readCodes & f.readCodes;
+        out.readableCodes = engineReadCodes & f.readCodes;
         out.writableCodes = e.writeCodes & f.writeCodes;
         out.width = f.width;
         out.type = static_cast<uint8_t>(f.typeByte & ~0x70);

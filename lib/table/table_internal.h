@@ -53,8 +53,7 @@ using WritePlan = ReadPlan;
 
 struct EngineState {
     int error = 0;
-    uint16_t readCodes = 1;
-    uint16_t writeCodes = 1;
+    uint16_t writeCodes = 1; // the read codes are engineReadCodes (table_walk.h)
     uint16_t securityValue = 0;
     std::vector<Table*> listed;
 };
@@ -64,7 +63,6 @@ inline EngineState& engine() { return engineState; }
 // The walk part (table_walk.h) comes first: the inline short ways reach it
 // through the handle.
 struct Table : TableWalk {
-    Table() { readCodes = &engineState.readCodes; }
     uint8_t kindByte = 0;
     bool sharedMode = false;
     uint8_t openMode = 0; // bit 1: exclusive

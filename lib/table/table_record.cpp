@@ -188,7 +188,7 @@ int table_read_full(TableHandle t, void* record) {
     auto* out = static_cast<uint8_t*>(record);
     if (!table_kind_ok(t)) return -1;
     if (t->currentRecordData == nullptr) return fail(TE_NO_CURRENT);
-    const uint16_t codes = engine().readCodes;
+    const uint16_t codes = engineReadCodes;
     if (!t->readPlan.built || t->readPlan.codes != codes) build_plan(t, t->readPlan, codes, false);
     const ReadPlan& plan = t->readPlan;
     t->wholeReadCodes = plan.wholeRecord ? codes : TableWalk::NO_CODES;
@@ -251,7 +251,7 @@ int table_get_field(TableHandle t, const char* name, void* dest) {
     if (t->currentRecordData == nullptr) return fail(TE_NO_CURRENT);
     const TableField* f = table_find_field(t, name);
     if (f == nullptr) return -1;
-    if (!(engine().readCodes & f->readCodes)) return fail(TE_ACCESS_DENIED);
+    if (!(engineReadCodes & f->readCodes)) return fail(TE_ACCESS_DENIED);
     // A virtual field has no bytes in the record (its offset is that of its
     // expression), so there is nothing to copy.
     if (f->typeByte & FIELD_VIRTUAL) return fail(TE_VIRTUAL_FIELD);

@@ -6,8 +6,12 @@
 #include <cstdio>
 
 EngineState engineState;
+uint16_t engineReadCodes = 1;
 
-void table_reset_engine_state() { engine() = EngineState{}; }
+void table_reset_engine_state() {
+    engine() = EngineState{};
+    engineReadCodes = 1;
+}
 
 int fail(int code) {
     engine().error = code;
@@ -49,8 +53,8 @@ const char* table_error_text(int code) {
 }
 
 uint16_t access_read_codes(uint16_t codes) {
-    if (codes != 0) engine().readCodes = codes;
-    return engine().readCodes;
+    if (codes != 0) engineReadCodes = codes;
+    return engineReadCodes;
 }
 
 uint16_t access_write_codes(uint16_t codes) {
@@ -59,7 +63,7 @@ uint16_t access_write_codes(uint16_t codes) {
 }
 
 void access_set_codes(uint16_t readCodes, uint16_t writeCodes) {
-    engine().readCodes = readCodes;
+    engineReadCodes = readCodes;
     engine().writeCodes = writeCodes;
 }
 

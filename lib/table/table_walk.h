@@ -39,12 +39,15 @@ struct TableWalk {
     int32_t heldFirst = 0;
     int32_t heldReadable = 0;
     // The read codes for which table_read copies the record as it is (the
-    // caller's structure is the whole record), NO_CODES when none; and the
-    // engine's current read codes.
+    // caller's structure is the whole record), NO_CODES when none.
     uint32_t wholeReadCodes = NO_CODES;
-    const uint16_t* readCodes = nullptr;
     static constexpr uint32_t NO_CODES = 0x10000;
 };
+
+// The current user's read codes, the engine's (access_read_codes and
+// access_set_codes set them): the short way of table_read compares them
+// with those of its copy plan.  Not for callers.
+extern uint16_t engineReadCodes;
 
 // The engine's ways, for everything the short ways leave.
 int table_goto_full(TableHandle table, int32_t n, int mode);
@@ -117,7 +120,7 @@ inline int table_goto(TableHandle table, int32_t n, int mode) {
 inline int table_read(TableHandle table, void* record) {
     if (table != nullptr) {
         const TableWalk* w = table_walk_of(table);
-        if (w->loadPending & (w->wholeReadCodes == *w->readCodes)) {
+        if (w->loadPending & (w->wholeReadCodes == engineReadCodes)) {
             table_copy_pending(w, static_cast<uint8_t*>(record));
             return 0;
         }
