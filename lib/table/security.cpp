@@ -127,15 +127,18 @@ void scramble(uint8_t* data, size_t length, uint8_t key) {
     uint8_t previous = rotate_right(key);
     size_t i = 0;
 #if defined(__GNUC__)
-    // The chain from block to block is only the last byte: the scan's, and
-    // byte 7 of the carry (a byte rotated eight times is itself, so bytes
-    // 8-15 take the rotations of bytes 0-7).
+    // The chain from block to block is only the last byte: the scan's,
+    // XOR byte 7 of the carry, which is the stored byte before the block
+    // itself (a byte rotated eight times is itself, so bytes 8-15 take the
+    // rotations of bytes 0-7).  Taken from `previous`, not from the carry,
+    // the chain waits for no table look-up.
+    static_assert(8 * SCRAMBLE_ROTATION % 8 == 0);
     for (; kLittleEndian && i + 16 <= length; i += 16) {
         Bytes16 block;
         std::memcpy(&block, data + i, 16);
         block = scan_16(block);
         const uint64_t rotations = carry[previous];
-        previous = static_cast<uint8_t>((std::bit_cast<Halves8>(block)[7] >> 8) ^ (rotations >> 56));
+        previous = static_cast<uint8_t>((std::bit_cast<Halves8>(block)[7] >> 8) ^ previous);
         block ^= std::bit_cast<Bytes16>(Words2{rotations, rotations});
         std::memcpy(data + i, &block, 16);
     }
