@@ -75,10 +75,6 @@ const std::string& keyIn(const DictionaryEntry* entry, Order order) {
     return order == Order::ByTerm ? entry->term : entry->definition;
 }
 
-bool isWhiteSpace(int c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
-int lowerCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
 int compareKeys(const char* a, const char* b) {
     a = skipWhiteSpace(a);
     b = skipWhiteSpace(b);

@@ -72,11 +72,12 @@ DictionaryEntry* prevIn(const DictionaryEntry* entry, Order order);
 const std::string& keyIn(const DictionaryEntry* entry, Order order);
 
 // White space of the dictionary program: tab, line feed, form feed,
-// carriage return and blank (not vertical tab).
-bool isWhiteSpace(int c);
+// carriage return and blank (not vertical tab).  Inline, with lowerCase:
+// the comparisons and the pattern matching take them for every character.
+inline bool isWhiteSpace(int c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 // The byte with A-Z lowered; every other byte as it is.
-int lowerCase(unsigned char c);
+inline int lowerCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 // Compares two keys ignoring letter case (A-Z only) and all white space.
 int compareKeys(const char* a, const char* b);
