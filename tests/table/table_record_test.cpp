@@ -715,22 +715,21 @@ TEST_P(WalkTest, ShortWayComesToTheEnginesWay) {
     EXPECT_EQ(stored_name(read_fixture_table(path("w.itb")), 1), c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WalkTest,
-                         ::testing::Values(WalkCase{"plain walk", [](TableHandle) {}, 3, 0, 3, "R2"},
-                                           WalkCase{"past the counted records", [](TableHandle) {}, 6, 1, 2, "R2"},
-                                           WalkCase{"changed field is written",
-                                                    [](TableHandle h) { table_put_field(h, "NAME", "CHANGED"); }, 3, 0,
-                                                    3, "CHANGED"},
-                                           WalkCase{"changed bytes are written",
-                                                    [](TableHandle h) {
-                                                        table_record_data(h)[1] = 'X';
-                                                        table_set_record_modified(h);
-                                                    },
-                                                    3, 0, 3, "X2"},
-                                           WalkCase{"a new record is written first",
-                                                    [](TableHandle h) { table_append(h, nullptr); }, 6, 0, 6, "R2"},
-                                           WalkCase{"a kind that is not a table",
-                                                    [](TableHandle h) { table_set_kind_byte(h, 4); }, 3, -1, -1, "R2"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WalkTest,
+    ::testing::Values(
+        WalkCase{"plain walk", [](TableHandle) {}, 3, 0, 3, "R2"},
+        WalkCase{"past the counted records", [](TableHandle) {}, 6, 1, 2, "R2"},
+        WalkCase{"changed field is written", [](TableHandle h) { table_put_field(h, "NAME", "CHANGED"); }, 3, 0, 3,
+                 "CHANGED"},
+        WalkCase{"changed bytes are written",
+                 [](TableHandle h) {
+                     table_record_data(h)[1] = 'X';
+                     table_set_record_modified(h);
+                 },
+                 3, 0, 3, "X2"},
+        WalkCase{"a new record is written first", [](TableHandle h) { table_append(h, nullptr); }, 6, 0, 6, "R2"},
+        WalkCase{"a kind that is not a table", [](TableHandle h) { table_set_kind_byte(h, 4); }, 3, -1, -1, "R2"}));
 
 // The walk state the inline short ways reach through a handle is the
 // block's own.
