@@ -14,7 +14,9 @@
 
 namespace {
 
-enum : size_t { WINDOW_BYTES = 65536 };
+// The window's size: two of the 64 KB pieces the file system caches well,
+// so that a walk pays the calls of a transfer once per 128 KB.
+enum : size_t { WINDOW_BYTES = 131072 };
 
 uint8_t* slot(Table* t, int32_t n) {
     return t->store.data.get() + static_cast<size_t>(n - t->store.first) * record_length(t);

@@ -619,13 +619,14 @@ TEST_F(TableTest, SharedTableFilledMeanwhileRefusesThePendingRecord) {
 // The record window of an exclusive table must not change what callers
 // see: random sequences of moves, changes, appends, flushes and releases
 // give the same results, current records and finally the same records as
-// a shared table, whose records go to the file directly.  Records of 6000
+// a shared table, whose records go to the file directly.  Records of 20000
 // bytes make the window hold only a few of them.
 TEST_F(TableTest, ExclusiveWindowBehavesLikeDirectTransfers) {
+    const uint16_t width = 20000;
     for (unsigned seed = 0; seed < 300; ++seed) {
         std::mt19937 random(seed);
         FixtureTable t;
-        t.fields = {{"#MARK", FIELD_LOGICAL, 1}, {"NAME", FIELD_STRING, 6000}};
+        t.fields = {{"#MARK", FIELD_LOGICAL, 1}, {"NAME", FIELD_STRING, width}};
         t.scrambleKey = seed % 2 ? 0x33 : 0;
         for (unsigned i = random() % 30; i > 0; --i)
             t.records.push_back(fixture_record(t, {{0}, fixture_bytes(label('I', i))}));
@@ -654,13 +655,13 @@ TEST_F(TableTest, ExclusiveWindowBehavesLikeDirectTransfers) {
                 case 6: result[k] = table_flush(h[k]); break;
                 case 7: result[k] = table_release(h[k]); break;
                 case 8: { // the whole record into a structure that is the record
-                    std::vector<char> record(6001);
+                    std::vector<char> record(width + 1);
                     result[k] = table_read(h[k], record.data());
                     seen[k] = record.data() + 1;
                     break;
                 }
                 default: {
-                    std::vector<char> name(6000);
+                    std::vector<char> name(width);
                     result[k] = table_get_field(h[k], "NAME", name.data());
                     seen[k] = name.data();
                 }
