@@ -128,9 +128,9 @@ int main(int argc, char** argv) {
     report_ratio("ptoz conversion / cp", seconds[0], seconds[1], "cp", kTarget);
     report_ratio("ptoz conversion / cp + sync", seconds[0], seconds[2], "cp+sync", kTarget);
     std::printf("  (the converter syncs the converted file and its folder before it replaces the source)\n");
-    const PairedRatio floor = paired_ratio(seconds[2], seconds[1]);
-    std::printf("  cp + sync / cp: ratio %.2f (min %.2f), what a synced copy alone costs on this disk\n", floor.median,
-                floor.min);
+    const PairedRatio syncCost = paired_ratio(seconds[2], seconds[1]);
+    std::printf("  cp + sync / cp: ratio %.2f (min %.2f), what a synced copy alone costs on this disk\n",
+                syncCost.median, syncCost.min);
     std::printf("  ptoz max RSS: %ld KB with %d records, %ld KB with %d records\n", smallRss, SMALL_RECORDS, largeRss,
                 RECORDS);
     return 0;

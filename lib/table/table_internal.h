@@ -180,11 +180,7 @@ inline bool store_read_held(Table* t, int32_t n, uint8_t* plain) {
     const RecordStore& s = t->store;
     if (s.count == 0 || n < s.first || n - s.first >= s.count) return false;
     const unsigned length = record_length(t);
-    const uint8_t* stored = s.data.get() + static_cast<size_t>(n - s.first) * length;
-    if (t->effectiveKey != 0)
-        unscramble_copy(plain, stored, length, t->effectiveKey);
-    else
-        std::memcpy(plain, stored, length);
+    table_copy_stored(plain, s.data.get() + static_cast<size_t>(n - s.first) * length, length, t->effectiveKey);
     return true;
 }
 int store_write(Table* t, int32_t n); // writes recordBuffer: 0 or -1 (error 10)

@@ -113,10 +113,7 @@ long store_read(Table* t, int32_t n, uint8_t* plain) {
         fill_window(t, n);
         if (!window_holds(s, n)) return read_direct(t, n, plain);
     }
-    if (t->effectiveKey != 0)
-        unscramble_copy(plain, slot(t, n), length, t->effectiveKey);
-    else
-        std::memcpy(plain, slot(t, n), length);
+    table_copy_stored(plain, slot(t, n), length, t->effectiveKey);
     return length;
 }
 

@@ -82,12 +82,18 @@ inline void table_copy_record(uint8_t* out, const uint8_t* in, size_t length) {
     }
 }
 
-// The pending record's stored bytes, unscrambled, to the caller's structure.
-inline void table_copy_pending(const TableWalk* w, uint8_t* out) {
-    if (w->effectiveKey != 0)
-        unscramble_copy(out, w->pendingSlot, w->heldLength, w->effectiveKey);
+// A record's stored bytes, unscrambled with effective key `key` (0: stored
+// in plain), to `out`.
+inline void table_copy_stored(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key) {
+    if (key != 0)
+        unscramble_copy(out, stored, length, key);
     else
-        table_copy_record(out, w->pendingSlot, w->heldLength);
+        table_copy_record(out, stored, length);
+}
+
+// The pending record to the caller's structure.
+inline void table_copy_pending(const TableWalk* w, uint8_t* out) {
+    table_copy_stored(out, w->pendingSlot, w->heldLength, w->effectiveKey);
 }
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -103,6 +109,8 @@ inline int table_goto(TableHandle table, int32_t n, int mode) {
         TableWalk* w = table_walk_of(table);
         const uint32_t slot = static_cast<uint32_t>(n) - static_cast<uint32_t>(w->heldFirst);
         const bool busy = w->recordModified | w->recordDirty | w->appendPending;
+        // With a current record the engine has set up its buffer, which the
+        // short way cannot.
         const bool held =
             (slot < static_cast<uint32_t>(w->heldReadable)) & (n != w->currentRecord) & (w->currentRecord != 0);
         if ((mode == GOTO_RECORD) & held & !busy) {
