@@ -5,27 +5,49 @@
 #include <ctime>
 
 // Date and time are local time with the calendar's own numbering (month
-// 1-12, four-digit year).  Read twice around the host clock so that a
-// change of second in between does not fail the test.
+// 1-12, four-digit year).  The DOS clock reads CLOCK_REALTIME, so the test
+// reads that same clock before and after it: each reading of the DOS clock
+// must be the local time of a second between the two (time() would not do,
+// as it reads a coarser clock that lags by up to a timer tick).
+namespace {
+
+bool dateIsOf(const DosDate& date, time_t secs) {
+    struct tm tm {};
+    localtime_r(&secs, &tm);
+    return date.year == tm.tm_year + 1900 && date.month == tm.tm_mon + 1 && date.day == tm.tm_mday;
+}
+
+bool timeIsOf(const DosTime& time, time_t secs) {
+    struct tm tm {};
+    localtime_r(&secs, &tm);
+    return time.hour == tm.tm_hour && time.minute == tm.tm_min && time.second == tm.tm_sec;
+}
+
+time_t realtimeSeconds() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+}
+
+} // namespace
+
 TEST(DosClock, DateAndTimeAreLocalTime) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        time_t before = time(nullptr);
-        DosDate date = dos_get_date();
-        DosTime now = dos_get_time();
-        if (time(nullptr) != before) continue;
-        struct tm tm {};
-        localtime_r(&before, &tm);
-        EXPECT_EQ(date.year, tm.tm_year + 1900);
-        EXPECT_EQ(date.month, tm.tm_mon + 1);
-        EXPECT_EQ(date.day, tm.tm_mday);
-        EXPECT_EQ(now.hour, tm.tm_hour);
-        EXPECT_EQ(now.minute, tm.tm_min);
-        EXPECT_EQ(now.second, tm.tm_sec);
-        EXPECT_GE(now.hundredths, 0);
-        EXPECT_LE(now.hundredths, 99);
-        return;
+    time_t before = realtimeSeconds();
+    DosDate date = dos_get_date();
+    DosTime now = dos_get_time();
+    time_t after = realtimeSeconds();
+    bool dateMatches = false;
+    bool timeMatches = false;
+    for (time_t secs = before; secs <= after; ++secs) {
+        dateMatches = dateMatches || dateIsOf(date, secs);
+        timeMatches = timeMatches || timeIsOf(now, secs);
     }
-    FAIL() << "clock kept moving";
+    EXPECT_TRUE(dateMatches) << date.year << "-" << date.month << "-" << date.day << " read between " << before
+                             << " and " << after;
+    EXPECT_TRUE(timeMatches) << now.hour << ":" << now.minute << ":" << now.second << " read between " << before
+                             << " and " << after;
+    EXPECT_GE(now.hundredths, 0);
+    EXPECT_LE(now.hundredths, 99);
 }
 
 TEST(DosClock, StartupClockIsTakenOnce) {
