@@ -99,8 +99,7 @@ const char* writeNewDictionary(const std::string& temp) {
     }
     if (!appendEntries(table)) {
         const char* message = engineMessage(table_error(0));
-        table_discard(table);
-        table_close(table);
+        table_discard(table); // frees the handle and closes the file
         return message;
     }
     if (!finishTable(table)) return engineMessage(table_error(0));

@@ -143,6 +143,23 @@ TEST_F(Program, NamesGetTheirExtensionAndAnEmptyNewDictionaryLeavesNoFile) {
     EXPECT_FALSE(exists("empty.dic"));
 }
 
+// A disk that fills up while the records of a dictionary larger than the
+// engine's record window are written (a file-size limit): the save is
+// reported and ends nothing abnormally, the dictionary stays as it was and
+// no partial temporary file is left to keep the disk full.
+TEST_F(Program, AFullDiskDuringTheSaveOfALargeDictionaryIsReported) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 10000; ++i) entries.push_back({"term " + std::to_string(i), "definition " + std::to_string(i)});
+    makeDictionary("words.dic", entries);
+    const std::vector<uint8_t> before = read_file_bytes(at("words.dic"));
+    ProgramRun r = run_program_by_shell("ulimit -f 400 && exec \"$0\" \"$@\"", KOVA_LEXKEEP, {"words"}, at(),
+                                        "cnew term\rits definition\r\x1bqxqy", captures_.file());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("Disk write error"), std::string::npos);
+    EXPECT_EQ(read_file_bytes(at("words.dic")), before);
+    EXPECT_EQ(list(), (std::vector<std::string>{"lexkeep.edf", "words.dic"}));
+}
+
 // A program started on a dictionary, its keys fed when the test says:
 // started once it has drawn its first screen (the dictionary is then held).
 class RunningLexkeep {
