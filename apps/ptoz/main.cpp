@@ -31,14 +31,14 @@ struct Entry {
     DosFileId file; // the file itself, whatever name reached it
 };
 
-// Whether the file is listed already: a file named twice (two arguments,
-// overlapping wildcards, two spellings or links of one file) is converted
-// once, as a second conversion would take the converted file for the
-// older one.
-bool listed(const std::vector<Entry>& list, const DosFileId& file) {
+// The entry of the file when it is listed already: a file named twice
+// (two arguments, overlapping wildcards, two spellings or links of one
+// file) is converted once, as a second conversion would take the
+// converted file for the older one.
+const Entry* listed(const std::vector<Entry>& list, const DosFileId& file) {
     for (const Entry& entry : list)
-        if (entry.file == file) return true;
-    return false;
+        if (entry.file == file) return &entry;
+    return nullptr;
 }
 
 void usage() {
@@ -60,8 +60,14 @@ const char* const HELP = "Usage: ptoz filelist\n"
                          "(.IGU).  Each file is recognised by its first byte; the original is kept as\n"
                          "name.bak.  A converted PPASS.IGU becomes ZPASS.IGU (an earlier one is kept as\n"
                          "ZPASS.BAK).  Names may hold the DOS wildcards * and ?: quote them so that the\n"
-                         "shell leaves them alone.  Progress and errors go to standard error; the status\n"
-                         "is 1 when a file could not be converted.\n"
+                         "shell leaves them alone.  A name without them reaches the file it spells, else\n"
+                         "the one file it matches in other letter case.  Progress and errors go to\n"
+                         "standard error.\n"
+                         "\n"
+                         "Exit status: 0 when every file found was converted; a name that matches no\n"
+                         "file is reported (\"can't find file\") and leaves the status 0.  1 when a file\n"
+                         "found could not be opened or converted, or was of no convertible type, when a\n"
+                         "name matched several files and spelled none, and after an interrupt.\n"
                          "\n"
                          "  --help     show this help and exit\n"
                          "  --version  show the version and exit\n";
@@ -98,9 +104,16 @@ void examine(const std::string& name, std::vector<Entry>* list) {
         return;
     }
     DosFileId file;
-    if (dos_handle_id(handle, &file) == 0 && listed(*list, file)) {
-        dos_close(handle);
-        return;
+    if (dos_handle_id(handle, &file) == 0) {
+        if (const Entry* first = listed(*list, file)) {
+            // Another name of a file listed already (a second link): said,
+            // so that the user knows why it is not converted on its own.
+            if (first->name != name)
+                std::fprintf(stderr, "ptoz: %s is the same file as %s: converted once\n", name.c_str(),
+                             first->name.c_str());
+            dos_close(handle);
+            return;
+        }
     }
     uint8_t kindByte = 0;
     bool haveByte = dos_read(handle, &kindByte, 1) == 1;
@@ -120,22 +133,47 @@ void examine(const std::string& name, std::vector<Entry>* list) {
     dos_close(handle);
 }
 
+bool hasWildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+// Of the files an argument without wildcards matches (the file it names
+// and its case twins, each as directory + found name), the one it
+// reaches: the file it spells exactly, else the only one.  Several, none
+// spelled exactly, leave it unsaid which one is meant: the argument is
+// refused (counted) and none of them is touched.
+std::vector<std::string> spelled(const std::string& argument, const std::vector<std::string>& matches) {
+    for (const std::string& match : matches)
+        if (match == argument) return {match};
+    if (matches.size() <= 1) return matches;
+    std::string twins;
+    for (const std::string& match : matches) twins += (twins.empty() ? "" : ", ") + match;
+    std::fprintf(stderr, "ptoz: %s is ambiguous: it names %s, which differ only in letter case\n", argument.c_str(),
+                 twins.c_str());
+    ptoz_count_error();
+    return {};
+}
+
 // Expands one argument; its matches are examined in the reverse of the
-// order in which they are found.
+// order in which they are found.  An argument with wildcards matches every
+// file it fits, case twins each under its own spelling; one without
+// reaches one file (spelled).
 void expand(const char* argument, std::vector<Entry>* list) {
     DosFind find;
     if (dos_find_first(argument, 0, &find) != 0) {
         std::fprintf(stderr, "ptoz: can't find file %s\n", argument);
         return;
     }
-    std::string directory = directoryPart(argument);
+    const std::string directory = directoryPart(argument);
+    const bool oneFile = !hasWildcards(argument + directory.size());
     std::vector<std::string> found;
     try {
         do {
             found.push_back(directory + find.name);
         } while (dos_find_next(&find) == 0);
+        if (oneFile) found = spelled(argument, found);
     } catch (const std::bad_alloc&) {
-        // Out of memory for the copies: the search stops here.
+        // Out of memory for the copies: the search stops here, and a name
+        // without wildcards, not yet told from its twins, reaches none.
+        if (oneFile) found.clear();
     }
     for (auto it = found.rbegin(); it != found.rend(); ++it) examine(*it, list);
 }

@@ -230,6 +230,19 @@ int dos_rename(const char* from, const char* to) {
     return 0;
 }
 
+int dos_rename_as_spelled(const char* from, const char* to) {
+    if (to == nullptr) return dos_fail(EINVAL);
+    std::string given = to;
+    const size_t cut = given.find_last_of("/\\");
+    const std::string last = given.substr(cut == std::string::npos ? 0 : cut + 1);
+    given.resize(given.size() - last.size());
+    std::string source, folder;
+    if (hostPath(from, &source) != 0) return -1;
+    if (last.empty() || !dos_resolve(given.c_str(), &folder)) return dos_fail(last.empty() ? ENOENT : ENOTUNIQ);
+    if (dos_state().ops.rename(source.c_str(), (folder + last).c_str()) != 0) return dos_fail(errno);
+    return 0;
+}
+
 int dos_same_file(const char* a, const char* b) {
     DosFileId first, second;
     if (dos_file_id(a, &first) != 0 || dos_file_id(b, &second) != 0) return 0;

@@ -42,6 +42,11 @@ int dos_delete(const char* name);
 // replaced (atomically); across file systems the call fails (EXDEV), and
 // move_file copies instead.
 int dos_rename(const char* from, const char* to);
+// dos_rename with the last component of `to` taken as written, even where
+// its folder holds a file that differs from it only in case: beside case
+// twins (T.ITB and t.itb) the backup T.bak is a file of its own, never
+// t.bak.  The folder part is found as for any name.
+int dos_rename_as_spelled(const char* from, const char* to);
 // A second name for an existing file (a hard link); `name` must not exist
 // (EEXIST).  File systems without links fail (EPERM, ENOTSUP...).  0 or -1.
 int dos_link(const char* existing, const char* name);

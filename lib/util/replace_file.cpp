@@ -37,8 +37,10 @@ std::string temporaryCandidate(const std::string& folder, const char* prefix, in
 
 // Gives `target` a second name `backup` (an older backup replaced in one
 // step): a link under a free temporary name renamed onto the backup's, or,
-// where the file system has no links, a copy.
-int keepBackup(const char* target, const char* backup, ReplaceResult* r) {
+// where the file system has no links, a copy.  `asSpelled`: the backup's
+// name is taken as written (beside case twins); a copy, which could not
+// keep that spelling, is then not made.
+int keepBackup(const char* target, const char* backup, bool asSpelled, ReplaceResult* r) {
     const std::string folder = folderOf(backup);
     for (int i = 0; i < TEMPORARY_NAMES; ++i) {
         const std::string link = temporaryCandidate(folder, "ztmp", i);
@@ -46,31 +48,26 @@ int keepBackup(const char* target, const char* backup, ReplaceResult* r) {
             if (dos_last_errno() == EEXIST) continue;
             break; // no links here: copy
         }
-        if (dos_rename(link.c_str(), backup) == 0) return 0;
+        const int renamed = asSpelled ? dos_rename_as_spelled(link.c_str(), backup) : dos_rename(link.c_str(), backup);
+        if (renamed == 0) return 0;
         r->hostErrno = dos_last_errno();
         dos_delete(link.c_str());
         return -1;
     }
     r->backupCopied = true;
-    if (copy_file(target, backup) == 0) return 0;
-    r->hostErrno = dos_last_errno();
+    if (!asSpelled && copy_file(target, backup) == 0) return 0;
+    r->hostErrno = asSpelled ? ENOTUNIQ : dos_last_errno();
     return -1;
 }
 
-// The last component of a name, after its last "/", "\" or ":".
-std::string lastComponent(const std::string& name) {
-    size_t cut = name.find_last_of("/\\:");
-    return cut == std::string::npos ? name : name.substr(cut + 1);
-}
-
 // Whether a name of the replacement could reach a file the caller does not
-// mean: a name that several files equal but for case, or, for a target
-// with a case twin (T.ITB beside t.itb), a backup name that would be taken
-// for the other's backup (T.bak for t.bak).
+// mean: a target name that several files equal but for case, or a backup
+// name that does so for a target without case twins.  (A target with case
+// twins keeps its backup under the backup name as spelled: T.bak for
+// T.ITB, t.bak for t.itb.)
 bool ambiguous(const char* target, const char* backup) {
-    if (dos_name_ambiguous(target) || (backup != nullptr && dos_name_ambiguous(backup))) return true;
-    if (backup == nullptr || dos_case_twins(target) < 2) return false;
-    return lastComponent(dos_host_path(backup)) != lastComponent(backup);
+    if (dos_name_ambiguous(target)) return true;
+    return backup != nullptr && dos_case_twins(target) < 2 && dos_name_ambiguous(backup);
 }
 
 int failed(ReplaceResult* r, ReplaceStep step) {
@@ -118,7 +115,7 @@ int replace_file(const char* target, const char* replacement, const char* backup
             // that already is a link to the target (a replacement stopped
             // after this step) is the backup as it stands.
             if (dos_host_path(target) == dos_host_path(backup)) return failed(r, REPLACE_REFUSED);
-        } else if (keepBackup(target, backup, r) != 0) {
+        } else if (keepBackup(target, backup, dos_case_twins(target) >= 2, r) != 0) {
             return failed(r, REPLACE_BACKUP);
         }
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -241,10 +242,12 @@ TEST(Driver, FileUnderTheTemporaryNameIsConvertedThroughAnotherOne) {
     EXPECT_EQ(directory_names(dir.path()), (std::vector<std::string>{"ztmp_tmp.$$$", "ztmp_tmp.bak"}));
 }
 
-// Two tables whose names differ only in case, each with its own records:
-// whatever the arguments, no operation reaches one through the other's
-// name.  The one converted first takes its backup; the other's backup name
-// would be the first one's backup, so it is left as it was.
+// Tables whose names differ only in case, each with its own records: a
+// name without wildcards reaches the one it spells, or the only one it
+// matches; matching several and spelling none, it is refused.  Wildcards
+// reach every twin, each converted under its own spelling with its own
+// backup.  No operation reaches one twin through another's name, and no
+// temporary file is left.
 TEST(Driver, TablesThatDifferOnlyInCaseAreNeverMixedUp) {
     auto table = [](int records) {
         OldFixtureTable t = sample_table();
@@ -253,63 +256,123 @@ TEST(Driver, TablesThatDifferOnlyInCaseAreNeverMixedUp) {
             t.records.push_back(old_fixture_record(t, {{0}, {'R', static_cast<uint8_t>('0' + n % 10)}, {0x80}}));
         return old_fixture_bytes(t);
     };
-    const std::vector<uint8_t> fifty = table(50), many = table(190);
-    for (const char* argument : {"t.itb", "T.ITB", "*.ITB"}) {
+    const std::vector<uint8_t> fifty = table(50), many = table(190), few = table(3);
+    struct Twin {
+        const char* name;
+        const std::vector<uint8_t>* bytes;
+        size_t records;
+    };
+    const Twin t50 = {"T.ITB", &fifty, 50}, t190 = {"t.itb", &many, 190}, t3 = {"T.itb", &few, 3};
+    struct Case {
+        std::vector<Twin> files;
+        const char* argument;
+        std::vector<std::string> converted; // in the order converted
+        std::string err;                    // when none is converted
+    };
+    const Case cases[] = {
+        {{t50, t190}, "T.ITB", {"T.ITB"}, ""},
+        {{t50, t190}, "t.itb", {"t.itb"}, ""},
+        {{t50}, "t.itb", {"T.ITB"}, ""},
+        {{t50, t190}, "*.ITB", {"t.itb", "T.ITB"}, ""},
+        {{t50, t190}, "?.itb", {"t.itb", "T.ITB"}, ""},
+        {{t190, t3},
+         "T.ITB",
+         {},
+         "ptoz: T.ITB is ambiguous: it names T.itb, t.itb, which differ only in letter case\n"},
+        {{t190, t3},
+         "t.ITB",
+         {},
+         "ptoz: t.ITB is ambiguous: it names T.itb, t.itb, which differ only in letter case\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
         ScratchFolder dir;
-        write_file_bytes(dir.file("T.ITB"), fifty);
-        write_file_bytes(dir.file("t.itb"), many);
-        RunResult r = run_ptoz(dir.path(), {argument});
-        EXPECT_EQ(r.status, 1) << argument;
-        EXPECT_EQ(r.err, "ptoz: converting file t.itb - conversion complete\n"
-                         "ptoz: converting file T.ITB - ptoz: T.ITB or its backup name T.bak also names another "
-                         "file but for letter case; T.ITB is unchanged and the converted file is ztmp_tmp.$$$\n"
-                         "ptoz: unable to convert file - T.ITB\n")
-            << argument;
-        EXPECT_EQ(read_fixture_table(dir.file("t.itb")).records.size(), 190u) << argument;
-        EXPECT_EQ(read_file_bytes(dir.file("t.bak")), many) << argument;
-        EXPECT_EQ(read_file_bytes(dir.file("T.ITB")), fifty) << argument;
-        EXPECT_EQ(read_fixture_table(dir.file("ztmp_tmp.$$$")).records.size(), 50u) << argument;
+        for (const Twin& twin : c.files) write_file_bytes(dir.file(twin.name), *twin.bytes);
+        RunResult r = run_ptoz(dir.path(), {c.argument});
+        std::string err = c.err;
+        std::vector<std::string> names;
+        for (const std::string& name : c.converted) err += "ptoz: converting file " + name + " - conversion complete\n";
+        EXPECT_EQ(r.err, err);
+        EXPECT_EQ(r.status, c.converted.empty() ? 1 : 0);
+        for (const Twin& twin : c.files) {
+            const std::string name = twin.name;
+            const std::string backup = name.substr(0, 1) + ".bak";
+            names.push_back(name);
+            if (std::find(c.converted.begin(), c.converted.end(), name) == c.converted.end()) {
+                EXPECT_EQ(read_file_bytes(dir.file(name)), *twin.bytes) << name;
+                continue;
+            }
+            names.push_back(backup);
+            EXPECT_EQ(read_fixture_table(dir.file(name)).records.size(), twin.records) << name;
+            EXPECT_EQ(read_file_bytes(dir.file(backup)), *twin.bytes) << name;
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(directory_names(dir.path()), names);
     }
 }
 
 // A file named twice, by two arguments, overlapping wildcards, two
 // spellings or a second link, is converted once: a second conversion would
 // take the converted file for the older one and replace the backup of its
-// older form.  Context files and templates alike.
+// older form.  A second link is another name, and a line says which file
+// it is.  Context files and templates alike.
 TEST(Driver, FileNamedTwiceIsConvertedOnce) {
     struct Case {
         const char* what;
         std::vector<uint8_t> (*bytes)();
         const char* file;
+        const char* link; // a second link to the file, or null
         std::vector<std::string> args;
         int kind; // written kind byte
+        const char* err;
     };
+    const char* const linkSaid = "ptoz: L.ICF is the same file as R.ICF: converted once\n"
+                                 "ptoz: converting file R.ICF - conversion complete\n";
     const Case cases[] = {
-        {"table, two spellings", [] { return old_fixture_bytes(sample_table()); }, "T.ITB", {"T.ITB", "t.itb"}, 17},
-        {"context file, twice", [] { return icf_old_context(IcfBytes{}).data; }, "R.ICF", {"R.ICF", "R.ICF"}, 20},
+        {"table, two spellings",
+         [] { return old_fixture_bytes(sample_table()); },
+         "T.ITB",
+         nullptr,
+         {"T.ITB", "t.itb"},
+         17,
+         "ptoz: converting file T.ITB - conversion complete\n"},
+        {"context file, twice",
+         [] { return icf_old_context(IcfBytes{}).data; },
+         "R.ICF",
+         nullptr,
+         {"R.ICF", "R.ICF"},
+         20,
+         "ptoz: converting file R.ICF - conversion complete\n"},
         {"context file, overlapping wildcards",
          [] { return icf_old_context(IcfBytes{}).data; },
          "R.ICF",
+         nullptr,
          {"*.ICF", "R*.*"},
-         20},
+         20,
+         "ptoz: converting file R.ICF - conversion complete\n"},
         {"context file and a link to it",
          [] { return icf_old_context(IcfBytes{}).data; },
          "R.ICF",
+         "L.ICF",
          {"R.ICF", "L.ICF"},
-         20},
+         20,
+         linkSaid},
+        {"context file and a link to it, by a wildcard",
+         [] { return icf_old_context(IcfBytes{}).data; },
+         "R.ICF",
+         "L.ICF",
+         {"*.icf"},
+         20,
+         linkSaid},
     };
     for (const Case& c : cases) {
         ScratchFolder dir;
         const std::vector<uint8_t> original = c.bytes();
         write_file_bytes(dir.file(c.file), original);
-        if (c.args.back() == "L.ICF") fs::create_hard_link(dir.file(c.file), dir.file("L.ICF"));
+        if (c.link != nullptr) fs::create_hard_link(dir.file(c.file), dir.file(c.link));
         RunResult r = run_ptoz(dir.path(), c.args);
-        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
-        size_t conversions = 0;
-        for (size_t at = r.err.find("converting file"); at != std::string::npos;
-             at = r.err.find("converting file", at + 1))
-            ++conversions;
-        EXPECT_EQ(conversions, 1u) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
         std::string backup = std::string(c.file).substr(0, 1) + ".bak";
         EXPECT_EQ(read_file_bytes(dir.file(backup)), original) << c.what;
         EXPECT_EQ(read_file_bytes(dir.file(c.file)).at(0), c.kind) << c.what;

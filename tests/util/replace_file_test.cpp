@@ -191,36 +191,51 @@ TEST_F(ReplaceFileTest, BackupThatIsTheTargetItself) {
 
 // Beside a case twin (T.ITB and t.itb, each with its own data) a
 // replacement reaches only the file it names: the target keeps its exact
-// spelling, and a backup name that would be taken for the twin's backup
-// is refused, as is a name that does not say which twin it means.
+// spelling, its backup is the file the backup name spells (T.bak beside
+// the twin's t.bak, in the current folder and in another), and a target
+// name that does not say which twin it means is refused.
 TEST_F(ReplaceFileTest, CaseTwinsAreNeverReachedThroughEachOther) {
-    write("T.ITB", "fifty");
-    write("t.itb", "nineteen hundred");
-    write("new1.$$$", "converted t");
-    ReplaceResult r;
-    ASSERT_EQ(replace_file("t.itb", "new1.$$$", "t.bak", &r), 0);
-    EXPECT_EQ(read("t.itb"), "converted t");
-    EXPECT_EQ(read("T.ITB"), "fifty");
-    EXPECT_EQ(read("t.bak"), "nineteen hundred");
+    for (const std::string folder : {"", "sub/"}) {
+        SCOPED_TRACE(folder);
+        if (!folder.empty()) std::filesystem::create_directory(at("SUB"));
+        const std::string disk = folder.empty() ? "" : "SUB/";
+        write(disk + "T.ITB", "fifty");
+        write(disk + "t.itb", "nineteen hundred");
+        write(disk + "new1.$$$", "converted t");
+        ReplaceResult r;
+        ASSERT_EQ(
+            replace_file((folder + "t.itb").c_str(), (folder + "new1.$$$").c_str(), (folder + "t.bak").c_str(), &r), 0);
+        EXPECT_EQ(read(disk + "t.itb"), "converted t");
+        EXPECT_EQ(read(disk + "T.ITB"), "fifty");
+        EXPECT_EQ(read(disk + "t.bak"), "nineteen hundred");
 
-    write("new2.$$$", "converted T");
-    EXPECT_EQ(replace_file("T.ITB", "new2.$$$", "T.bak", &r), -1);
-    EXPECT_EQ(r.step, REPLACE_AMBIGUOUS);
-    EXPECT_STREQ(r.original, "T.ITB");
-    EXPECT_EQ(replace_file("t.ITB", "new2.$$$", "t.BAK", &r), -1);
-    EXPECT_EQ(r.step, REPLACE_AMBIGUOUS);
-    EXPECT_EQ(r.original, nullptr);
-    EXPECT_EQ(read("T.ITB"), "fifty");
-    EXPECT_EQ(read("t.itb"), "converted t");
-    EXPECT_EQ(read("t.bak"), "nineteen hundred");
-    EXPECT_EQ(read("new2.$$$"), "converted T");
+        write(disk + "new2.$$$", "converted T");
+        ASSERT_EQ(
+            replace_file((folder + "T.ITB").c_str(), (folder + "new2.$$$").c_str(), (folder + "T.bak").c_str(), &r), 0);
+        EXPECT_EQ(read(disk + "T.ITB"), "converted T");
+        EXPECT_EQ(read(disk + "T.bak"), "fifty");
+        EXPECT_EQ(read(disk + "t.bak"), "nineteen hundred");
+
+        write(disk + "new4.$$$", "converted again");
+        EXPECT_EQ(
+            replace_file((folder + "t.ITB").c_str(), (folder + "new4.$$$").c_str(), (folder + "t.BAK").c_str(), &r),
+            -1);
+        EXPECT_EQ(r.step, REPLACE_AMBIGUOUS);
+        EXPECT_EQ(r.original, nullptr);
+        EXPECT_EQ(read(disk + "T.ITB"), "converted T");
+        EXPECT_EQ(read(disk + "t.itb"), "converted t");
+        EXPECT_EQ(read(disk + "new4.$$$"), "converted again");
+    }
+    EXPECT_EQ(list("SUB"), (std::vector<std::string>{"T.ITB", "T.bak", "new4.$$$", "t.bak", "t.itb"}));
 
     // Without a twin, a name of another case is the same DOS name.
+    ReplaceResult r;
     write("ZPASS.IGU", "earlier");
     write("ZPASS.BAK", "older");
     write("new3.$$$", "converted");
     ASSERT_EQ(replace_file("zpass.igu", "new3.$$$", "zpass.bak", &r), 0);
     EXPECT_EQ(read("ZPASS.IGU"), "converted");
     EXPECT_EQ(read("ZPASS.BAK"), "earlier");
-    EXPECT_EQ(list(), (std::vector<std::string>{"T.ITB", "ZPASS.BAK", "ZPASS.IGU", "new2.$$$", "t.bak", "t.itb"}));
+    EXPECT_EQ(list(), (std::vector<std::string>{"SUB", "T.ITB", "T.bak", "ZPASS.BAK", "ZPASS.IGU", "new4.$$$", "t.bak",
+                                                "t.itb"}));
 }
