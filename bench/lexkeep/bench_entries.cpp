@@ -23,16 +23,6 @@ std::string word(std::mt19937& random, int syllables) {
     return w;
 }
 
-// A distinct tail for entry n: three letters per step of 26 cubed.
-std::string tail(size_t n) {
-    std::string t;
-    do {
-        t += static_cast<char>('a' + n % 26);
-        n /= 26;
-    } while (n != 0);
-    return t;
-}
-
 } // namespace
 
 std::vector<BenchEntry> benchEntries(size_t count) {
@@ -43,7 +33,9 @@ std::vector<BenchEntry> benchEntries(size_t count) {
     entries.reserve(count);
     for (size_t n = 0; n < count; ++n) {
         BenchEntry e;
-        e.term = word(random, syllables(random)) + " " + tail(n);
+        // Letters, then the entry's number: distinct keys also when white
+        // space is left out, as the comparison of keys does.
+        e.term = word(random, syllables(random)) + " " + std::to_string(n);
         int room = 52 - static_cast<int>(e.term.size());
         int w = words(random);
         for (int i = 0; i < w; ++i) {

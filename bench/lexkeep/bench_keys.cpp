@@ -1,29 +1,37 @@
-// One editing session on the virtual terminal: the program waits for a
-// key, the key is fed, and the time until the program waits again is that
-// key's answer time.
+// One editing session on a pseudo-terminal: each key is written as a
+// terminal types it, and its answer time runs from the key's last byte
+// written to the last byte the program sends before it falls quiet.
 #include "bench_keys.h"
 
-#include "startup.h"
-
-#include "platform/vterm.h"
-
 #include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The program has answered a key when it has sent nothing for this long;
+// its start-up (the load of the dictionary) gets longer.
+const int QUIET_MS = 80;
+const int START_QUIET_MS = 1000;
+
 struct Step {
     std::string action;
-    std::string keys; // DOS bytes of one key
+    std::string keys; // as the terminal sends one key
 };
 
 const std::string ENTER = "\r";
-const std::string ESC = "\x1b";
-const std::string PGDN = std::string("\0Q", 2);
-const std::string PGUP = std::string("\0I", 2);
-const std::string DOWN = std::string("\0P", 2);
-const std::string UP = std::string("\0H", 2);
+const std::string ESC = "\x1b"; // answered after the wait for the rest of a sequence
+const std::string PGDN = "\x1b[6~";
+const std::string PGUP = "\x1b[5~";
+const std::string DOWN = "\x1b[B";
+const std::string UP = "\x1b[A";
 
 void add(std::vector<Step>& s, const std::string& action, const std::string& keys) { s.push_back({action, keys}); }
 
@@ -35,6 +43,8 @@ void addRepeated(std::vector<Step>& s, const std::string& action, const std::str
     for (int i = 0; i < n; ++i) add(s, action, key);
 }
 
+// Every Esc is its own action: its answer includes the wait that tells a
+// lone Esc from the start of a sequence.
 std::vector<Step> session() {
     std::vector<Step> s;
     addRepeated(s, "PgDn", PGDN, 30);
@@ -46,17 +56,17 @@ std::vector<Step> session() {
     add(s, "Create", ENTER);
     addTyped(s, "Create", "made by the benchmark");
     add(s, "Create", ENTER);
-    add(s, "Create", ESC);
+    add(s, "Esc", ESC);
     add(s, "Modify", "m");
     addTyped(s, "Modify", "mmbench term");
     add(s, "Modify", ENTER);
     addTyped(s, "Modify", "changed by the benchmark");
     add(s, "Modify", ENTER);
-    add(s, "Modify", ESC);
+    add(s, "Esc", ESC);
     add(s, "Delete", "d");
     addTyped(s, "Delete", "mmbench term");
     add(s, "Delete", ENTER);
-    add(s, "Delete", ESC);
+    add(s, "Esc", ESC);
     add(s, "Pattern", "v");
     add(s, "Pattern", "t");
     addTyped(s, "Pattern", "*re*ta*");
@@ -68,49 +78,66 @@ std::vector<Step> session() {
     add(s, "Pattern", "a");
     add(s, "Sort", "s");
     addRepeated(s, "Sort", PGDN, 5);
-    add(s, "Sort", ESC);
+    add(s, "Esc", ESC);
     return s;
 }
 
-struct Session {
-    std::vector<Step> steps;
-    size_t next = 0;
-    Clock::time_point fed;
-    std::vector<KeyTiming> timings;
-};
+// Reads what the program sends until it has been quiet for `quietMs`;
+// the time of the last byte read, or `since` when none came.  False when
+// the program closed the terminal.
+bool drain(int master, int quietMs, Clock::time_point since, Clock::time_point& lastByte) {
+    lastByte = since;
+    char buffer[65536];
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        int ready = poll(&p, 1, quietMs);
+        if (ready == 0) return true;
+        if (ready < 0) return false;
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        lastByte = Clock::now();
+    }
+}
 
-// Called whenever the program waits for input: the key fed before has
-// been answered.
-bool feedNext(void* context) {
-    Session& s = *static_cast<Session*>(context);
-    Clock::time_point now = Clock::now();
-    if (s.next > 0) {
-        double ms = std::chrono::duration<double, std::milli>(now - s.fed).count();
-        s.timings.push_back({s.steps[s.next - 1].action, ms});
-    }
-    if (s.next == s.steps.size()) {
-        vterm_feed_keys("q");
-        ++s.next;
-        return true;
-    }
-    if (s.next > s.steps.size()) return false;
-    vterm_feed_keys(s.steps[s.next].keys);
-    ++s.next;
-    s.fed = Clock::now();
-    return true;
+pid_t startOnTerminal(const std::filesystem::path& dir, const std::string& program, const std::string& dictionary,
+                      int& master) {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid != 0) return pid;
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    setenv("TERM", "xterm", 1);
+    execl(program.c_str(), "lexkeep", dictionary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+bool writeKey(int master, const std::string& keys) {
+    return write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
 }
 
 } // namespace
 
-std::vector<KeyTiming> timeSessionKeys(const std::string& dictionary) {
-    Session s;
-    s.steps = session();
-    vterm_open();
-    vterm_set_idle_hook(feedNext, &s);
-    std::string name = dictionary;
-    char program[] = "lexkeep";
-    char* argv[] = {program, name.data(), nullptr};
-    runLexkeep(2, argv);
-    vterm_close();
-    return s.timings;
+std::vector<KeyTiming> timeSessionKeys(const std::filesystem::path& dir, const std::string& program,
+                                       const std::string& dictionary) {
+    int master = -1;
+    pid_t pid = startOnTerminal(dir, program, dictionary, master);
+    if (pid < 0) return {};
+    std::vector<KeyTiming> timings;
+    Clock::time_point last;
+    bool running = drain(master, START_QUIET_MS, Clock::now(), last);
+    for (const Step& step : session()) {
+        if (!running || !writeKey(master, step.keys)) break;
+        Clock::time_point written = Clock::now();
+        running = drain(master, QUIET_MS, written, last);
+        timings.push_back({step.action, std::chrono::duration<double, std::milli>(last - written).count()});
+    }
+    // Quit saves and ends the program, which closes the terminal; one that
+    // falls quiet instead is stopped.
+    if (!running || !writeKey(master, "q") || drain(master, START_QUIET_MS, Clock::now(), last)) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    if (timings.size() != session().size()) return {};
+    return timings;
 }

@@ -1,8 +1,9 @@
-// The answer time of each key of an editing session, run in-process on
-// the virtual terminal.
+// The answer time of each key of an editing session, the built program
+// running on a pseudo-terminal of 80 by 25 as a user's terminal runs it.
 #ifndef KOVA_BENCH_LEXKEEP_KEYS_H
 #define KOVA_BENCH_LEXKEEP_KEYS_H
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,11 @@ struct KeyTiming {
     double milliseconds;
 };
 
-// Runs the program on `dictionary` in the current folder and times every
-// key of the session up to (not including) the final Quit.
-std::vector<KeyTiming> timeSessionKeys(const std::string& dictionary);
+// Runs `program` on `dictionary` in `dir` and times every key of the
+// session up to (not including) the final Quit: from the key's last byte
+// written to the terminal to the last byte of the answer read from it.
+// Empty when the program could not be started or did not answer.
+std::vector<KeyTiming> timeSessionKeys(const std::filesystem::path& dir, const std::string& program,
+                                       const std::string& dictionary);
 
 #endif

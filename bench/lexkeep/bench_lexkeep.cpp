@@ -1,11 +1,20 @@
-// Times lexkeep with "Q" on standard input (load, draw, save, exit) on
-// dictionaries of 10,000 and 100,000 entries, next to sort -f of the same
-// entries as text lines, in paired rounds so both see the same load;
-// reports the median ratio for each size, the growth of lexkeep's time
-// from the small to the large dictionary, its peak memory on the large
-// one, and the answer time of the keys of an editing session on it.
-// Targets: ratio at most 3, growth at most 12, peak memory at most 40 MB,
-// every key within 20 ms; a figure above its target is marked "ABOVE".
+// The dictionary program on 100,000 and 1,000,000 entries, each figure the
+// median of paired ratios over rounds taken in alternating order, every
+// round on fresh files:
+//   - lexkeep with "Q" on standard input (load, draw, save, exit) on a
+//     fresh copy of an unsorted dictionary, against `sort -f -o FILE` of
+//     the same entries as text lines;
+//   - Files, Read of the same lines into a new, empty dictionary and Quit
+//     (the save), against that load and save of the same entries;
+// and the growth of each from 100,000 to 1,000,000 entries, the peak
+// memory, the memory per entry at 1,000,000, and the answer time of the
+// keys of an editing session on a fresh unsorted 100,000-entry dictionary
+// on a pseudo-terminal.  Every program is started the same way (the
+// launcher of timed_program.h, the environment of the benchmark, LC_ALL=C,
+// so sort folds bytes as lexkeep does); a figure above its target is
+// marked "ABOVE".
+//
+//   bench_lexkeep [rounds]     (at least 15, the default)
 #include "bench_entries.h"
 #include "bench_keys.h"
 #include "paired_rounds.h"
@@ -13,134 +22,204 @@
 #include "timed_program.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-enum { ROUNDS = 7 };
-const double RATIO_TARGET = 3.0;
+enum { MIN_ROUNDS = 15, KEY_SESSIONS = 3 };
+const double SORT_RATIO_TARGET = 1.5;
+const double READ_RATIO_TARGET = 1.5;
 const double GROWTH_TARGET = 12.0;
-const double MEMORY_TARGET_MB = 40.0;
-const double KEY_TARGET_MS = 20.0;
+const double READ_MEMORY_TARGET = 1.5;
+const double BYTES_PER_ENTRY_TARGET = 160.0;
+const double KEY_TARGET_MS = 5.0;
 
-const char* mark(double value, double target) { return value > target ? "  ABOVE" : ""; }
+const char* verdict(double value, double target) { return value > target ? "ABOVE" : "within"; }
+
+std::string machineLoad() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen + " on " + std::to_string(std::thread::hardware_concurrency()) + " cpus";
+}
+
+// The files of one size: the unsorted dictionary and its lines, never
+// changed; each round works on copies or new files.
+struct SizeFiles {
+    size_t count = 0;
+    std::string name;     // the dictionary the program is given ("d100000")
+    fs::path unsorted;    // the dictionary as written, in no order
+    fs::path lines;       // "term : definition" lines of the same entries
+    std::string readName; // the new dictionary Read fills ("r100000")
+};
+
+struct Phase {
+    std::vector<double> seconds;
+    std::vector<long> peakKb;
+};
 
 struct SizeResult {
-    double lexkeepSeconds = 0;
-    double sortSeconds = 0;
-    double ratio = 0;
-    double sortCSeconds = 0; // sort -f in the C locale, which compares bytes
-    double ratioC = 0;
-    long maxRssKb = 0;
+    Phase lexkeep, sort, read;
     bool failed = false;
 };
 
-SizeResult timeSize(const fs::path& dir, size_t count) {
-    SizeResult r;
+bool makeFiles(const fs::path& dir, size_t count, SizeFiles& f) {
     std::vector<BenchEntry> entries = benchEntries(count);
-    std::string name = std::to_string(count);
-    name.insert(name.begin(), 'd');
-    fs::path dictionary = dir / (name + ".dic");
-    fs::path lines = dir / (name + ".txt");
-    if (!writeDictionary(dictionary.string(), LEXKEEP_TEMPLATE, entries)) {
-        std::printf("could not write the dictionary of %zu entries\n", count);
-        r.failed = true;
-        return r;
+    std::string n = std::to_string(count);
+    f.count = count;
+    f.name = "d" + n;
+    f.unsorted = dir / ("u" + n + ".dat");
+    f.lines = dir / ("l" + n + ".idf");
+    f.readName = "r" + n;
+    writeLines(f.lines.string(), entries);
+    return writeDictionary(f.unsorted.string(), LEXKEEP_TEMPLATE, entries);
+}
+
+void removeDictionary(const fs::path& dir, const std::string& name) {
+    fs::remove(dir / (name + ".dic"));
+    fs::remove(dir / (name + ".dbk"));
+}
+
+// Times one run, keeping its time and peak memory; negative when it failed.
+double timed(Phase& phase, const fs::path& dir, const std::vector<std::string>& args, const fs::path& input) {
+    Outcome o = run_timed(dir, args, input.string());
+    if (o.status != 0) {
+        std::printf("  a run of %s failed (status %d)\n", args[0].c_str(), o.status);
+        return -1;
     }
-    writeLines(lines.string(), entries);
+    phase.seconds.push_back(o.seconds);
+    phase.peakKb.push_back(o.maxRssKb);
+    return o.seconds;
+}
+
+SizeResult timeSize(const fs::path& dir, const SizeFiles& f, int rounds) {
+    SizeResult r;
     fs::path quit = dir / "quit.txt";
+    fs::path read = dir / "read.txt";
     std::ofstream(quit) << "Q";
-    std::vector<double> lexkeep, sort, ratios, sortC, ratiosC;
-    for (int round = 0; round < ROUNDS; ++round) {
-        Outcome k = run_timed(dir, {LEXKEEP_PROGRAM, name}, quit);
-        Outcome s = run_timed(dir, {"sort", "-f", lines.string()}, quit);
-        Outcome c = run_timed(dir, {"env", "LC_ALL=C", "sort", "-f", lines.string()}, quit);
-        if (k.status != 0 || s.status != 0 || c.status != 0) {
-            std::printf("a run failed (lexkeep status %d, sort status %d and %d)\n", k.status, s.status, c.status);
-            r.failed = true;
-            return r;
-        }
-        lexkeep.push_back(k.seconds);
-        sort.push_back(s.seconds);
-        ratios.push_back(k.seconds / s.seconds);
-        sortC.push_back(c.seconds);
-        ratiosC.push_back(k.seconds / c.seconds);
-        r.maxRssKb = std::max(r.maxRssKb, k.maxRssKb);
-    }
-    r.lexkeepSeconds = median_of(lexkeep);
-    r.sortSeconds = median_of(sort);
-    r.ratio = median_of(ratios);
-    r.sortCSeconds = median_of(sortC);
-    r.ratioC = median_of(ratiosC);
-    const char* locale = std::getenv("LC_ALL") ? std::getenv("LC_ALL") : std::getenv("LANG");
-    std::printf("%7zu entries: lexkeep %6.1f ms, peak memory %.1f MB\n", count, r.lexkeepSeconds * 1000,
-                r.maxRssKb / 1024.0);
-    std::printf("                 sort -f (locale %s) %6.1f ms, ratio %.2f%s\n", locale ? locale : "unset",
-                r.sortSeconds * 1000, r.ratio, mark(r.ratio, RATIO_TARGET));
-    std::printf("                 sort -f (LC_ALL=C) %6.1f ms, ratio %.2f%s\n", r.sortCSeconds * 1000, r.ratioC,
-                mark(r.ratioC, RATIO_TARGET));
+    std::ofstream(read) << "fr" << f.lines.filename().string() << "\r\x1bq";
+    fs::path sorted = dir / "sorted.txt";
+    std::vector<std::function<double()>> phases = {
+        [&] {
+            removeDictionary(dir, f.name);
+            fs::copy_file(f.unsorted, dir / (f.name + ".dic"));
+            return timed(r.lexkeep, dir, {LEXKEEP_PROGRAM, f.name}, quit);
+        },
+        [&] {
+            fs::remove(sorted);
+            return timed(r.sort, dir, {"sort", "-f", "-o", sorted.string(), f.lines.string()}, quit);
+        },
+        [&] {
+            removeDictionary(dir, f.readName);
+            return timed(r.read, dir, {LEXKEEP_PROGRAM, f.readName}, read);
+        },
+    };
+    r.failed = measured_rounds(phases, rounds).empty();
+    if (r.failed) std::printf("%zu entries: the rounds stopped at a failed run\n", f.count);
     return r;
 }
 
-// Files, Read of the large dictionary's entries as a definition file
-// ("d100000.txt", the lines sort -f was given) into a new dictionary, and
-// Quit: the merge looks up every entry in both orders.
-void timeRead(const fs::path& dir) {
-    fs::copy_file(dir / "d100000.txt", dir / "all.idf");
-    fs::path keys = dir / "read.txt";
-    std::ofstream(keys) << "frall.idf\r\x1bq";
-    std::vector<double> seconds;
-    for (int round = 0; round < 3; ++round) {
-        fs::remove(dir / "merged.dic");
-        fs::remove(dir / "merged.dbk");
-        Outcome o = run_timed(dir, {LEXKEEP_PROGRAM, "merged"}, keys);
-        if (o.status != 0) {
-            std::printf("Read of 100,000 entries failed (status %d)\n", o.status);
-            return;
-        }
-        seconds.push_back(o.seconds);
-    }
-    std::printf("Files, Read of 100,000 entries into a new dictionary, and Quit: %.1f ms\n", median_of(seconds) * 1000);
+double medianKb(const std::vector<long>& kb) { return median_of(std::vector<double>(kb.begin(), kb.end())); }
+
+void reportSize(const SizeFiles& f, const SizeResult& r) {
+    std::printf("%zu entries:\n", f.count);
+    report_ratio("lexkeep load+draw+save", r.lexkeep.seconds, r.sort.seconds, "sort -f -o", SORT_RATIO_TARGET);
+    report_ratio("Files/Read into empty+save", r.read.seconds, r.lexkeep.seconds, "load+save", READ_RATIO_TARGET);
+    double loadMb = medianKb(r.lexkeep.peakKb) / 1024, readMb = medianKb(r.read.peakKb) / 1024;
+    double memoryRatio = readMb / loadMb;
+    std::printf("  peak memory: load+save %.1f MB, Read+save %.1f MB (ratio %.2f, %s %.1fx), sort %.1f MB\n", loadMb,
+                readMb, memoryRatio, verdict(memoryRatio, READ_MEMORY_TARGET), READ_MEMORY_TARGET,
+                medianKb(r.sort.peakKb) / 1024);
 }
 
-void reportKeys(const std::vector<KeyTiming>& timings) {
+void reportGrowth(const char* what, const std::vector<double>& small, const std::vector<double>& large) {
+    double growth = median_of(large) / median_of(small);
+    std::printf("  %-28s %.1fx  %s %.0fx\n", what, growth, verdict(growth, GROWTH_TARGET), GROWTH_TARGET);
+}
+
+// What an entry adds to the peak: the load of the large dictionary less
+// that of an empty one, per entry.
+void reportMemoryPerEntry(const fs::path& dir, const SizeFiles& large, const SizeResult& r) {
+    Phase empty;
+    removeDictionary(dir, "empty");
+    if (timed(empty, dir, {LEXKEEP_PROGRAM, "empty"}, dir / "quit.txt") < 0) return;
+    double bytes = (medianKb(r.lexkeep.peakKb) - empty.peakKb[0]) * 1024.0 / large.count;
+    std::printf("memory per entry at %zu entries (peak of the load less an empty dictionary's %.1f MB): %.0f bytes  "
+                "%s %.0f\n",
+                large.count, empty.peakKb[0] / 1024.0, bytes, verdict(bytes, BYTES_PER_ENTRY_TARGET),
+                BYTES_PER_ENTRY_TARGET);
+}
+
+// Each session on a fresh copy of the unsorted dictionary; each key's
+// time the median over the sessions, and each action's slowest key.
+void reportKeys(const fs::path& dir, const SizeFiles& f) {
+    std::vector<std::vector<KeyTiming>> sessions;
+    for (int s = 0; s < KEY_SESSIONS; ++s) {
+        removeDictionary(dir, f.name);
+        fs::copy_file(f.unsorted, dir / (f.name + ".dic"));
+        sessions.push_back(timeSessionKeys(dir, LEXKEEP_PROGRAM, f.name));
+        if (sessions.back().empty()) {
+            std::printf("the editing session on the pseudo-terminal did not run\n");
+            return;
+        }
+    }
     std::map<std::string, std::vector<double>> byAction;
-    for (const KeyTiming& t : timings) byAction[t.action].push_back(t.milliseconds);
-    std::printf("key answer times on 100,000 entries (keys, median, slowest):\n");
+    for (size_t k = 0; k < sessions[0].size(); ++k) {
+        std::vector<double> times;
+        for (const auto& s : sessions) times.push_back(s[k].milliseconds);
+        byAction[sessions[0][k].action].push_back(median_of(times));
+    }
+    std::printf("key answer times on a fresh unsorted dictionary of %zu entries, through a pseudo-terminal\n"
+                "(last byte of the key written to last byte of the answer read; median of %d sessions):\n",
+                f.count, KEY_SESSIONS);
     for (auto& [action, ms] : byAction) {
         double slowest = *std::max_element(ms.begin(), ms.end());
-        std::printf("  %-8s %3zu keys  %6.2f ms  %6.2f ms%s\n", action.c_str(), ms.size(), median_of(ms), slowest,
-                    mark(slowest, KEY_TARGET_MS));
+        bool counted = action != "Esc";
+        std::printf("  %-8s %3zu keys  median %6.2f ms  slowest %6.2f ms  %s\n", action.c_str(), ms.size(),
+                    median_of(ms), slowest,
+                    counted ? verdict(slowest, KEY_TARGET_MS) : "(includes the wait that tells a lone Esc)");
     }
+    std::printf("  target: slowest key at most %.0f ms\n", KEY_TARGET_MS);
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::max(std::atoi(argv[1]), static_cast<int>(MIN_ROUNDS)) : MIN_ROUNDS;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    setenv("LC_ALL", "C", 1);
     ScratchFolder folder;
     const fs::path& dir = folder.path();
     fs::copy_file(LEXKEEP_TEMPLATE, dir / "lexkeep.edf");
-    std::printf("lexkeep with \"Q\" on standard input against sort -f, median of %d paired rounds:\n", ROUNDS);
-    SizeResult small = timeSize(dir, 10000);
-    SizeResult large = timeSize(dir, 100000);
-    int status = small.failed || large.failed ? 1 : 0;
-    if (status == 0) {
-        double growth = large.lexkeepSeconds / small.lexkeepSeconds;
-        std::printf("growth from 10,000 to 100,000 entries: %.1fx%s\n", growth, mark(growth, GROWTH_TARGET));
-        std::printf("peak memory on 100,000 entries: %.1f MB%s\n", large.maxRssKb / 1024.0,
-                    mark(large.maxRssKb / 1024.0, MEMORY_TARGET_MB));
-        timeRead(dir);
-        folder.enter();
-        reportKeys(timeSessionKeys("d100000"));
+    std::printf("machine load at the start: %s\n", machineLoad().c_str());
+    std::printf("median of %d paired rounds in alternating order, fresh files each round, LC_ALL=C for all:\n", rounds);
+    SizeFiles small, large;
+    if (!makeFiles(dir, 100000, small) || !makeFiles(dir, 1000000, large)) {
+        std::printf("could not write the dictionaries\n");
+        return 1;
     }
-    return status;
+    SizeResult smallResult = timeSize(dir, small, rounds);
+    if (smallResult.failed) return 1;
+    reportSize(small, smallResult);
+    SizeResult largeResult = timeSize(dir, large, rounds);
+    if (largeResult.failed) return 1;
+    reportSize(large, largeResult);
+    std::printf("growth from 100,000 to 1,000,000 entries (median times):\n");
+    reportGrowth("lexkeep load+draw+save", smallResult.lexkeep.seconds, largeResult.lexkeep.seconds);
+    reportGrowth("Files/Read into empty+save", smallResult.read.seconds, largeResult.read.seconds);
+    reportGrowth("sort -f -o (for comparison)", smallResult.sort.seconds, largeResult.sort.seconds);
+    reportMemoryPerEntry(dir, large, largeResult);
+    reportKeys(dir, small);
+    std::printf("machine load at the end: %s\n", machineLoad().c_str());
+    return 0;
 }
