@@ -52,7 +52,7 @@ Start start(Keyward& kw) {
     case LogIn::NoFile: say_error(dos_name_ambiguous(PASSWORD_FILE) ? AMBIGUOUS : NOT_PRESENT); return Start::Failed;
     case LogIn::Done: break;
     }
-    kw.table = table_open(TABLE_KIND_PASSWORD, PASSWORD_FILE, TABLE_READWRITE, 0);
+    kw.table = table_open_whole(TABLE_KIND_PASSWORD, PASSWORD_FILE, TABLE_READWRITE, 0);
     if (!kw.table) {
         say_error(NOT_PRESENT);
         return Start::Failed;

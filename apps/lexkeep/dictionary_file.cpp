@@ -13,8 +13,10 @@
 
 namespace {
 
+// A dictionary cut short is refused at open as any damaged one: it is
+// loaded and saved whole.
 TableHandle openTable(const std::string& path) {
-    TableHandle table = table_open(TABLE_KIND_DICTIONARY, path.c_str(), TABLE_READWRITE, 1);
+    TableHandle table = table_open_whole(TABLE_KIND_DICTIONARY, path.c_str(), TABLE_READWRITE, 1);
     if (table == nullptr || hasEntryRecords(table)) return table;
     table_close(table);
     table_error(TE_FILE_TYPE);

@@ -81,8 +81,9 @@ void store_codes(uint8_t* field, uint16_t width, uint16_t codes) {
     if (width >= 2) field[1] = static_cast<uint8_t>(codes >> 8);
 }
 
+// A password file cut short is refused as any damaged one.
 int password_login(const char* userName, const char* password, const char* fileName) {
-    TableHandle table = table_open(TABLE_KIND_PASSWORD, fileName, TABLE_READONLY, 0);
+    TableHandle table = table_open_whole(TABLE_KIND_PASSWORD, fileName, TABLE_READONLY, 0);
     if (!table) return LOGIN_FAILED;
     int result = LOGIN_REFUSED;
     TableInfo info{};

@@ -80,7 +80,8 @@ struct TableField {
 
 struct TableInfo {
     const char* fileName;
-    int32_t recordCount; // counting a pending new record
+    int32_t recordCount;   // counting a pending new record
+    int32_t recordsInFile; // of those, the ones wholly in the file: fewer in a table cut short
     uint16_t readableCodes;
     uint16_t writableCodes;
     uint16_t recordLength;
@@ -106,16 +107,25 @@ struct FieldInfo {
     char description[35]; // NUL-padded
 };
 
-// Opening, closing, information.  A file that is short (error 9) or whose
-// structure is inconsistent (error 48: lengths that disagree, offsets or
-// texts outside the descriptor area, stored fields outside the record, a
-// data offset inside the descriptor area) is not opened; nor is a table
-// whose control block would reach 64 KB (error 38).  A failed open leaves
-// the file and the process-wide state as they were.  Exclusive tables keep
-// a window of records in memory; every record written is in the file when
+// Opening, closing, information.  A file whose header or descriptor area is
+// short (error 9) or whose structure is inconsistent (error 48: lengths that
+// disagree, offsets or texts outside the descriptor area, stored fields
+// outside the record, a data offset inside the descriptor area, records of
+// no bytes counted) is not opened; nor is a table whose control block would
+// reach 64 KB (error 38).  A failed open leaves the file and the
+// process-wide state as they were.  Exclusive tables keep a window of
+// records in memory; every record written is in the file when
 // table_release, table_flush or table_close return, and the header when
 // table_release or table_close return.
+//
+// A table cut short (its count reaching past the file's end) opens: the
+// records wholly in the file read as usual, the first one that is not is
+// a read error (error 9, no current record), and an append is refused
+// with error 9, so nothing is written after a gap.  table_open_whole
+// refuses such a table with error 9 instead, for a program that can only
+// use the table whole.
 TableHandle table_open(int kind, const char* name, int flags, int exclusive);
+TableHandle table_open_whole(int kind, const char* name, int flags, int exclusive);
 TableHandle table_open_listed(const char* name);
 int table_close(TableHandle table);
 int table_close_listed(TableHandle table);

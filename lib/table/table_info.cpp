@@ -39,6 +39,8 @@ int table_info(TableHandle t, TableInfo* info) {
     *info = TableInfo{};
     info->fileName = t->fileName.c_str();
     info->recordCount = counted_records(t);
+    const int32_t inFile = records_in_file(t);
+    info->recordsInFile = inFile < record_count(t) ? inFile : info->recordCount;
     info->readableCodes = engineReadCodes & table_read_codes(t);
     info->writableCodes = e.writeCodes & table_write_codes(t);
     info->recordLength = static_cast<uint16_t>(record_length(t));

@@ -86,6 +86,10 @@ struct Table : TableWalk {
     bool listed = false;
     RecordStore store;
     int32_t recordsOnDisk = 0; // records known to be in the file
+    // The records wholly in the file when the open found fewer than the
+    // count (a table cut short), -1 otherwise.  An exclusive table's file
+    // stays so: nothing is appended to it.
+    int32_t recordsInFile = -1;
     ReadPlan readPlan;
     WritePlan writePlan;
     int lockDepth = 0; // table_lock calls not yet undone
@@ -139,6 +143,16 @@ inline int64_t record_offset(const Table* t, int32_t n) {
 
 // Positions the file (dos_read and dos_write make whole transfers).
 bool seek_to(int handle, int64_t offset);
+
+// The counted records that lie wholly in the file `handle` (0 when its
+// size cannot be had); it leaves the file positioned at its end.
+int32_t whole_records(const Table* t, int handle);
+// The counted records that can be read: all of them, or those in the file
+// of a table cut short.  A shared table's file is measured, as another
+// program may have changed it; an exclusive one's file lags behind the
+// record window, so the open's finding stands.
+int32_t records_in_file(const Table* t);
+inline bool is_cut_short(const Table* t) { return records_in_file(t) < record_count(t); }
 
 // The advisory lock on the table's file (table_lock.cpp), held by shared-
 // mode appends and counted header writes and by the pack; calls nest.  A

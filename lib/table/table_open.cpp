@@ -66,26 +66,29 @@ int set_effective_key(Table* t, int kind, bool* takesSecurity, uint16_t* securit
     return 0;
 }
 
-// The records the header counts must be in the file, the last one at
-// least begun (a write cut short may have left it incomplete; reading it
-// is then error 9).  A record length of 0 (error 48), or a count that
-// reaches past the file's end (error 9, as any short file), would have
-// every walk over the records visit up to 2^31 records that are not there.
-int count_check(const Table* t, int handle) {
+// A record length of 0 with records would have every walk over them visit
+// up to 2^31 records of no bytes: error 48.  A count that reaches past the
+// file's end (a copy cut short, a disk that filled during an append) is
+// noted, and the table opens: the records in the file read, the first one
+// past its end is a read error, and nothing is appended (table_open_whole
+// refuses such a table with error 9).
+int count_check(Table* t, int handle, bool whole) {
     const int32_t count = record_count(t);
     if (count < 0) return TE_FILE_TYPE;
     if (count == 0) return 0;
     if (record_length(t) == 0) return TE_FILE_TYPE;
-    const long size = dos_seek(handle, 0, DOS_SEEK_END);
-    if (size < 0 || size <= record_offset(t, count)) return TE_READ;
+    const int32_t present = whole_records(t, handle);
+    if (present == count) return 0;
+    if (whole) return TE_READ;
+    t->recordsInFile = present;
     return 0;
 }
 
 // The rest of the open, once the header is read and accepted: the block,
 // the descriptor area read, unscrambled and checked.  Returns the block, or
 // null with the error code set.
-Table* load_table(const std::string& path, int kind, int mode, uint8_t* header, int handle, bool* takesSecurity,
-                  uint16_t* security) {
+Table* load_table(const std::string& path, int kind, int mode, uint8_t* header, int handle, bool whole,
+                  bool* takesSecurity, uint16_t* security) {
     const unsigned descriptorLength = get2(header + HDR_DESCRIPTOR_LENGTH);
     const unsigned recordLength = get2(header + HDR_RECORD_LENGTH);
     if (CONTROL_BLOCK_FIXED + descriptorLength + recordLength + path.size() + 1 >= CONTROL_BLOCK_LIMIT) {
@@ -129,7 +132,7 @@ Table* load_table(const std::string& path, int kind, int mode, uint8_t* header, 
 
     error = resolve_descriptors(t.get());
     if (error == 0 && data_offset(t.get()) < HEADER_SIZE + descriptorLength) error = TE_FILE_TYPE;
-    if (error == 0) error = count_check(t.get(), handle);
+    if (error == 0) error = count_check(t.get(), handle, whole);
     if (error != 0) {
         fail(error);
         return nullptr;
@@ -144,9 +147,7 @@ void unlist(Table* t) {
     list.erase(std::remove(list.begin(), list.end(), t), list.end());
 }
 
-} // namespace
-
-TableHandle table_open(int kind, const char* name, int flags, int exclusive) {
+TableHandle open_table(int kind, const char* name, int flags, int exclusive, bool whole) {
     if (name == nullptr || *name == 0) {
         fail(TE_CANNOT_OPEN);
         return nullptr;
@@ -181,13 +182,23 @@ TableHandle table_open(int kind, const char* name, int flags, int exclusive) {
         }
         bool takesSecurity = false;
         uint16_t security = 0;
-        Table* t = load_table(path, kind, mode, header, file.handle, &takesSecurity, &security);
+        Table* t = load_table(path, kind, mode, header, file.handle, whole, &takesSecurity, &security);
         if (t == nullptr) return nullptr;
         file.release();
         // The security value changes only once the open has succeeded.
         if (takesSecurity) engine().securityValue = security;
         return t;
     }
+}
+
+} // namespace
+
+TableHandle table_open(int kind, const char* name, int flags, int exclusive) {
+    return open_table(kind, name, flags, exclusive, false);
+}
+
+TableHandle table_open_whole(int kind, const char* name, int flags, int exclusive) {
+    return open_table(kind, name, flags, exclusive, true);
 }
 
 TableHandle table_open_listed(const char* name) {

@@ -59,6 +59,7 @@ int record_write_changed(Table* t) {
     if (header_refresh(t) != 0) return -1;
     const int32_t count = record_count(t);
     if (count == RECORD_COUNT_MAX) return fail(TE_TABLE_FULL);
+    if (is_cut_short(t)) return fail(TE_READ); // the record would leave a gap
     set_current(t, count + 1);
     if (store_write(t, count + 1) != 0) return -1;
     set_record_count(t, count + 1);
@@ -205,12 +206,14 @@ int table_read_full(TableHandle t, void* record) {
 
 // The start of an append: the current record written, the slot of a new
 // record made current and pending.  The access test is left out only for a
-// table its writer made itself.
+// table its writer made itself.  A table cut short takes no new record: it
+// would go after the last one counted, leaving a gap in the file.
 static int begin_append(Table* t, bool testAccess) {
     if (t->recordModified && record_write(t) != 0) return -1;
     if (header_refresh(t) != 0) return -1;
     if (testAccess && !(engine().writeCodes & table_write_codes(t))) return fail(TE_ACCESS_DENIED);
     if (counted_records(t) == RECORD_COUNT_MAX) return fail(TE_TABLE_FULL);
+    if (is_cut_short(t)) return fail(TE_READ);
     if (record_write(t) != 0) return -1;
     set_current(t, record_count(t) + 1);
     t->appendPending = true;

@@ -3,6 +3,7 @@
 
 #include "platform/dos_file.h"
 
+#include <algorithm>
 #include <cstdio>
 
 EngineState engineState;
@@ -76,6 +77,20 @@ uint16_t table_set_security_value(uint16_t value) {
 }
 
 bool seek_to(int handle, int64_t offset) { return dos_seek(handle, static_cast<long>(offset), DOS_SEEK_SET) == offset; }
+
+int32_t whole_records(const Table* t, int handle) {
+    const int32_t count = record_count(t);
+    const unsigned length = record_length(t);
+    if (count <= 0 || length == 0) return count;
+    const int64_t size = dos_seek(handle, 0, DOS_SEEK_END);
+    if (size <= data_offset(t)) return 0; // also a file that cannot be measured
+    return static_cast<int32_t>(std::min<int64_t>(count, (size - data_offset(t)) / length));
+}
+
+int32_t records_in_file(const Table* t) {
+    if (t->sharedMode) return whole_records(t, t->fileHandle);
+    return t->recordsInFile >= 0 ? t->recordsInFile : record_count(t);
+}
 
 void today_date(uint8_t out[DATE_SIZE]) {
     DosDate d = dos_get_date();

@@ -1,5 +1,6 @@
 // Log-in against the password file and the start-up failures.
 #include "keyward_harness.h"
+#include "util/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,19 @@ std::vector<uint8_t> cut_in_records() {
 
 std::vector<uint8_t> garbage() { return {0x13, 0x00, 0xFF}; }
 
+// Cut short: the log-in would find TWIN/TWO among the records in the file.
+std::vector<uint8_t> three_of_five_records() {
+    auto bytes = fixture_table_bytes(password_table({kUsers[3], kUsers[1], kUsers[2], kUsers[0], kUsers[4]}));
+    bytes.resize(bytes.size() - 2 * 35);
+    return bytes;
+}
+
+std::vector<uint8_t> endless_records() {
+    auto bytes = fixture_table_bytes(password_table(kUsers));
+    put4(&bytes[10], 0x7FFFFFFF);
+    return bytes;
+}
+
 // No fields, record length 0 and 2^31 - 1 records: refused at once, not
 // walked record by record.
 std::vector<uint8_t> endless_empty_records() {
@@ -178,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFileTest,
                                            BadFile{"cut in the records", cut_in_records},
                                            BadFile{"three bytes", garbage},
                                            BadFile{"2^31 - 1 empty records", endless_empty_records},
+                                           BadFile{"5 records counted, 3 in the file", three_of_five_records},
+                                           BadFile{"2^31 - 1 records counted, 5 in the file", endless_records},
                                            BadFile{"codes do not open it", locked_for_the_operator}));
 
 // Password files that differ only in case: "zpass.igu" itself is the one

@@ -96,6 +96,8 @@ TEST(SecurityTest, UserAddedBeforeChoice8IsRekeyedToo) {
     EXPECT_EQ(users[2].password, "PW");
 }
 
+// A password file whose last record is cut short is refused at the start,
+// before any record could be written under a new key.
 TEST(SecurityTest, DamagedFileIsLeftAsItWas) {
     KeywardFolder dir;
     auto bytes = fixture_table_bytes(password_table(kUsers));
@@ -103,7 +105,7 @@ TEST(SecurityTest, DamagedFileIsLeftAsItWas) {
     write_file_bytes(dir.password_file(), bytes);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n8\n777\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "*** FATAL ERROR ***\n");
+    EXPECT_EQ(run.err, "\n\nThe password file is not present\n\n");
     EXPECT_EQ(read_file_bytes(dir.password_file()), bytes);
 }
 

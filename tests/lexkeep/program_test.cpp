@@ -5,6 +5,7 @@
 #include "program_run.h"
 
 #include "table/table.h"
+#include "util/bytes.h"
 
 #include <chrono>
 #include <csignal>
@@ -57,8 +58,9 @@ TEST_F(Program, StartUpFailuresPrintTheirLineAndEndWithStatusOne) {
 }
 
 // A dictionary whose records are not the program's 64-byte record, or
-// cannot be read, is not opened: loaded without its records, it would be
-// written back without them (or, with none loaded, deleted) at Quit.
+// cannot be read (also one cut short, whose count runs past the file's
+// end), is not opened: loaded without its records, it would be written back
+// without them (or, with none loaded, deleted) at Quit.
 TEST_F(Program, DictionariesWhoseRecordsCannotBeLoadedAreLeftAlone) {
     auto dictionary = [](std::vector<FixtureField> fields) {
         FixtureTable t;
@@ -85,7 +87,11 @@ TEST_F(Program, DictionariesWhoseRecordsCannotBeLoadedAreLeftAlone) {
         const char* what;
         std::vector<FixtureField> fields;
         std::string out;
+        uint32_t counted = 0; // a count past the file's end (0: the records written)
     } cases[] = {
+        {"5 records counted, 2 in the file", layout, "Invalid file type\nCan't open or create dictionary\n", 5},
+        {"2^31 - 1 records counted, 2 in the file", layout, "Invalid file type\nCan't open or create dictionary\n",
+         0x7FFFFFFF},
         {"a field of an unknown type", unknownType, "Invalid file type\nCan't open or create dictionary\n"},
         {"records of 153 bytes", longer, "Invalid file type\nCan't open or create dictionary\n"},
         {"a number field", numeric, "Invalid file type\nCan't open or create dictionary\n"},
@@ -93,7 +99,8 @@ TEST_F(Program, DictionariesWhoseRecordsCannotBeLoadedAreLeftAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<uint8_t> file = fixture_table_bytes(dictionary(c.fields));
+        std::vector<uint8_t> file = fixture_table_bytes(dictionary(c.fields));
+        if (c.counted != 0) put4(&file[10], c.counted);
         write_file_bytes(at("odd.dic"), file);
         ProgramRun r = lexkeep({"odd"});
         EXPECT_EQ(r.status, 1);

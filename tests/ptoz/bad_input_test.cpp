@@ -70,6 +70,8 @@ TEST(BadInput, RefusesCorruptOlderTablesAndLeavesThemAlone) {
          [](Bytes& b) { put2(&b[70], 0x50); }, CANNOT_OPEN},
         {"more records than the file holds", nullptr, [](Bytes& b) { put2(&b[10], 50000); },
          "Disk read error: TABLE\n"},
+        {"5 records counted, 3 in the file", [](OldFixtureTable& t) { t.records.push_back(t.records[0]); },
+         [](Bytes& b) { put2(&b[10], 5); }, "Disk read error: TABLE\n"},
     };
     for (const Corruption& c : cases) {
         ScratchFolder dir;

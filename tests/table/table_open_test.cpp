@@ -89,6 +89,116 @@ const OpenFailure kOpenFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Damaged, OpenFailureTest, ::testing::ValuesIn(kOpenFailures));
 
+// Tables cut short: the header counts records the file does not hold.
+struct CutShort {
+    const char* what;
+    int32_t counted;
+    int32_t present; // records wholly in the file
+    int appendError; // 27 for a count at the limit, which no append passes
+    void (*damage)(std::vector<uint8_t>& file);
+};
+
+void PrintTo(const CutShort& c, std::ostream* os) { *os << c.what; }
+
+class CutShortTest : public TableTest, public ::testing::WithParamInterface<CutShort> {
+protected:
+    // Five records R1 to R5 of 21 bytes, then the damage.
+    std::vector<uint8_t> write_damaged() {
+        FixtureTable t = sample_table();
+        for (char n = '1'; n <= '5'; ++n) t.records.push_back(sample_record(t, 0, std::string("R") + n));
+        std::vector<uint8_t> file = fixture_table_bytes(t);
+        GetParam().damage(file);
+        write_file_bytes(path("t.itb"), file);
+        return file;
+    }
+};
+
+std::string current_name(TableHandle h) {
+    char name[10] = {};
+    if (table_get_field(h, "NAME", name) != 0) return "<no current record>";
+    return std::string(name, strnlen(name, sizeof name));
+}
+
+// The table opens and its records in the file read, with the window's walk
+// in exclusive mode; the first record past the end (and the last one
+// counted, at once) is a read error with no current record; an append and
+// a pack are refused with error 9, and the file stays byte for byte as it
+// was.
+TEST_P(CutShortTest, OpensReadsWhatIsThereAndChangesNothing) {
+    const CutShort& c = GetParam();
+    const std::vector<uint8_t> file = write_damaged();
+    for (int exclusive : {1, 0}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        TableHandle h = table_open(17, path("t.itb").c_str(), TABLE_READWRITE, exclusive);
+        ASSERT_NE(h, nullptr);
+        TableInfo info;
+        ASSERT_EQ(table_info(h, &info), 0);
+        EXPECT_EQ(info.recordCount, c.counted);
+        EXPECT_EQ(info.recordsInFile, c.present);
+        for (int32_t n = 1; n <= c.present; ++n) {
+            ASSERT_EQ(table_goto(h, n, GOTO_RECORD), 0);
+            EXPECT_EQ(current_name(h), "R" + std::to_string(n));
+        }
+        EXPECT_EQ(table_goto(h, c.present + 1, GOTO_RECORD), -1);
+        EXPECT_EQ(table_error(0), TE_READ);
+        EXPECT_EQ(table_current_record(h), 0);
+        EXPECT_EQ(current_name(h), "<no current record>");
+        EXPECT_EQ(table_goto(h, 0, GOTO_FROM_END), -1);
+        EXPECT_EQ(table_error(0), TE_READ);
+        EXPECT_EQ(table_append(h, nullptr), -1);
+        EXPECT_EQ(table_error(0), c.appendError);
+        EXPECT_EQ(table_pack(h), -1);
+        EXPECT_EQ(table_error(0), TE_READ);
+        EXPECT_EQ(table_close(h), 0);
+        EXPECT_EQ(read_file_bytes(path("t.itb")), file);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1); // no copy left behind
+    }
+}
+
+// For a program that can only use a table whole, the open fails as for a
+// short file.
+TEST_P(CutShortTest, IsRefusedWhereTheWholeTableIsNeeded) {
+    const std::vector<uint8_t> file = write_damaged();
+    for (int exclusive : {1, 0}) {
+        table_error(1);
+        EXPECT_EQ(table_open_whole(17, path("t.itb").c_str(), TABLE_READWRITE, exclusive), nullptr);
+        EXPECT_EQ(table_error(0), TE_READ);
+        EXPECT_EQ(read_file_bytes(path("t.itb")), file);
+    }
+}
+
+const size_t kRecordLength = 21;
+
+const CutShort kCutShort[] = {
+    {"5 counted, 3 in the file", 5, 3, TE_READ,
+     [](std::vector<uint8_t>& f) { f.resize(f.size() - 2 * kRecordLength); }},
+    {"5 counted, the 4th cut", 5, 3, TE_READ,
+     [](std::vector<uint8_t>& f) { f.resize(f.size() - kRecordLength - kRecordLength / 2); }},
+    {"5 counted, the file ending before the first", 5, 0, TE_READ,
+     [](std::vector<uint8_t>& f) { f.resize(f.size() - 5 * kRecordLength - 1); }},
+    {"2^31 - 1 counted, 5 in the file", 0x7FFFFFFF, 5, TE_TABLE_FULL,
+     [](std::vector<uint8_t>& f) { put4(&f[10], 0x7FFFFFFF); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Damaged, CutShortTest, ::testing::ValuesIn(kCutShort));
+
+// Another program's count that runs past the file's end (its record never
+// reached the disk) stops a shared table's pending new record: it would be
+// written after a gap.
+TEST_F(TableTest, SharedAppendAfterAnotherProgramsCountPastTheEndIsRefused) {
+    write_fixture_table(path("t.itb"), sample_with_records());
+    TableHandle h = table_open(17, path("t.itb").c_str(), TABLE_READWRITE, 0);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(table_append(h, nullptr), 0);
+    std::vector<uint8_t> file = read_file_bytes(path("t.itb"));
+    put4(&file[10], 3);
+    write_file_bytes(path("t.itb"), file);
+    EXPECT_EQ(table_flush(h), -1);
+    EXPECT_EQ(table_error(0), TE_READ);
+    EXPECT_EQ(table_discard(h), 0);
+    EXPECT_EQ(read_file_bytes(path("t.itb")), file);
+}
+
 TEST_F(TableTest, OpenMissingFileGivesCannotOpen) {
     EXPECT_EQ(table_open(17, path("none.itb").c_str(), TABLE_READONLY, 0), nullptr);
     EXPECT_EQ(table_error(0), TE_CANNOT_OPEN);

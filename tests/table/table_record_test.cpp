@@ -363,8 +363,7 @@ TEST_F(TableTest, DiscardKeepsWrittenRecordsAndDropsTheCurrentChange) {
 }
 
 // A last record cut short by the file's end (a write cut short) is a read
-// error when it is reached; a count that reaches past the file's end is
-// refused at open, before any record is visited.
+// error when it is reached (tables cut short further: table_open_test).
 TEST_F(TableTest, RecordCutShortByTheFileEndIsAReadError) {
     write_fixture_table(path("short.itb"), table_of(3));
     const std::vector<uint8_t> whole = read_file_bytes(path("short.itb"));
@@ -380,18 +379,12 @@ TEST_F(TableTest, RecordCutShortByTheFileEndIsAReadError) {
         EXPECT_EQ(table_current_record(h), 0);
         table_discard(h);
     }
-    bytes.resize(whole.size() - 21 - 5); // record 3 gone, record 2 cut
-    write_file_bytes(path("short.itb"), bytes);
-    for (int exclusive : {1, 0}) {
-        table_error(1);
-        EXPECT_EQ(table_open(17, path("short.itb").c_str(), TABLE_READONLY, exclusive), nullptr);
-        EXPECT_EQ(table_error(0), TE_READ);
-    }
 }
 
-// Counts no file could hold cost nothing: refused at open (a record length
-// of 0: error 48; a count past the file's end: error 9).
-TEST_F(TableTest, AbsurdRecordCountsAreRefusedAtOpen) {
+// Records of no bytes counted would have every walk visit up to 2^31
+// records that are not there: refused at open with error 48 (a count of
+// records with bytes past the file's end: table_open_test).
+TEST_F(TableTest, CountedRecordsOfNoBytesAreRefusedAtOpen) {
     struct Case {
         const char* what;
         std::vector<FixtureField> fields;
@@ -404,7 +397,6 @@ TEST_F(TableTest, AbsurdRecordCountsAreRefusedAtOpen) {
          {{"V", FIELD_NUMBER | FIELD_VIRTUAL, 8, 0xFFFF, 0xFFFF, "", {0xE9, 'V', 0}, ""}},
          5,
          TE_FILE_TYPE},
-        {"2^31 - 1 one-byte records in a short file", {{"#MARK", FIELD_LOGICAL, 1}}, 0x7FFFFFFF, TE_READ},
     };
     for (const Case& c : cases) {
         FixtureTable t;
