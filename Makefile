@@ -12,7 +12,7 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 export CMAKE_FLAGS
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build run test sanitize-build sanitize-test fuzz bench package format format-check clean
+.PHONY: all build run demo-files test sanitize-build sanitize-test fuzz bench package format format-check clean
 
 all: build
 
@@ -26,6 +26,14 @@ run:
 	@sh tools/configure.sh $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target programs
 	@sh tools/run-demo.sh $(BUILD)/bin
+
+# The files of a small older installation, written afresh into
+# BUILD/demo/older, and the programs that convert and read them: the
+# README's first steps with ptoz.
+demo-files:
+	@sh tools/need-packages.sh run
+	@sh tools/configure.sh $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target programs demo-files
 
 test:
 	@sh tools/need-packages.sh test

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,81 @@ TEST_F(Installed, LexkeepFindsItsTemplateAndHelpFile) {
     r = run_program(lexkeep, {}, work.file(), "q", capture.file());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Can't find lexkeep.edf on the search path\n");
+}
+
+// The README's first steps with the converter, in the block that begins
+// with `make demo-files`: the arguments its ptoz line gives (as the shell
+// sees them) and the lines it shows ptoz printing.
+struct ReadmeConversion {
+    std::string arguments;
+    std::string printed;
+};
+
+ReadmeConversion readmeConversion() {
+    std::ifstream in(KOVA_SOURCE_DIR "/README.md");
+    ReadmeConversion c;
+    bool inBlock = false, afterPtoz = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("$ make demo-files", 0) == 0) inBlock = true;
+        if (!inBlock) continue;
+        if (line == "```") break;
+        const size_t ptoz = line.find("bin/ptoz ");
+        if (line.rfind("$ ", 0) == 0) {
+            afterPtoz = ptoz != std::string::npos;
+            if (afterPtoz) c.arguments = line.substr(ptoz + 9);
+        } else if (afterPtoz) {
+            c.printed += line + "\n";
+        }
+    }
+    return c;
+}
+
+int kindByte(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char c = 0;
+    return in.get(c) ? static_cast<unsigned char>(c) : -1;
+}
+
+// The sample of an older installation, as `make demo-files` writes it,
+// converted by the installed ptoz with the README's command line: ptoz
+// prints what the README shows, every file is of the current generation
+// beside its backup, no temporary file is left, and the converted password
+// file lets the README's users log in with the installed keyward.
+TEST_F(Installed, SampleInstallationConvertsAsTheReadmeSays) {
+    const ReadmeConversion readme = readmeConversion();
+    ASSERT_NE(readme.arguments, "") << "no ptoz line after make demo-files in the README";
+    ScratchFolder work;
+    ScratchFolder capture;
+    const std::string older = work.file("older");
+    ProgramRun written = run_program(KOVA_SAMPLE_WRITER, {older}, work.file(), "", capture.file());
+    ASSERT_EQ(written.status, 0) << written.err;
+
+    ProgramRun r =
+        run_program_by_shell("exec \"$0\" " + readme.arguments, at("bin/ptoz"), {}, older, "", capture.file());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, readme.printed);
+    const std::pair<const char*, int> converted[] = {
+        {"CUSTOMER.ITB", 17}, {"ORDERS.ITB", 17},  {"PARTS.ITB", 17},
+        {"BUDGET.ICF", 20},   {"INVOICE.TPL", 22}, {"zpass.igu", 19},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [name, kind] : converted) {
+        EXPECT_EQ(kindByte(older + "/" + name), kind) << name;
+        const std::string base = std::string(name).substr(0, std::string(name).find('.'));
+        expected.push_back(name);
+        expected.push_back((base == "zpass" ? "PPASS" : base) + ".bak");
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(older)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+
+    for (const char* login : {"ADMIN\nKOVA\n0\n", "clerk\npen\n0\n"}) {
+        ProgramRun k = run_program(at("bin/keyward"), {}, older, login, capture.file());
+        EXPECT_EQ(k.status, 0) << login << k.out << k.err;
+        EXPECT_NE(k.out.find("KEYWARD   Menu"), std::string::npos) << login << k.out;
+    }
 }
 
 } // namespace
