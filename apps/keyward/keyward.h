@@ -8,6 +8,10 @@
 
 inline constexpr const char* PASSWORD_FILE = "zpass.igu";
 
+// Why a new user name or password that holds a control character is
+// refused.
+inline constexpr const char* CONTROL_CHARACTER_REFUSED = "A user name or password may not hold control characters";
+
 // What the program does after a step: show the menu again, end as choice 0
 // does (choice 0, end of input), or end with the fatal-error path.
 enum class Step { Menu, End, Fatal };

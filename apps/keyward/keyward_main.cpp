@@ -11,7 +11,9 @@
 #include "table/table.h"
 #include "util/program_options.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -36,6 +38,39 @@ const char* const HELP = "Usage: keyward\n"
                          "  --help     show this help and exit\n"
                          "  --version  show the version and exit\n";
 
+// The system's reason why "zpass.igu" does not open for `mode`; "" when it
+// opens, or is not there at all.
+std::string refusal(int mode) {
+    int handle = dos_open(PASSWORD_FILE, mode);
+    if (handle >= 0) {
+        dos_close(handle);
+        return "";
+    }
+    return dos_last_errno() == ENOENT ? "" : std::strerror(dos_last_errno());
+}
+
+// Why the password file could not be used.  One the system refuses to open
+// is there: its message gives the system's reason.  Otherwise (the file
+// is missing, is no password file, or the operator's codes do not open it)
+// it is "not present".
+void say_password_file_fault(bool forWriting) {
+    if (dos_name_ambiguous(PASSWORD_FILE)) {
+        say_error(AMBIGUOUS);
+        return;
+    }
+    std::string reason = refusal(DOS_READ);
+    const char* what = "read";
+    if (reason.empty() && forWriting) {
+        reason = refusal(DOS_READWRITE);
+        what = "written";
+    }
+    if (reason.empty()) {
+        say_error(NOT_PRESENT);
+        return;
+    }
+    say_error(("\n\nThe password file cannot be " + std::string(what) + ": " + reason + "\n\n").c_str());
+}
+
 enum class Start { Ready, InputEnded, Failed };
 
 // Start-up: the log-in, then the password file opened for the operator.
@@ -49,12 +84,12 @@ Start start(Keyward& kw) {
     switch (log_in(name, PASSWORD_FILE)) {
     case LogIn::InputEnded: return Start::InputEnded;
     case LogIn::Refused: say_error("\nUser not in password file\n"); return Start::Failed;
-    case LogIn::NoFile: say_error(dos_name_ambiguous(PASSWORD_FILE) ? AMBIGUOUS : NOT_PRESENT); return Start::Failed;
+    case LogIn::NoFile: say_password_file_fault(false); return Start::Failed;
     case LogIn::Done: break;
     }
     kw.table = table_open_whole(TABLE_KIND_PASSWORD, PASSWORD_FILE, TABLE_READWRITE, 0);
     if (!kw.table) {
-        say_error(NOT_PRESENT);
+        say_password_file_fault(true);
         return Start::Failed;
     }
     return Start::Ready;

@@ -10,6 +10,7 @@
 #include "platform/dos_file.h"
 #include "table/table.h"
 #include "util/file_ops.h"
+#include "util/visible_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -118,9 +119,14 @@ int make_password_file() {
     Password password;
     WipeOnExit wipePassword{password, sizeof password};
     if (!ask_operator(name, password)) return EXIT_NOT_MADE;
+    if (holds_control_character(name) || holds_control_character(password)) {
+        say_error((std::string("\n") + CONTROL_CHARACTER_REFUSED + ": no password file was made\n\n").c_str());
+        return EXIT_NOT_MADE;
+    }
 
+    // Private from its first byte: the passwords are in it.
     std::string temporary;
-    int handle = create_temporary_file(nullptr, "zpas", &temporary);
+    int handle = create_private_temporary_file(nullptr, "zpas", &temporary);
     bool made = handle >= 0 && dos_close(handle) == 0 && write_operator(temporary.c_str(), name, password);
     if (made && publish(temporary.c_str())) {
         say("\nThe password file is made: ");

@@ -5,6 +5,7 @@
 #include "user_record.h"
 
 #include "login/line_input.h"
+#include "util/visible_text.h"
 
 #include <cstdio>
 #include <string>
@@ -15,6 +16,14 @@ const char* const READ_PROMPT = "\nRead Access Codes (default on null input) ";
 const char* const WRITE_PROMPT = "\nWrite Access Codes (default on null input) ";
 
 bool is_subset(uint16_t codes, uint16_t of) { return (codes & ~of) == 0; }
+
+// A new name or password with a control character is refused, with its
+// message: true when `text` may be stored.
+bool may_store(const char* text) {
+    if (!holds_control_character(text)) return true;
+    say_error((std::string("\n") + CONTROL_CHARACTER_REFUSED + "\n\n").c_str());
+    return false;
+}
 
 // The common steps of choices 2 to 6: asks for a user name, makes that
 // user's record current and checks that the operator's codes cover the
@@ -62,6 +71,7 @@ Step add_user(Keyward& kw) {
     Password password;
     WipeOnExit wipePassword{password, sizeof password};
     if (!prompt_password(password)) return Step::End;
+    if (!may_store(name) || !may_store(password)) return Step::Menu;
 
     int found = find_user(kw.table, name);
     if (found < 0) return Step::Fatal;
@@ -95,6 +105,7 @@ Step change_name(Keyward& kw) {
     say("New ");
     UserName name;
     if (!prompt_user_name(name)) return Step::End;
+    if (!may_store(name)) return Step::Menu;
     return put_text(kw.table, "U", name) == 0 ? Step::Menu : Step::Fatal;
 }
 
@@ -106,6 +117,7 @@ Step change_password(Keyward& kw) {
     Password password;
     WipeOnExit wipePassword{password, sizeof password};
     if (!prompt_password(password)) return Step::End;
+    if (!may_store(password)) return Step::Menu;
     return put_text(kw.table, "P", password) == 0 ? Step::Menu : Step::Fatal;
 }
 
@@ -137,7 +149,9 @@ Step list_users(Keyward& kw) {
         if (get_text(kw.table, "U", name) != 0 || get_codes(kw.table, "READ", readCodes) != 0 ||
             get_codes(kw.table, "WRITE", writeCodes) != 0)
             return Step::Fatal;
-        std::printf("%-24.24s", name.c_str());
+        // A name from the file may hold anything: on a terminal its
+        // control characters are shown, not obeyed.
+        std::printf("%-24.24s", text_for_output(1, name).c_str());
         show_codes(readCodes & operator_read_codes());
         std::printf("%14.14s", " ");
         show_codes(writeCodes & operator_write_codes());

@@ -51,14 +51,14 @@ int hostPath(const char* name, std::string* path) {
     return 0;
 }
 
-int openHost(const char* name, int flags) {
+int openHost(const char* name, int flags, mode_t mode = 0666) {
     std::string path;
     if (hostPath(name, &path) != 0) return -1;
     int fd;
     // Opened without waiting, so that a pipe nobody writes is refused
     // below instead of blocking the open.
     do {
-        fd = dos_state().ops.open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+        fd = dos_state().ops.open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return dos_fail(errno);
     // DOS opens files only: a directory is no file, nor is a pipe or a
@@ -125,6 +125,10 @@ int dos_create(const char* name) { return openHost(name, O_RDWR | O_CREAT | O_TR
 
 // Never through a link: O_EXCL refuses any existing name, a link included.
 int dos_create_new(const char* name) { return openHost(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW); }
+
+int dos_create_new_private(const char* name) {
+    return openHost(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+}
 
 // Reads until `count` bytes, the end of the file or an error: a short
 // transfer is not the end.  Bytes already read are returned even when a
@@ -215,6 +219,13 @@ int dos_copy_permissions(int from, int to) {
     if (::fchmod(to, (st.st_mode & 0777) | S_IWUSR) != 0) return dos_fail(errno);
     return 0;
 }
+
+int dos_make_private(int handle) {
+    if (::fchmod(handle, S_IRUSR | S_IWUSR) != 0) return dos_fail(errno);
+    return 0;
+}
+
+int dos_handle_is_terminal(int handle) { return ::isatty(handle) == 1 ? 1 : 0; }
 
 int dos_delete(const char* name) {
     std::string path;

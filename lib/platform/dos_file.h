@@ -30,6 +30,10 @@ enum : int { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
 int dos_open(const char* name, int mode); // existing file (not a directory, pipe or device) -> handle or -1
 int dos_create(const char* name);         // create or truncate, read-write
 int dos_create_new(const char* name);     // fails (EEXIST) when the name exists in any case, or is a link
+// As dos_create_new, the file readable and writable by its owner only (mode
+// 0600 whatever the umask) from its first moment: for files that hold
+// secrets, which no other user may open even while they are written.
+int dos_create_new_private(const char* name);
 // Transfers go on over short counts and interruptions: a read returns fewer
 // than `count` bytes only at the end of the file (or when an error follows
 // bytes already read; the next read reports it), a write all of them or -1.
@@ -59,6 +63,12 @@ void dos_start_writeback(int handle);
 // Give the file behind `to` the permission bits of the file behind `from`
 // (the file attributes a copy keeps), writable by its owner: 0 or -1.
 int dos_copy_permissions(int from, int to);
+// Makes the file behind `handle` readable and writable by its owner only
+// (mode 0600): 0 or -1.
+int dos_make_private(int handle);
+// 1 when the handle (1 and 2 for standard output and standard error) is a
+// terminal, the device DOS calls the console; else 0.
+int dos_handle_is_terminal(int handle);
 int dos_last_errno(); // host errno of the last failure
 // 1 when both names stand for one existing file (the same inode, whatever
 // the spelling), else 0.

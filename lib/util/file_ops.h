@@ -83,6 +83,9 @@ int move_file(const char* source, const char* destination);
 // names the file in every message).  Returns the open handle (read-write),
 // or -1 when the folder cannot be written or no name is free.
 int create_temporary_file(const char* near, const char* prefix, std::string* name);
+// The same, the file readable and writable by its owner only (mode 0600)
+// from the start: for a file of secrets such as a new password file.
+int create_private_temporary_file(const char* near, const char* prefix, std::string* name);
 
 // Which step of replace_file failed.
 enum ReplaceStep : int {

@@ -78,11 +78,14 @@ int failed(ReplaceResult* r, ReplaceStep step) {
 
 } // namespace
 
-int create_temporary_file(const char* near, const char* prefix, std::string* name) {
+namespace {
+
+// The first free temporary name made with `create` (a create-new).
+int createTemporary(const char* near, const char* prefix, std::string* name, int (*create)(const char*)) {
     const std::string folder = folderOf(near);
     for (int i = 0; i < TEMPORARY_NAMES; ++i) {
         std::string candidate = temporaryCandidate(folder, prefix, i);
-        int handle = dos_create_new(candidate.c_str());
+        int handle = create(candidate.c_str());
         if (handle >= 0) {
             if (name != nullptr) *name = candidate;
             return handle;
@@ -90,6 +93,16 @@ int create_temporary_file(const char* near, const char* prefix, std::string* nam
         if (dos_last_errno() != EEXIST) return -1;
     }
     return -1;
+}
+
+} // namespace
+
+int create_temporary_file(const char* near, const char* prefix, std::string* name) {
+    return createTemporary(near, prefix, name, dos_create_new);
+}
+
+int create_private_temporary_file(const char* near, const char* prefix, std::string* name) {
+    return createTemporary(near, prefix, name, dos_create_new_private);
 }
 
 int replace_file(const char* target, const char* replacement, const char* backup, ReplaceResult* result) {

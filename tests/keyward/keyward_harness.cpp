@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -14,6 +15,20 @@ KeywardFolder::KeywardFolder() { fs::create_directory(work()); }
 
 RunResult run_keyward(const KeywardFolder& dir, const std::string& input, const std::vector<std::string>& args) {
     return run_program(KEYWARD_BIN, args, dir.work(), input, dir.root());
+}
+
+RunResult run_keyward_on_terminal(const KeywardFolder& dir, const std::string& input) {
+    return run_program_on_terminal(KEYWARD_BIN, {}, dir.work(), input);
+}
+
+RunResult run_keyward_unprivileged(const KeywardFolder& dir, const std::string& input) {
+    if (geteuid() != 0) return run_keyward(dir, input);
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.root(), open);
+    fs::permissions(dir.work(), open);
+    return run_program_by_shell("exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" \"$@\"", KEYWARD_BIN,
+                                {}, dir.work(), input, dir.root());
 }
 
 uint16_t codes(const std::string& letters) {

@@ -29,6 +29,14 @@ using RunResult = ProgramRun;
 // keyward `args` with `input` on a pipe as standard input.
 RunResult run_keyward(const KeywardFolder& dir, const std::string& input, const std::vector<std::string>& args = {});
 
+// keyward with its standard output and standard error on a terminal.
+RunResult run_keyward_on_terminal(const KeywardFolder& dir, const std::string& input);
+
+// keyward run without the superuser's rights, so that permission bits hold
+// for it: as user and group 65534 when the tests run as root (the folders
+// are opened to it), as the test's own user otherwise.
+RunResult run_keyward_unprivileged(const KeywardFolder& dir, const std::string& input);
+
 // Access codes from letters ("ABC" -> A, B and C).
 uint16_t codes(const std::string& letters);
 // Every access code.

@@ -228,6 +228,44 @@ TEST(LoginTest, MissingFileIsNotPresent) {
     EXPECT_EQ(run.err, NOT_PRESENT);
 }
 
+// A password file that is there but that the system will not open is not
+// called missing: the message gives the system's reason, and the file is
+// left as it was.
+TEST(LoginTest, FileTheSystemRefusesGivesTheReason) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        fs::perms mode; // of the file; none: a folder of that name
+        const char* err;
+    };
+    const Case cases[] = {
+        {"a folder of that name", fs::perms::none, "\n\nThe password file cannot be read: Is a directory\n\n"},
+        {"not readable", fs::perms::owner_write, "\n\nThe password file cannot be read: Permission denied\n\n"},
+        {"readable, not writable", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+         "\n\nThe password file cannot be written: Permission denied\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeywardFolder dir;
+        std::vector<uint8_t> bytes;
+        if (c.mode == fs::perms::none) {
+            fs::create_directory(dir.password_file());
+        } else {
+            write_password_file(dir, kUsers);
+            bytes = read_file_bytes(dir.password_file());
+            fs::permissions(dir.password_file(), c.mode);
+        }
+        RunResult run = run_keyward_unprivileged(dir, "ADMIN\nSecret\n0\n");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, TITLE_AND_LOGIN);
+        if (c.mode != fs::perms::none) {
+            fs::permissions(dir.password_file(), fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(read_file_bytes(dir.password_file()), bytes);
+        }
+    }
+}
+
 TEST(LoginTest, PasswordKeysAreEditedAndNeverShown) {
     KeywardFolder dir;
     write_password_file(dir, kUsers);

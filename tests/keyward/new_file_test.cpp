@@ -17,6 +17,8 @@ namespace {
 
 const char* const TITLE = "KEYWARD - A Kova Utility  Version 1.1\n";
 const char* const PRESENT = "\nThe password file is already present: it is left as it is\n\n";
+const char* const CONTROL_REFUSED =
+    "\nA user name or password may not hold control characters: no password file was made\n\n";
 
 std::set<std::string> names_in(const std::string& folder) {
     std::set<std::string> names;
@@ -84,6 +86,12 @@ TEST(NewPasswordFile, LeavesTheFolderAsItWasWhenItMakesNone) {
          login + "Again Password : ", "\nThe two passwords differ: no password file was made\n\n"},
         {"the input ends at the name", nullptr, "", login.substr(0, login.size() - 12),
          "\nNo password file was made\n\n"},
+        {"an escape sequence in the name", nullptr, "ad\x1b[2Jmin\nx\nx\n", both, CONTROL_REFUSED},
+        {"a bell in the password", nullptr,
+         "admin\nse\x07"
+         "cret\nse\x07"
+         "cret\n",
+         both, CONTROL_REFUSED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,6 +109,19 @@ TEST(NewPasswordFile, LeavesTheFolderAsItWasWhenItMakesNone) {
         } else {
             EXPECT_TRUE(names_in(dir.work()).empty());
         }
+    }
+}
+
+// Whatever the umask, the new file is readable and writable by its owner
+// only: it holds the passwords of the installation.
+TEST(NewPasswordFile, IsPrivateUnderTheUsualUmask) {
+    for (const char* mask : {"022", "000"}) {
+        SCOPED_TRACE(mask);
+        KeywardFolder dir;
+        RunResult r = run_program_by_shell(std::string("umask ") + mask + " && exec \"$0\" \"$@\"", KEYWARD_BIN, {"-c"},
+                                           dir.work(), "admin\nsecret\nsecret\n", dir.root());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(fs::status(dir.password_file()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     }
 }
 

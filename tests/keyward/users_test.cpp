@@ -260,3 +260,67 @@ TEST(CodesTest, WiderCodeFieldsKeepTheirOtherBytes) {
 }
 
 } // namespace
+
+namespace {
+
+// Choices 1, 3 and 4 refuse a new name or password holding a control
+// character, with a message; the users stay as they were.
+TEST(ControlCharacterTest, NewNamesAndPasswordsHoldingOneAreRefused) {
+    struct Case {
+        const char* what;
+        std::string input; // after the log-in, up to the menu's return
+    };
+    const Case cases[] = {
+        {"new user's name with a screen clear", "1\nNEW\x1b[2J\nPW\n"},
+        {"new user's password with a bell", "1\nNEW\npw\x07\n"},
+        {"new name with a title sequence", "3\nTWIN\nT\x1b]2;X\x07\n"},
+        {"new password with an escape", "4\nTWIN\nnew\x1b\n"},
+        {"new password with a tab", "4\nTWIN\nab\tc\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeywardFolder dir;
+        write_password_file(dir, kUsers);
+        RunResult run = run_keyward(dir, login(kUsers[1]) + c.input + "0\n");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "\nA user name or password may not hold control characters\n\n");
+        std::vector<User> users = users_in_file(dir);
+        ASSERT_EQ(users.size(), kUsers.size() - 1); // GONE is packed away
+        for (size_t i = 0; i < users.size(); ++i) {
+            EXPECT_EQ(users[i].name, kUsers[i + 1].name);
+            EXPECT_EQ(users[i].password, kUsers[i + 1].password);
+        }
+    }
+}
+
+// Names from the file go to a pipe as they are stored; on a terminal their
+// control characters are shown, where they would set the window's title,
+// clear the screen or start a CSI sequence.
+TEST(ListTest, StoredControlCharactersNeverReachTheTerminal) {
+    const std::vector<User> users = {
+        {"ADMIN", "SECRET", ALL, ALL},
+        {"\x1b]2;OWNED\x07", "A", codes("A"), codes("A")},
+        {"X\x1b[2J", "B", codes("B"), codes("B")},
+        {"\xc2\x9b"
+         "31m",
+         "C", codes("C"), codes("C")},
+    };
+    const std::string input = login(users[0]) + "7\n0\n";
+    KeywardFolder dir;
+    write_password_file(dir, users);
+    RunResult piped = run_keyward(dir, input);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    for (const User& u : users) EXPECT_NE(piped.out.find(list_line(u.name, u.read, u.write)), std::string::npos);
+
+    RunResult shown = run_keyward_on_terminal(dir, input);
+    ASSERT_EQ(shown.status, 0) << shown.out;
+    EXPECT_EQ(shown.out.find('\x1b'), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find('\x07'), std::string::npos);
+    EXPECT_EQ(shown.out.find("\xc2\x9b"), std::string::npos);
+    const char* const visible[] = {"ADMIN", "^[]2;OWNED^G", "X^[[2J", "\\xc2\\x9b31m"};
+    for (size_t i = 0; i < users.size(); ++i)
+        EXPECT_NE(shown.out.find(list_line(visible[i], users[i].read, users[i].write)), std::string::npos)
+            << visible[i];
+}
+
+} // namespace

@@ -24,4 +24,10 @@ ProgramRun run_program_by_shell(const std::string& script, const std::string& pr
                                 const std::string& dir, const std::string& input = "",
                                 const std::string& captureDir = "");
 
+// The same with standard output and standard error on one pseudo-terminal
+// (in raw mode, so its bytes are the program's own) and `input` on a pipe:
+// `out` is everything the terminal was sent, `err` stays empty.
+ProgramRun run_program_on_terminal(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& dir, const std::string& input = "");
+
 #endif
