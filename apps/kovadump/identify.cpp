@@ -174,17 +174,12 @@ int show_table(const char* name, const std::string& path, const Head& head) {
     }
     TableInfo info{};
     table_info(open.table, &info);
-    const long end = static_cast<long>(info.dataOffset) + static_cast<long>(info.recordCount) * info.recordLength;
+    const std::string cutShort = cut_short_text(info);
     int status = EXIT_SHOWN;
-    if (info.recordCount > 0 && head.size < end) { // a table without records may end before its data offset
-        long whole = info.recordLength ? (head.size - info.dataOffset) / info.recordLength : 0;
-        status =
-            show_damaged(name, what,
-                         std::string(table_error_text(TE_READ)) + ": the file ends within record " +
-                             std::to_string((whole < 0 ? 0 : whole) + 1) + " of " + std::to_string(info.recordCount));
-    } else {
+    if (!cutShort.empty())
+        status = show_damaged(name, what, cutShort);
+    else
         show(name, table_summary(open, head));
-    }
     close_table(open);
     return status;
 }

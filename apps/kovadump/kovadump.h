@@ -48,6 +48,10 @@ OpenFailure open_table(const char* name, OpenTable& out);
 // The message for a failed open_table ("Access denied", ...).
 std::string open_failure_text(OpenFailure failure, const char* name);
 void close_table(OpenTable& open);
+// For a table cut short (its count running past the file's end), the
+// engine's reason and how many records the file holds: "Disk read error:
+// cut short, 3 of 5 records in the file"; "" for a whole table.
+std::string cut_short_text(const TableInfo& info);
 
 // Names of the table kinds ("data table", "password file", "dictionary").
 const char* table_kind_name(int kind);

@@ -67,6 +67,12 @@ void close_table(OpenTable& open) {
     open.table = nullptr;
 }
 
+std::string cut_short_text(const TableInfo& info) {
+    if (info.recordsInFile >= info.recordCount) return "";
+    return std::string(table_error_text(TE_READ)) + ": cut short, " + std::to_string(info.recordsInFile) + " of " +
+           std::to_string(info.recordCount) + " records in the file";
+}
+
 std::string engine_name(const char* name) {
     char path[FILE_NAME_MAX + 1];
     build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, name, "itb");

@@ -126,12 +126,14 @@ void write_json_record(const Selection& selection, const uint8_t* record) {
     out_text("}\n");
 }
 
-// Every record in order; false (after a message) when one cannot be read.
+// Every record in the file in order; false (after a message) when one
+// cannot be read, or when the table is cut short: the records in the file
+// are written, then one line says how many are missing.
 bool write_records(const OpenTable& open, const Options& options, const char* name, const Selection& selection) {
     TableInfo info{};
     table_info(open.table, &info);
     const bool json = options.mode == Mode::Json;
-    for (int32_t n = 1; n <= info.recordCount; ++n) {
+    for (int32_t n = 1; n <= info.recordsInFile; ++n) {
         const uint8_t* record = table_goto(open.table, n, GOTO_RECORD) == 0 ? table_record_data(open.table) : nullptr;
         if (record == nullptr) {
             complain_about(name, "record " + std::to_string(n) + ": " + table_error_text(table_error(0)));
@@ -143,7 +145,10 @@ bool write_records(const OpenTable& open, const Options& options, const char* na
         else
             write_csv_record(selection, record);
     }
-    return true;
+    if (info.recordsInFile == info.recordCount) return true;
+    complain_about(name,
+                   cut_short_text(info) + ", " + std::to_string(info.recordCount - info.recordsInFile) + " missing");
+    return false;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // read back with Python's csv and json modules and compared with the values
 // the fixture stored.
 #include "kovadump_harness.h"
+#include "util/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,17 @@ FixtureTable rich_table(uint8_t kindByte = 17, uint8_t key = 0, uint16_t securit
         record(0, "last", std::numeric_limits<double>::infinity(), 0, 7, {}, 3, "z"),
     };
     return t;
+}
+
+// The bytes of a table file without their last `bytes`.
+Bytes cut(Bytes file, size_t bytes) {
+    file.resize(file.size() - bytes);
+    return file;
+}
+
+Bytes with_count(Bytes file, uint32_t count) {
+    put4(&file[10], count);
+    return file;
 }
 
 // The live records as kovadump must give them (the Python side compares).
@@ -171,17 +183,56 @@ TEST(Export, NoReadableFieldIsAccessDenied) {
     EXPECT_NE(run.err.find("kovadump: T.ITB: Access denied\n"), std::string::npos) << run.err;
 }
 
-// A table whose last records are missing from the file: the records
-// before are written, then the engine's reason, status 1.
-TEST(Export, RecordsCutShortEndWithTheEngineReason) {
-    ScratchFolder scratch;
-    Bytes file = fixture_table_bytes(rich_table());
-    file.resize(file.size() - 3);
-    write_file_bytes(scratch.file("T.ITB"), file);
-    ProgramRun run = run_kovadump(scratch, {"--csv", "--fields-only", "NAME", "T.ITB"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "NAME\r\n\"Smith, \"\"Jo\"\"\"\r\nCafé über ½\r\n\"\"\r\n");
-    EXPECT_EQ(run.err, "kovadump: T.ITB: record 5: Disk read error\n");
+// Tables cut short (the count runs past the file's end): the records in
+// the file are written, then one line says how many are missing, status 1.
+// A count of 2^31 - 1 is not walked.
+TEST(Export, TablesCutShortGiveTheRecordsThereAndSayHowManyAreMissing) {
+    FixtureTable five;
+    five.fields = {FixtureField{"#MARK", 2, 1}, FixtureField{"NAME", 4, 8}};
+    for (const char* name : {"ANNA", "BERT", "CARL", "DORA", "EMIL"})
+        five.records.push_back(fixture_record(five, {{0}, fixture_bytes(name)}));
+    const size_t length = 9;
+    const std::string csv3 = "NAME\r\nANNA\r\nBERT\r\nCARL\r\n";
+    const std::string json3 = "{\"NAME\":\"ANNA\"}\n{\"NAME\":\"BERT\"}\n{\"NAME\":\"CARL\"}\n";
+    const std::string missing2 = "kovadump: T.ITB: Disk read error: cut short, 3 of 5 records in the file, 2 missing\n";
+    const struct {
+        const char* what;
+        Bytes file;
+        std::vector<std::string> args;
+        std::string out, err;
+    } cases[] = {
+        {"5 counted, 3 in the file, CSV",
+         cut(fixture_table_bytes(five), 2 * length),
+         {"--csv", "T.ITB"},
+         csv3,
+         missing2},
+        {"5 counted, 3 in the file, JSON",
+         cut(fixture_table_bytes(five), 2 * length),
+         {"--json", "T.ITB"},
+         json3,
+         missing2},
+        {"5 counted, the 4th cut", cut(fixture_table_bytes(five), length + 4), {"--csv", "T.ITB"}, csv3, missing2},
+        {"the last record cut, a deleted one before",
+         cut(fixture_table_bytes(rich_table()), 3),
+         {"--csv", "--fields-only", "NAME", "T.ITB"},
+         "NAME\r\n\"Smith, \"\"Jo\"\"\"\r\nCafé über ½\r\n\"\"\r\n",
+         "kovadump: T.ITB: Disk read error: cut short, 4 of 5 records in the file, 1 missing\n"},
+        {"2^31 - 1 counted, 5 in the file",
+         with_count(fixture_table_bytes(five), 0x7FFFFFFF),
+         {"--json", "T.ITB"},
+         json3 + "{\"NAME\":\"DORA\"}\n{\"NAME\":\"EMIL\"}\n",
+         "kovadump: T.ITB: Disk read error: cut short, 5 of 2147483647 records in the file, 2147483642 missing\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch;
+        write_file_bytes(scratch.file("T.ITB"), c.file);
+        ProgramRun run = run_kovadump(scratch, c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(read_file_bytes(scratch.file("T.ITB")), c.file);
+    }
 }
 
 // Without a "#MARK" field the first byte is data: no record is deleted.

@@ -4,6 +4,7 @@
 
 #include "icf_fixture.h"
 #include "old_fixture.h"
+#include "util/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,11 @@ Bytes cut(Bytes b, size_t size) {
 
 Bytes with_byte(Bytes b, size_t at, uint8_t value) {
     b[at] = value;
+    return b;
+}
+
+Bytes with_count(Bytes b, uint32_t count) {
+    put4(&b[10], count);
     return b;
 }
 
@@ -155,7 +161,11 @@ const IdentifyCase kCases[] = {
          Bytes b = table_bytes(small_table(17));
          return cut(b, b.size() - 5);
      },
-     "damaged KOVA data table (Disk read error: the file ends within record 2 of 2)", 1},
+     "damaged KOVA data table (Disk read error: cut short, 1 of 2 records in the file)", 1},
+    {"count past the file's end", "COUNT.ITB", [] { return with_count(table_bytes(small_table(17)), 5); },
+     "damaged KOVA data table (Disk read error: cut short, 2 of 5 records in the file)", 1},
+    {"count of 2^31 - 1", "HUGE.ITB", [] { return with_count(table_bytes(small_table(17)), 0x7FFFFFFF); },
+     "damaged KOVA data table (Disk read error: cut short, 2 of 2147483647 records in the file)", 1},
     {"older table cut inside its descriptors", "OLDCUT.ITB", [] { return cut(old_fixture_bytes(old_table(1)), 140); },
      "damaged older-generation KOVA data table (header or field descriptors short or inconsistent)", 1},
     {"older table cut inside its records", "OLDREC.ITB",
