@@ -74,7 +74,9 @@ int runLexkeep(int argc, char** argv) {
         return failToOpen();
     }
     kbd_set_break_handler(ignoreBreak);
-    if (scr_open() != 0) return fail("Screen Error\n\n");
+    int opened = scr_open();
+    if (opened == SCR_TOO_SMALL) return fail(""); // the line about the size said it all
+    if (opened != 0) return fail("Screen Error\n\n");
     bindHelpKey();
     fld_set_fill(' ');
     fld_set_auto_exit(0);

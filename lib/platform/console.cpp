@@ -209,12 +209,21 @@ bool script_left() { return term_backend() == TermBackend::VIRTUAL && vterm_pend
 
 bool nothing_left() { return s.ended && s.raw.empty() && s.items.empty() && s.keyTaken >= s.keyLength; }
 
-// Blocks in poll(2) until input, a signal note, or the time is up.
+// Blocks in poll(2) until input, a signal note, or the time is up.  Input
+// is not waited for when none can come or be taken in (the end of the input,
+// or keys held while the terminal is too small filled the buffer): only a
+// signal note then ends the wait.
 void wait_host(int timeoutMs) {
-    struct pollfd pfd[2] = {{term_input_fd(), POLLIN, 0}, {term_signal_fd(), POLLIN, 0}};
-    int n = poll(pfd, 2, timeoutMs);
-    if (n > 0 && (pfd[1].revents & POLLIN)) video_handle_signal_notes();
+    struct pollfd pfd[2] = {{term_signal_fd(), POLLIN, 0}, {term_input_fd(), POLLIN, 0}};
+    nfds_t count = s.items.size() < kMaxWaitingItems && !s.ended ? 2 : 1;
+    int n = poll(pfd, count, timeoutMs);
+    if (n > 0 && (pfd[0].revents & POLLIN)) video_handle_signal_notes();
 }
+
+// While the terminal is too small to show the screen, keys are taken into
+// the buffer but not handed out: the program waits, and they reach it
+// once the terminal is large enough again.
+bool keys_held() { return video_too_small(); }
 
 } // namespace
 
@@ -231,6 +240,10 @@ int con_poll_byte() {
     }
     if (s.keyEndPending) {
         s.keyEndPending = false;
+        return -1;
+    }
+    if (keys_held()) {
+        fill_items();
         return -1;
     }
     do {
@@ -256,6 +269,15 @@ int con_wait_input(int timeout_ms) {
     for (;;) {
         fill_items();
         if (s.keyTaken < s.keyLength) return 1;
+        if (keys_held()) {
+            if (backend == TermBackend::VIRTUAL && !vterm_run_held_hook()) return timeout_ms >= 0 ? 0 : -1;
+            if (backend == TermBackend::HOST) {
+                int64_t now = term_now_ms();
+                if (deadline >= 0 && now >= deadline) return 0;
+                wait_host(deadline >= 0 ? static_cast<int>(deadline - now) : -1);
+            }
+            continue;
+        }
         if (deliver_head_mouse()) return 1;
         if (!s.items.empty()) return 1;
         if (nothing_left()) return -1;

@@ -105,7 +105,8 @@ bool mouse_deliver(const MouseReport& report) {
     if (m.reporting == 0 || m.handler == nullptr) return false;
     if (report.code & (64 | 128)) return false; // wheel, buttons 4-11: the PC mouse has none
     m.x = 8 * (clamp(report.col, 1, 80) - 1);
-    m.y = 8 * (clamp(report.row, 1, 25) - 1);
+    // The terminal's first line shows the screen row in view at the top.
+    m.y = 8 * (clamp(report.row + video_view_top(), 1, 25) - 1);
     int button = report.code & 3;
     uint16_t condition;
     if (report.code & 32) { // motion: the low bits name the button held, 3 none

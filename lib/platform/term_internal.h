@@ -58,7 +58,9 @@ void mouse_state_reset();
 // Video hooks.
 bool video_screen_taken();
 void video_release();                 // vid_restore without terminal modes
-void video_repaint_all(bool reenter); // after a resize or a stop
+void video_repaint_all(bool reenter); // after a resize or a stop: the size looked at again
+bool video_too_small();               // the terminal shows only the notice of its size
+int video_view_top();                 // the screen row on the terminal's first line
 void video_handle_signal_notes();     // acts on the notes of the self-pipe
 const uint8_t* video_shown_cells();   // the encoder's front buffer
 void video_cursor_state(int* row, int* col, bool* visible, int* start, int* end);
@@ -72,6 +74,7 @@ bool mouse_reporting();
 // Virtual backend hooks.
 bool vterm_take_burst(std::string* bytes, bool* terminal);
 bool vterm_run_idle_hook();
+bool vterm_run_held_hook(); // keys are held (the terminal is too small): whether the hook goes on
 void vterm_note_console_byte(uint8_t byte);
 void vterm_note_present();
 void vterm_append_output(const std::string& bytes);

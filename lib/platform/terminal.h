@@ -41,7 +41,7 @@ bool term_is_open();
 int term_size(int* cols, int* rows);
 
 // Name used in the message about a too small terminal ("<name> needs a
-// terminal of at least 80 columns and 25 lines; this one has 70x20").
+// terminal of at least 80 columns and 24 lines; this one has 70x20").
 // Defaults to the name the program was started with.
 void term_set_program_name(const char* name);
 

@@ -26,6 +26,9 @@ struct VideoState {
     int cursorEnd = kUnknown;
     int sentShape = kUnknown;   // DECSCUSR code last sent
     int sentVisible = kUnknown; // 1 shown, 0 hidden
+    int termCols = VID_COLS;    // the terminal's size when last looked at
+    int termRows = VID_ROWS;
+    bool tooSmall = false; // the terminal shows only the notice of its size
     VideoState() { blank_memory(); }
     void blank_memory() {
         for (int i = 0; i < VID_CELLS; ++i) {
@@ -107,14 +110,26 @@ void append_clear(std::string* out) {
     vid_encoder_cleared(&v.encoder);
 }
 
+void find_size() { term_size(&v.termCols, &v.termRows); }
+
+bool size_enough() { return v.termCols >= VID_COLS && v.termRows >= VID_MIN_ROWS; }
+
+// Screen rows the terminal shows: all of them, or on a terminal of 24 lines
+// rows 1-24, and rows 2-25 while the cursor shows on row 25.
+int view_rows() { return v.termRows < VID_ROWS ? v.termRows : VID_ROWS; }
+
+int view_top() {
+    int rows = view_rows();
+    return rows < VID_ROWS && cursor_visible() && v.cursorRow >= rows ? v.cursorRow - rows + 1 : 0;
+}
+
 bool terminal_big_enough() {
-    int cols, rows;
-    term_size(&cols, &rows);
-    if (cols >= VID_COLS && rows >= VID_ROWS) return true;
+    find_size();
+    if (size_enough()) return true;
     char message[200];
     int n = snprintf(message, sizeof message,
-                     "%s needs a terminal of at least 80 columns and 25 lines; this one has %dx%d\n",
-                     term_program_name(), cols, rows);
+                     "%s needs a terminal of at least 80 columns and 24 lines; this one has %dx%d\n",
+                     term_program_name(), v.termCols, v.termRows);
     if (n > 0) {
         ssize_t ignored =
             write(2, message, static_cast<size_t>(n) < sizeof message ? static_cast<size_t>(n) : sizeof message - 1);
@@ -135,6 +150,39 @@ void append_hidden_while_drawing(const std::string& cells, std::string* out) {
     out->append(cells);
 }
 
+void prepare_encoder() {
+    v.encoder.mono = mono_cells();
+    v.encoder.utf8 = term_utf8();
+}
+
+// The whole screen again from video memory, on a cleared terminal, the
+// cursor hidden meanwhile.
+void append_full_paint(std::string* out) {
+    prepare_encoder();
+    out->append("\x1b[?25l");
+    append_clear(out);
+    v.sentShape = kUnknown;
+    v.sentVisible = 0;
+    v.encoder.rows = view_rows();
+    v.encoder.top = view_top();
+    vid_encode_cells(&v.encoder, v.memory, out);
+    append_cursor(out);
+}
+
+// A terminal too small for the screen: cleared, and one line in its middle
+// says what size it needs.  The cells are painted again when it is enlarged.
+void append_size_notice(std::string* out) {
+    out->append("\x1b[?25l");
+    v.sentVisible = 0;
+    append_clear(out);
+    std::string text = "The window must be at least 80 columns by 24 lines";
+    if (static_cast<int>(text.size()) > v.termCols) text = "At least 80x24";
+    if (static_cast<int>(text.size()) > v.termCols) text.resize(static_cast<size_t>(v.termCols));
+    int row = (v.termRows + 1) / 2, col = (v.termCols - static_cast<int>(text.size())) / 2 + 1;
+    out->append("\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H" + text);
+    v.encoder.cursorCell = -1;
+}
+
 } // namespace
 
 void video_state_reset() { v = VideoState(); }
@@ -151,13 +199,16 @@ uint8_t* vid_memory(uint16_t) {
 
 void vid_present() {
     if (term_backend() == TermBackend::HOST) video_handle_signal_notes();
-    if (!v.taken) return;
+    if (!v.taken || v.tooSmall) return;
     std::string cells, out;
-    v.encoder.mono = mono_cells();
-    v.encoder.utf8 = term_utf8();
-    vid_encode_cells(&v.encoder, v.memory, &cells);
-    append_hidden_while_drawing(cells, &out);
-    append_cursor(&out);
+    if (view_top() != v.encoder.top) {
+        append_full_paint(&out); // the cursor went to a row out of view
+    } else {
+        prepare_encoder();
+        vid_encode_cells(&v.encoder, v.memory, &cells);
+        append_hidden_while_drawing(cells, &out);
+        append_cursor(&out);
+    }
     if (out.empty()) return;
     term_write(out);
     if (term_backend() == TermBackend::VIRTUAL) vterm_note_present();
@@ -168,8 +219,10 @@ int vid_set_mode(int mode) {
     if (!terminal_big_enough()) return -1;
     term_take_modes();
     v.mode = mode;
-    v.encoder.mono = mono_cells();
-    v.encoder.utf8 = term_utf8();
+    v.tooSmall = false;
+    prepare_encoder();
+    v.encoder.rows = view_rows();
+    v.encoder.top = 0;
     v.blank_memory();
     std::string out;
     if (!v.taken) out.append("\x1b[?1049h");
@@ -272,16 +325,18 @@ void video_repaint_all(bool reenter) {
         mouse_append_modes(&out);
         term_note_screen_taken(true);
     }
-    v.encoder.mono = mono_cells();
-    v.encoder.utf8 = term_utf8();
-    out.append("\x1b[?25l");
-    append_clear(&out);
-    v.sentShape = kUnknown;
-    v.sentVisible = 0;
-    vid_encode_cells(&v.encoder, v.memory, &out);
-    append_cursor(&out);
+    find_size();
+    v.tooSmall = !size_enough();
+    if (v.tooSmall)
+        append_size_notice(&out);
+    else
+        append_full_paint(&out);
     term_write(out);
 }
+
+bool video_too_small() { return v.taken && v.tooSmall; }
+
+int video_view_top() { return v.encoder.top; }
 
 const uint8_t* video_shown_cells() { return v.encoder.front; }
 

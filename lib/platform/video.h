@@ -8,6 +8,9 @@
 #include <cstdint>
 
 enum : int { VID_ROWS = 25, VID_COLS = 80, VID_CELLS = VID_ROWS * VID_COLS };
+// The fewest terminal lines that hold the screen: a terminal of 24 lines
+// shows rows 1-24, or rows 2-25 while the cursor shows on row 25.
+enum : int { VID_MIN_ROWS = 24 };
 
 // BIOS equipment list (interrupt 11h).  Bits 4-5 both set means an 80x25
 // monochrome adapter: a terminal without colours, or NO_COLOR set.
@@ -18,13 +21,16 @@ uint16_t vid_equipment_list();
 uint8_t* vid_memory(uint16_t segment);
 
 // Sends what changed in video memory to the terminal, in one write, with
-// the cursor hidden while the cells are drawn.
+// the cursor hidden while the cells are drawn.  After a resize (SIGWINCH)
+// the whole screen is painted again; a terminal that became smaller than
+// 80 x 24 is cleared and shows one centred line saying the size it needs,
+// and nothing else until it is large enough again.
 void vid_present();
 
 // BIOS function 0: set video mode 2 (monochrome style) or 3 (colour).  Enters
 // the terminal's alternate screen and clears it (video memory becomes blanks
 // with attribute 07h).  Fails (-1) with a message in words on standard error
-// when the terminal is smaller than 80x25.  Mode 2, or a terminal without
+// when the terminal is smaller than 80x24.  Mode 2, or a terminal without
 // colours, shows attributes as a monochrome adapter does: 70h reverse,
 // intensity bold, 01h underlined, 00h invisible, everything else normal.
 int vid_set_mode(int mode);

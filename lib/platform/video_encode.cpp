@@ -46,8 +46,12 @@ const char* glyph(const VidEncoder& e, uint8_t code, char* ascii) {
     return ascii;
 }
 
-size_t move_length(int cell) {
-    int row = cell / VID_COLS + 1, col = cell % VID_COLS + 1;
+// The cells in view: [view_begin, view_end).
+int view_begin(const VidEncoder& e) { return e.top * VID_COLS; }
+int view_end(const VidEncoder& e) { return (e.top + e.rows) * VID_COLS; }
+
+size_t move_length(const VidEncoder& e, int cell) {
+    int row = cell / VID_COLS - e.top + 1, col = cell % VID_COLS + 1;
     size_t n = 3; // ESC [ H
     if (row > 1 || col > 1) n += row >= 10 ? 2 : 1;
     if (col > 1) n += col >= 10 ? 3 : 2;
@@ -61,7 +65,7 @@ size_t move_length(int cell) {
 std::string gap_fill(const VidEncoder& e, int from, int cell) {
     std::string fill;
     if (from < 0 || from >= cell || from / VID_COLS != cell / VID_COLS || e.lastAttr < 0) return fill;
-    size_t limit = move_length(cell);
+    size_t limit = move_length(e, cell);
     int look = attr_look(e.mono, static_cast<uint8_t>(e.lastAttr));
     char ascii[2];
     for (int c = from; c < cell; ++c) {
@@ -81,7 +85,7 @@ size_t digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 size_t move_cost(const VidEncoder& e, int from, int cell) {
     if (from == cell) return 0;
     std::string fill = gap_fill(e, from, cell);
-    return fill.empty() ? move_length(cell) : fill.size();
+    return fill.empty() ? move_length(e, cell) : fill.size();
 }
 
 // A blank shows the same erased (ECH) as written when the terminal keeps its
@@ -105,12 +109,12 @@ int blank_run_to_erase(const VidEncoder& e, const uint8_t* memory, int cell) {
         ++end;
     }
     int run = changedEnd - cell;
-    int next = changedEnd;
-    while (next < VID_CELLS && same_cell(memory + 2 * next, e.front + 2 * next)) ++next;
+    int next = changedEnd, viewEnd = view_end(e);
+    while (next < viewEnd && same_cell(memory + 2 * next, e.front + 2 * next)) ++next;
     // Written, the run leaves the cursor after it (or at the margin: a move).
     int cursorAfter = changedEnd % VID_COLS == 0 ? -1 : changedEnd;
-    size_t writeCost = static_cast<size_t>(run) + (next < VID_CELLS ? move_cost(e, cursorAfter, next) : 0);
-    size_t eraseCost = 3 + digits(run) + (next < VID_CELLS ? move_length(next) : 0);
+    size_t writeCost = static_cast<size_t>(run) + (next < viewEnd ? move_cost(e, cursorAfter, next) : 0);
+    size_t eraseCost = 3 + digits(run) + (next < viewEnd ? move_length(e, next) : 0);
     return eraseCost < writeCost ? run : 0;
 }
 
@@ -163,7 +167,7 @@ void vid_encode_attr(const VidEncoder& e, uint8_t attr, std::string* out) {
 }
 
 void vid_encode_move(VidEncoder* e, int cell, std::string* out) {
-    int row = cell / VID_COLS, col = cell % VID_COLS;
+    int row = cell / VID_COLS - e->top, col = cell % VID_COLS;
     out->append("\x1b[");
     if (row != 0 || col != 0) {
         append_number(out, row + 1);
@@ -177,7 +181,7 @@ void vid_encode_move(VidEncoder* e, int cell, std::string* out) {
 }
 
 void vid_encode_cells(VidEncoder* e, const uint8_t* memory, std::string* out) {
-    for (int cell = 0; cell < VID_CELLS; ++cell) {
+    for (int cell = view_begin(*e), end = view_end(*e); cell < end; ++cell) {
         const uint8_t* m = memory + 2 * cell;
         uint8_t* f = e->front + 2 * cell;
         if (e->frontKnown && same_cell(m, f)) continue;

@@ -12,6 +12,10 @@
 // console lacks.  Colour: PC colour n is ANSI colour
 // (bit 0 <-> bit 2 swapped), foreground 30-37, with intensity 90-97,
 // background 40-47, blink ignored.  Monochrome: see video.h.
+//
+// A terminal of fewer lines than the screen shows `rows` of its rows from
+// row `top`: only their cells are sent, the terminal's first line being
+// screen row `top`.
 #ifndef KOVA_PLATFORM_VIDEO_ENCODE_H
 #define KOVA_PLATFORM_VIDEO_ENCODE_H
 
@@ -27,6 +31,8 @@ struct VidEncoder {
     int lastAttr = -1;            // attribute in force, -1 unknown
     bool mono = false;            // monochrome adapter style
     bool utf8 = true;             // glyphs as UTF-8, else ASCII
+    int top = 0;                  // the screen row on the terminal's first line
+    int rows = VID_ROWS;          // screen rows the terminal shows, from `top`
 };
 
 // Forgets what the terminal shows (after a clear or resize: all is sent).
@@ -34,11 +40,12 @@ void vid_encoder_reset(VidEncoder* encoder);
 // Records that the terminal was just cleared to blanks with attribute 07h
 // (the cursor somewhere unknown, the attribute 07h in force).
 void vid_encoder_cleared(VidEncoder* encoder);
-// Appends the bytes for the cells of `memory` that differ from the front.
+// Appends the bytes for the cells of `memory` in view that differ from the
+// front.
 void vid_encode_cells(VidEncoder* encoder, const uint8_t* memory, std::string* out);
 // Appends the attribute sequence (SGR) for a PC attribute.
 void vid_encode_attr(const VidEncoder& encoder, uint8_t attr, std::string* out);
-// Appends a cursor move to a cell (0-based index) and records it.
+// Appends a cursor move to a cell in view (0-based index) and records it.
 void vid_encode_move(VidEncoder* encoder, int cell, std::string* out);
 
 #endif

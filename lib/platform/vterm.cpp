@@ -130,6 +130,8 @@ bool vterm_run_idle_hook() {
     return !vt.script.empty();
 }
 
+bool vterm_run_held_hook() { return vt.hook != nullptr && vt.hook(vt.hookContext); }
+
 void vterm_note_console_byte(uint8_t byte) {
     vt.console.push_back(static_cast<char>(byte));
     if (byte == 7) ++vt.beeps;

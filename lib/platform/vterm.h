@@ -21,6 +21,9 @@
 // program waits (con_wait_input) the idle hook runs, if one is set; it may look at the screen and feed more input and
 // returns true to go on.  Without a hook, or when it returns false, the input
 // has ended: con_wait_input returns -1 and con_input_ended() is true.
+// While the terminal is too small (vterm_resize) keys are held: the hook
+// runs in every wait, and the wait ends (0, or -1 without a timeout) when
+// there is no hook or it returns false.
 //
 // The screen read back is what the terminal shows after the last
 // vid_present (which con_wait_input also performs): the cells sent so far,
@@ -79,6 +82,6 @@ void vterm_clear_terminal_output();
 int vterm_video_mode();                // last mode set, -1 none
 int vterm_presents();                  // vid_present calls that wrote bytes
 bool vterm_mouse_reporting();          // terminal mouse reports switched on
-void vterm_resize(int cols, int rows); // repainted at the next wait
+void vterm_resize(int cols, int rows); // as SIGWINCH: looked at and repainted at once
 
 #endif

@@ -68,7 +68,10 @@ enum TermKind : int {
 
 // Chooses the terminal kind, sets the video mode and cursor shape, starts
 // the keyboard (default key bindings, mouse detection), allocates and
-// clears the ShadowScreen.  -1 when the screen cannot be started.
+// clears the ShadowScreen.  -1 when the screen cannot be started;
+// SCR_TOO_SMALL when the terminal is smaller than 80 x 24, which the host
+// layer has already said in words on standard error.
+enum : int { SCR_TOO_SMALL = -2 };
 int scr_open();
 
 // Attribute back to ATTR_DEFAULT, the screen scrolled up one line, the

@@ -133,8 +133,9 @@ int scr_open() {
     key_tree_load_defaults();
     kbd_open();
 
-    // A terminal that cannot show 80 x 25 cells cannot hold the screen.
-    if (vid_set_mode(video_mode(st)) != 0) return -1;
+    // A terminal that cannot show 80 x 24 cells cannot hold the screen (its
+    // message is out).
+    if (vid_set_mode(video_mode(st)) != 0) return SCR_TOO_SMALL;
     vid_select_page(0);
     kbd_mouse_restore();
     set_shape(st, st.cursorIndex);

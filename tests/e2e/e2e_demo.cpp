@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 1;
     }
-    if (scr_open() != 0) {
-        std::printf("Screen Error\n");
+    int opened = scr_open();
+    if (opened != 0) {
+        if (opened != SCR_TOO_SMALL) std::printf("Screen Error\n");
         return 1;
     }
     kbd_set_break_handler(on_break);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <codecvt>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <locale>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -45,6 +47,67 @@ std::string at(const std::vector<std::u32string>& screen, int row, int col, size
     return utf8.to_bytes(r.substr(col - 1, n));
 }
 
+// A cell as it looks: its character, colours and styles.  The foreground
+// of a blank without underline or reverse video does not show, so it is
+// left out (a blank erased and one written look alike).
+struct Look {
+    char32_t ch;
+    int fg, bg, styles;
+    bool operator==(const Look&) const = default;
+};
+
+// The looks of a capture with attributes (capture-pane -e): its text with
+// SGR sequences.
+std::vector<std::vector<Look>> looks(const std::string& capture) {
+    std::vector<std::vector<Look>> screen;
+    int fg = -1, bg = -1, styles = 0;
+    for (const std::u32string& row : rows(capture)) {
+        screen.emplace_back();
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (row[i] != U'\x1b') {
+                bool blank = row[i] == U' ' && (styles & ((1 << 4) | (1 << 7))) == 0;
+                screen.back().push_back({row[i], blank ? 0 : fg, bg, styles});
+                continue;
+            }
+            size_t end = row.find(U'm', i);
+            std::vector<int> params;
+            std::string number;
+            for (size_t k = i + 2; k <= end && end != std::u32string::npos; ++k) {
+                if (k < end && row[k] >= U'0' && row[k] <= U'9') {
+                    number += static_cast<char>(row[k]);
+                } else {
+                    params.push_back(number.empty() ? 0 : std::stoi(number));
+                    number.clear();
+                }
+            }
+            for (size_t k = 0; k < params.size(); ++k) {
+                int p = params[k];
+                if (p == 0)
+                    fg = bg = -1, styles = 0;
+                else if (p >= 1 && p <= 9)
+                    styles |= 1 << p;
+                else if (p >= 22 && p <= 29)
+                    styles &= ~(1 << (p - 20)) & ~(p == 22 ? 1 << 1 : 0);
+                else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97))
+                    fg = p;
+                else if (p == 39)
+                    fg = -1;
+                else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107))
+                    bg = p;
+                else if (p == 49)
+                    bg = -1;
+                else if (p == 38 || p == 48) { // 5;n or 2;r;g;b
+                    int value = k + 2 < params.size() ? params[k + 2] : 0;
+                    (p == 38 ? fg : bg) = 1000 + value;
+                    k += k + 1 < params.size() && params[k + 1] == 2 ? 4 : 2;
+                }
+            }
+            i = end == std::u32string::npos ? row.size() : end;
+        }
+    }
+    return screen;
+}
+
 struct Saved {
     std::string term, definition;
     bool operator==(const Saved&) const = default;
@@ -72,7 +135,7 @@ protected:
 
     // Runs lexkeep with the arguments in the scratch folder; after it ends
     // the shell prints its status and whether the terminal modes are back.
-    void start(const std::string& args) {
+    void start(const std::string& args, int columns = 80, int lines = 25) {
         std::ofstream script(dir / "run.sh");
         script << "unset NO_COLOR ZAVOTERM KOVA_NOMOUSE\n"
                << "export LANG=C.UTF-8 LC_ALL=C.UTF-8 PATH=/usr/bin:/bin\n"
@@ -82,11 +145,11 @@ protected:
                << "stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo MODES\n"
                << "sleep 60\n";
         script.close();
-        ASSERT_TRUE(session.start((dir / "run.sh").string())) << "tmux did not start";
+        ASSERT_TRUE(session.start((dir / "run.sh").string(), columns, lines)) << "tmux did not start";
     }
 
-    void startOn(const std::string& dictionary) {
-        start(dictionary);
+    void startOn(const std::string& dictionary, int columns = 80, int lines = 25) {
+        start(dictionary, columns, lines);
         ASSERT_TRUE(session.wait_for_screen("Quit")) << session.capture();
     }
 
@@ -108,6 +171,20 @@ protected:
         session.send_keys("Enter");
         EXPECT_TRUE(session.wait_for_screen_without("File Name")) << session.capture();
         escapeToMainMenu();
+    }
+
+    void resize(int columns, int lines) {
+        run_command(session.tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(lines)));
+    }
+
+    // Waits until the pane looks as it did in `capture` (taken with -e).
+    bool waitToLookAs(const std::string& capture) {
+        const auto wanted = looks(capture);
+        for (int i = 0; i < TmuxSession::kTries; ++i) {
+            if (looks(session.capture("-e")) == wanted) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(TmuxSession::kPauseMs));
+        }
+        return false;
     }
 
     void quitWith(const std::string& status) {
@@ -160,6 +237,53 @@ TEST_F(Lexkeep, ACreatedEntryIsInTheSavedFile) {
               (std::vector<Saved>{{"access code", "Letter that grants reading or writing"}}));
 }
 
+// A terminal of 24 lines shows rows 1-24: everything but the blank row 25.
+TEST_F(Lexkeep, WorksOnATerminalOfTwentyFourLines) {
+    startOn("words", 80, 24);
+    std::vector<std::u32string> screen = rows(session.capture());
+    EXPECT_EQ(at(screen, 1, 31, 21), " KOVA Lexicon Keeper ");
+    EXPECT_EQ(at(screen, 23, 2, 7), "Dn PgDn");
+    press("c", "Term");
+    session.send_keys("-l 'access code'");
+    session.send_keys("Enter");
+    session.send_keys("-l 'Letter that grants reading or writing'");
+    session.send_keys("Enter");
+    EXPECT_TRUE(session.wait_for_screen(">access code")) << session.capture();
+    press("F1", "TERM: type the term");
+    session.send_keys("x");
+    EXPECT_TRUE(session.wait_for_screen_without("TERM: type the term")) << session.capture();
+    escapeToMainMenu();
+    screen = rows(session.capture());
+    EXPECT_EQ(at(screen, 4, 21, 12), ">access code");
+    EXPECT_EQ(at(screen, 18, 22, 4), "Term");
+    quitWith("0");
+    EXPECT_EQ(savedEntries(dir / "words.dic"),
+              (std::vector<Saved>{{"access code", "Letter that grants reading or writing"}}));
+}
+
+// Shrunk to 60x20 the window says what it needs; enlarged, it shows exactly
+// what it showed before (a fresh paint of the same state), and a key typed
+// while it was small reaches the program.
+TEST_F(Lexkeep, AResizeToTooSmallAndBackPaintsTheSameScreen) {
+    startOn("words");
+    files("r", "glossary.idf");
+    ASSERT_TRUE(session.wait_for_screen("record"));
+    const std::string before = session.capture("-e");
+    const char notice[] = "The window must be at least 80 columns by 24 lines";
+    resize(60, 20);
+    EXPECT_TRUE(session.wait_for_screen(notice)) << session.capture();
+    resize(80, 25);
+    EXPECT_TRUE(waitToLookAs(before)) << session.capture();
+
+    resize(60, 20);
+    EXPECT_TRUE(session.wait_for_screen(notice)) << session.capture();
+    session.send_keys("c"); // Create, typed while the window is too small
+    resize(80, 25);
+    EXPECT_TRUE(session.wait_for_screen("\u2554\u2550Create")) << session.capture();
+    escapeToMainMenu();
+    quitWith("0");
+}
+
 TEST_F(Lexkeep, WriteAndReadCarryADictionaryToAnother) {
     startOn("first");
     files("r", "glossary.idf");
@@ -182,17 +306,21 @@ TEST_F(Lexkeep, StartUpFailuresPrintTheirLineAndGiveTheTerminalBack) {
     const struct {
         std::string args;
         std::string line;
+        int columns = 80, lines = 25;
     } cases[] = {
         {"-xfoo", "Can't open or create dictionary"},
         {"averylongname", "Invalid file name: averylongname"},
         {"glossary.idf", "Invalid file type"},
+        {"words", "lexkeep needs a terminal of at least 80 columns and 24 lines; this one has 79x24", 79, 24},
+        {"words", "lexkeep needs a terminal of at least 80 columns and 24 lines; this one has 80x23", 80, 23},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args);
+        SCOPED_TRACE(c.args + " " + c.line);
         session.kill();
-        start(c.args);
-        std::string shown = session.wait_for_capture("MODES");
+        start(c.args, c.columns, c.lines);
+        std::string shown = session.wait_for_capture("MODES", "-J"); // lines wrapped at the margin joined
         EXPECT_NE(shown.find(c.line), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("Screen Error"), std::string::npos) << "the first line said it all:\n" << shown;
         EXPECT_NE(shown.find("EXITED 1"), std::string::npos) << shown;
         EXPECT_NE(shown.find("icanon echo MODES"), std::string::npos) << shown;
     }

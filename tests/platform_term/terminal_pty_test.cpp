@@ -377,6 +377,51 @@ TEST(TerminalPty, SmallTerminalRefusedAndResizeRepaints) {
     EXPECT_NE(c.screen.find("\x1b[2J"), std::string::npos);
 }
 
+// The window shrunk below 80x24 is cleared and says in its middle what it
+// needs; keys typed meanwhile are kept, not handed out; enlarged, the whole
+// screen comes back and the keys reach the program.
+TEST(TerminalPty, ShrunkTheTerminalSaysWhatItNeedsAndKeepsTheKeys) {
+    Child c;
+    spawn(&c, [](const ChildSide& side) {
+        term_open_fds(side.tty, side.tty);
+        if (vid_set_mode(3) != 0) exit(2);
+        vid_memory(0xB800)[0] = 'Z';
+        vid_present();
+        side.say("R");
+        for (;;) {
+            if (con_wait_input(-1) < 0) exit(3);
+            int b = con_poll_byte();
+            if (b > 0) side.say(std::string(1, static_cast<char>(b)));
+        }
+    });
+    ASSERT_EQ(read_report(&c, 1), "R");
+    auto resize = [&](int cols, int rows) {
+        struct winsize ws {};
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ioctl(c.master, TIOCSWINSZ, &ws);
+        drain_master(&c);
+        c.screen.clear();
+        kill(c.pid, SIGWINCH);
+    };
+    resize(60, 20);
+    EXPECT_TRUE(wait_until(
+        [&] {
+            return c.screen.find("\x1b[10;6HThe window must be at least 80 columns by 24 lines") != std::string::npos;
+        },
+        &c))
+        << c.screen;
+    EXPECT_NE(c.screen.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(c.screen.find('Z'), std::string::npos);
+    send(c, "k");
+    EXPECT_TRUE(wait_until([&] { return queued(c) == 0; }, &c)) << "taken into the program's buffer";
+    struct pollfd pfd = {c.report, POLLIN, 0};
+    EXPECT_EQ(poll(&pfd, 1, 0), 0) << "held while the terminal is too small";
+    resize(80, 25);
+    EXPECT_EQ(read_report(&c, 1), "k");
+    EXPECT_TRUE(wait_until([&] { return c.screen.find("\x1b[HZ") != std::string::npos; }, &c)) << c.screen;
+}
+
 // The locale decides between UTF-8 glyphs and ASCII stand-ins; NO_COLOR and
 // a colourless TERM make the equipment list report a monochrome adapter.
 TEST(TerminalPty, EnvironmentChoosesGlyphsAndColours) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/console.h"
@@ -70,7 +71,7 @@ TEST(VideoSize, SmallTerminalIsRefusedInWords) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(vid_set_mode(3), -1);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "lexkeep needs a terminal of at least 80 columns and 25 lines; this one has 70x20\n");
+    EXPECT_EQ(err, "lexkeep needs a terminal of at least 80 columns and 24 lines; this one has 70x20\n");
     EXPECT_EQ(vterm_terminal_output(), "");
     vterm_resize(80, 25);
     EXPECT_EQ(vid_set_mode(3), 0);
@@ -208,6 +209,86 @@ TEST_F(Video, WaitingForAKeyShowsPendingChangesAndResizeRepaints) {
     EXPECT_EQ(out.rfind("\x1b[?25l", 0), 0u) << "the cursor is hidden while the screen is drawn again";
     EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(out.find("pending"), std::string::npos);
+}
+
+// Resized too small: the notice alone, nothing else sent, keys held; large
+// enough again: every cell painted from video memory, the keys handed out.
+TEST_F(Video, TooSmallShowsTheNoticeAndHoldsKeysUntilEnlarged) {
+    ASSERT_EQ(vid_set_mode(3), 0);
+    put(3, 5, "before", 0x1E);
+    vid_present();
+    const struct {
+        int cols, rows;
+        const char* notice;
+    } cases[] = {
+        {60, 20, "\x1b[10;6HThe window must be at least 80 columns by 24 lines"},
+        {79, 30, "\x1b[15;15HThe window must be at least 80 columns by 24 lines"},
+        {30, 10, "\x1b[5;9HAt least 80x24"},
+        {10, 3, "\x1b[2;1HAt least 8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        vterm_clear_terminal_output();
+        vterm_resize(c.cols, c.rows);
+        std::string out = vterm_terminal_output();
+        EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << out;
+        EXPECT_EQ(out.substr(out.size() - std::strlen(c.notice)), c.notice);
+        put(4, 0, "meanwhile", 0x07);
+        vterm_clear_terminal_output();
+        vid_present();
+        EXPECT_EQ(vterm_terminal_output(), "");
+    }
+    vterm_feed_keys("ab");
+    EXPECT_EQ(con_poll_byte(), -1);
+    EXPECT_EQ(con_wait_input(0), 0);
+    vterm_clear_terminal_output();
+    vterm_resize(80, 25);
+    EXPECT_NE(vterm_terminal_output().find("\x1b[2J"), std::string::npos);
+    const uint8_t* mem = vid_memory(0xB800);
+    for (int cell = 0; cell < VID_CELLS; ++cell) {
+        ASSERT_EQ(vterm_char(cell / VID_COLS, cell % VID_COLS), mem[2 * cell]) << cell;
+        ASSERT_EQ(vterm_attr(cell / VID_COLS, cell % VID_COLS), mem[2 * cell + 1]) << cell;
+    }
+    EXPECT_TRUE(vterm_row_contains(4, "meanwhile"));
+    EXPECT_EQ(con_wait_input(0), 1);
+    EXPECT_EQ(con_poll_byte(), 'a');
+}
+
+// A terminal of 24 lines shows rows 1-24, its first line being row 1;
+// while the cursor shows on row 25 it shows rows 2-25.
+TEST(VideoSize, TwentyFourLinesKeepTheCursorsRowInView) {
+    VtermOptions options;
+    options.rows = 24;
+    vterm_open(options);
+    ASSERT_EQ(vid_set_mode(3), 0);
+    uint8_t* mem = vid_memory(0xB800);
+    mem[0] = 'T';                   // row 1
+    mem[2 * (23 * VID_COLS)] = 'M'; // row 24
+    mem[2 * (24 * VID_COLS)] = 'B'; // row 25
+    vid_set_cursor_pos(18, 4);
+    vterm_clear_terminal_output();
+    vid_present();
+    std::string out = vterm_terminal_output();
+    EXPECT_NE(out.find("\x1b[HT"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[24HM"), std::string::npos) << out;
+    EXPECT_EQ(out.find('B'), std::string::npos) << "row 25 is out of view: " << out;
+    EXPECT_NE(out.find("\x1b[19;5H"), std::string::npos) << "the cursor on its line: " << out;
+
+    vid_set_cursor_pos(24, 2);
+    vterm_clear_terminal_output();
+    vid_present();
+    out = vterm_terminal_output();
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "painted again for the new view: " << out;
+    EXPECT_NE(out.find("\x1b[23HM"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[24HB"), std::string::npos) << out;
+    EXPECT_EQ(out.find('T'), std::string::npos) << "row 1 is out of view: " << out;
+    EXPECT_NE(out.find("\x1b[24;3H"), std::string::npos) << "the cursor on the last line: " << out;
+
+    vid_set_cursor_shape(9, 9); // hidden: rows 1-24 again
+    vterm_clear_terminal_output();
+    vid_present();
+    EXPECT_NE(vterm_terminal_output().find("\x1b[HT"), std::string::npos);
+    vterm_close();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/video.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -88,12 +89,22 @@ TEST(ScreenOpen, StartStateAndCursorShapeOfStartIndex) {
     screen_test_close();
 }
 
-TEST(ScreenOpen, TooSmallTerminalFails) {
-    VtermOptions options;
-    options.cols = 70;
-    options.rows = 20;
-    EXPECT_EQ(screen_test_open(options), -1);
-    screen_test_close();
+TEST(ScreenOpen, ATerminalBelow80x24IsTooSmallAnd80x24Opens) {
+    const struct {
+        int cols, rows, result;
+    } cases[] = {
+        {70, 20, SCR_TOO_SMALL}, {79, 25, SCR_TOO_SMALL}, {80, 23, SCR_TOO_SMALL}, {80, 24, 0}, {120, 40, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+        VtermOptions options;
+        options.cols = c.cols;
+        options.rows = c.rows;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(screen_test_open(options), c.result);
+        EXPECT_EQ(testing::internal::GetCapturedStderr().empty(), c.result == 0);
+        screen_test_close();
+    }
 }
 
 using ScreenFlush = ScreenTest;

@@ -75,10 +75,10 @@ bool TmuxSession::wait_for_screen_without(const std::string& text) const {
     return false;
 }
 
-std::string TmuxSession::wait_for_same(const std::string& screen) const {
+std::string TmuxSession::wait_for_same(const std::string& screen, const std::string& flags) const {
     std::string shown;
     for (int i = 0; i < kTries; ++i) {
-        shown = capture();
+        shown = capture(flags);
         if (shown == screen) break;
         waitAMoment();
     }

@@ -41,9 +41,9 @@ public:
     bool wait_for_screen(const std::string& text) const;
     // Waits until the pane no longer holds `text`.
     bool wait_for_screen_without(const std::string& text) const;
-    // Waits until the pane shows exactly `screen` (an earlier capture);
-    // returns the last capture.
-    std::string wait_for_same(const std::string& screen) const;
+    // Waits until the pane shows exactly `screen` (an earlier capture with
+    // the same flags); returns the last capture.
+    std::string wait_for_same(const std::string& screen, const std::string& flags = "") const;
     // Sends keys as tmux names them ("F1", "Up", "C-l", "-l text").
     void send_keys(const std::string& keyArgs) const;
 
