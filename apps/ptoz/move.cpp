@@ -38,8 +38,18 @@ int replace_source(const char* source) {
     ReplaceResult r;
     const int result = replace_file(source, converted, backup, &r);
     ptoz_end_replacement();
-    if (result == 0) return 0;
+    if (result == 0) {
+        if (const char* lost = replace_file_not_kept(r))
+            std::fprintf(stderr, "ptoz: %s is converted, but its %s could not be kept\n", source, lost);
+        return 0;
+    }
     switch (r.step) {
+    case REPLACE_NOT_KEPT:
+        std::fprintf(stderr,
+                     "ptoz: %s could not keep its links, owner or group; it is unchanged and the converted file is "
+                     "%s\n",
+                     source, converted);
+        break;
     case REPLACE_REFUSED:
         // A source whose extension already is "bak" would be its own backup.
         std::fprintf(stderr, "ptoz: %s cannot be backed up under its own name; the converted file is %s\n", source,

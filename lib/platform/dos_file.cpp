@@ -313,6 +313,61 @@ int dos_handle_has_name(int handle, const char* name) {
     return byHandle == byName ? 1 : 0;
 }
 
+int dos_file_access(const char* name, DosFileAccess* access) {
+    std::string path;
+    if (access == nullptr) return dos_fail(EINVAL);
+    if (hostPath(name, &path) != 0) return -1;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return dos_fail(errno);
+    access->mode = st.st_mode & 07777;
+    access->owner = st.st_uid;
+    access->group = st.st_gid;
+    access->links = static_cast<unsigned>(st.st_nlink);
+    return 0;
+}
+
+int dos_give_access(const char* name, const DosFileAccess& access, bool* ownerKept, bool* groupKept) {
+    std::string path;
+    if (hostPath(name, &path) != 0) return -1;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return dos_fail(errno);
+    struct stat st;
+    int rc = ::fstat(fd, &st);
+    // Owner and group together where the system allows it, else the group
+    // alone (a member of the file's group may give it that group).
+    if (rc == 0 && (st.st_uid != access.owner || st.st_gid != access.group) &&
+        ::fchown(fd, access.owner, access.group) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), access.group);
+    if (rc == 0) rc = ::fstat(fd, &st);
+    const bool owner = rc == 0 && st.st_uid == access.owner;
+    const bool group = rc == 0 && st.st_gid == access.group;
+    if (ownerKept != nullptr) *ownerKept = owner;
+    if (groupKept != nullptr) *groupKept = group;
+    const unsigned mode = owner && group ? access.mode : access.mode & 0777;
+    if (rc == 0) rc = ::fchmod(fd, static_cast<mode_t>(mode));
+    int err = errno;
+    ::close(fd);
+    return rc == 0 ? 0 : dos_fail(err);
+}
+
+std::string dos_final_name(const char* name) {
+    std::string path;
+    if (hostPath(name, &path) != 0) return name != nullptr ? name : "";
+    bool followed = false;
+    // As the system does, a chain of more links than it follows ends.
+    for (int depth = 0; depth < 40; ++depth, followed = true) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) break;
+        target.resize(static_cast<size_t>(n));
+        size_t slash = path.rfind('/');
+        path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+    }
+    return followed ? path : std::string(name);
+}
+
 int dos_lock(int handle) { return setLock(handle, F_WRLCK); }
 int dos_unlock(int handle) { return setLock(handle, F_UNLCK); }
 

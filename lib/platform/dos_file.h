@@ -86,6 +86,26 @@ int dos_handle_id(int handle, DosFileId* id);     // 0 or -1
 // another file onto it), else 0.
 int dos_handle_has_name(int handle, const char* name);
 
+// Who may use a file: its permission bits, owner and group, and how many
+// names (hard links) it has.
+struct DosFileAccess {
+    unsigned mode = 0; // the permission bits (07777)
+    unsigned owner = 0;
+    unsigned group = 0;
+    unsigned links = 0;
+};
+int dos_file_access(const char* name, DosFileAccess* access); // 0 or -1
+// Gives the file `name` the owner and group of `access` as far as the
+// system lets this program, then its permission bits (without set-id bits
+// when the owner or group could not be kept).  *ownerKept and *groupKept
+// tell what was kept; 0, or -1 when the permission bits could not be set.
+int dos_give_access(const char* name, const DosFileAccess& access, bool* ownerKept, bool* groupKept);
+// The file a name finally stands for: where its last component is a
+// symbolic link (or a chain of them), the name the last link points at,
+// a relative link taken from the folder of the link; else the name
+// itself.  A link that points nowhere gives the name it points at.
+std::string dos_final_name(const char* name);
+
 // The signals that end a program (SIGTERM, SIGHUP, SIGINT, SIGQUIT) held
 // back while a file is replaced through a temporary one: a signal that
 // arrives meanwhile takes effect at the release, once the replacement is

@@ -53,14 +53,15 @@ int write_file_copy(int source, const char* temp);
 int move_file(const char* source, const char* destination);
 
 // Safe replacement of a file.  Every program that rewrites a file (the
-// dictionary's save, the table engine's pack, the converter) does it in
-// the same steps, which give these guarantees:
+// dictionary's save and Write, the table engine's pack, the converter)
+// does it in the same steps, which give these guarantees:
 //
 // - The new contents are written to a temporary file made by
-//   create_temporary_file in the target's own folder: created new (never an
-//   existing file, never through a link), so programs working in one folder
-//   at once never share a temporary file.  The caller writes it completely
-//   and syncs it (dos_commit) before it calls replace_file.
+//   create_temporary_file in the target's own folder (the folder of the
+//   file a symbolic link leads to): created new (never an existing file,
+//   never through a link), so programs working in one folder at once never
+//   share a temporary file.  The caller writes it completely and syncs it
+//   (dos_commit) before it calls replace_file.
 // - replace_file keeps the target's present contents under the backup name
 //   by a second link to them (or, where the file system has no links, a
 //   synced copy), replacing an older backup in one step; then one rename
@@ -68,14 +69,26 @@ int move_file(const char* source, const char* destination);
 //   So at every instant the target's name holds a complete file, the old
 //   one or the new one, and the original is never only in a file that a
 //   later step could overwrite.
+// - What the user set up stays: a target that is a symbolic link is
+//   followed, the file it leads to is replaced and its backup lies beside
+//   it (the link stays a link).  The replacement gets the target's mode
+//   always, and its owner and group where the system allows.  A target
+//   with several hard links, or whose owner or group the replacement could
+//   not be given, is rewritten in place instead, after a synced copy of it
+//   (the backup, or a temporary copy removed afterwards) is on the disk:
+//   the links stay shared and the file keeps its owner and group.  Where
+//   neither can be done, a replacement that would lock out a user who could
+//   read the target (its owner or group members, when others may not read
+//   it) is refused; else the result says what was not kept.
 // - Nothing is copied across file systems: the replacement lies in the
 //   target's folder, so the rename cannot fail for that reason.
 // - On failure the result says which step failed and where the original
 //   and the new data are; no file has been lost.  The messages are the
 //   caller's.
 
-// Creates a new, empty temporary file in the folder of `near` (the current
-// folder when `near` is null or names no folder): "<prefix>_tmp.$$$" (from
+// Creates a new, empty temporary file in the folder of `near` (the folder
+// of the file it leads to when it is a symbolic link; the current folder
+// when `near` is null or names no folder): "<prefix>_tmp.$$$" (from
 // temporary_name) when that name is free, otherwise the first free name of
 // the same pattern, "<prefix>_001.$$$" to "<prefix>_fff.$$$".  The file is
 // made with create-new, so an existing file or link of that name, in any
@@ -94,16 +107,23 @@ enum ReplaceStep : int {
     REPLACE_BACKUP,    // the backup could not be made: nothing done
     REPLACE_RENAME,    // the replacement could not be renamed onto the target (the backup holds the original too)
     REPLACE_AMBIGUOUS, // a name could reach a file not meant (see replace_file): nothing done
+    REPLACE_NOT_KEPT,  // the target's hard links could not be kept, or its owner or group would be locked out: nothing
+                       // done
+    REPLACE_IN_PLACE, // the rewrite in place failed and the target could not be put back: the backup holds the original
 };
 
 // Where each file is after replace_file.  The names are the caller's own
-// arguments.
+// arguments, or `beside` where the target is a symbolic link.
 struct ReplaceResult {
     ReplaceStep step = REPLACE_DONE;
     bool backupCopied = false;      // the backup was (to be) made by a copy
+    bool inPlace = false;           // the target was (to be) rewritten in place
+    bool ownerNotKept = false;      // the replaced file has another owner than the target had
+    bool groupNotKept = false;      // the same for its group
     const char* original = nullptr; // holds the original data; null: there was no target, or no backup kept
     const char* newData = nullptr;  // holds the new data: the target once replaced, else the replacement
     int hostErrno = 0;              // of the failed step
+    std::string beside;             // the backup beside the file a linked target leads to
 };
 
 // Replaces `target` by `replacement` (a complete, synced file in the
@@ -117,6 +137,10 @@ struct ReplaceResult {
 // (T.ITB beside t.itb) would be the other's backup (t.bak for T.bak), is
 // refused (REPLACE_AMBIGUOUS).
 int replace_file(const char* target, const char* replacement, const char* backup, ReplaceResult* result);
+
+// What a replacement did not keep, in words for the programs' messages
+// ("owner", "group", "owner and group"); null when it kept everything.
+const char* replace_file_not_kept(const ReplaceResult& result);
 
 // Gives the open file `handle`, a replacement being made for `previous`,
 // the permission bits of `previous` when that file exists, so a replaced

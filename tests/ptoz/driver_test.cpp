@@ -426,3 +426,23 @@ TEST(Driver, InterruptPrintsItsMessageAndEndsWithStatusOne) {
 }
 
 } // namespace
+
+namespace {
+
+// A table reached through a symbolic link: the table it leads to is
+// converted and backed up beside it, and the link stays a link.
+TEST(Driver, ALinkedTableIsConvertedWhereTheLinkLeads) {
+    ScratchFolder dir;
+    fs::create_directory(dir.file("real"));
+    write_old_fixture(dir.file("real/T.ITB"), sample_table());
+    const std::vector<uint8_t> original = read_file_bytes(dir.file("real/T.ITB"));
+    fs::create_symlink("real/T.ITB", dir.file("T.ITB"));
+    RunResult r = run_ptoz(dir.path(), {"T.ITB"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir.file("T.ITB")));
+    EXPECT_EQ(read_fixture_table(dir.file("real/T.ITB")).kindByte, 17);
+    EXPECT_EQ(read_file_bytes(dir.file("real/T.bak")), original);
+    EXPECT_FALSE(fs::exists(dir.file("T.bak")));
+}
+
+} // namespace

@@ -1,11 +1,13 @@
 // Temporary files made with create-new and the replacement that keeps a
 // backup: at every step the target's name holds a complete file.
 #include "fault_hooks.h"
+#include "fault_run.h"
 #include "scratch_dir.h"
 #include "util/file_ops.h"
 
 #include <cerrno>
 #include <fstream>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,4 +240,152 @@ TEST_F(ReplaceFileTest, CaseTwinsAreNeverReachedThroughEachOther) {
     EXPECT_EQ(read("ZPASS.BAK"), "earlier");
     EXPECT_EQ(list(), (std::vector<std::string>{"SUB", "T.ITB", "T.bak", "ZPASS.BAK", "ZPASS.IGU", "new4.$$$", "t.bak",
                                                 "t.itb"}));
+}
+
+namespace {
+
+// A replacement made as the callers make one: a temporary file beside the
+// file `target` leads to, holding `text`.
+std::string replacementFor(const char* target, const std::string& text) {
+    std::string name;
+    int handle = create_temporary_file(target, "ztmp", &name);
+    if (handle < 0) return "";
+    dos_write(handle, text.data(), text.size());
+    dos_close(handle);
+    return name;
+}
+
+} // namespace
+
+// A target reached through a symbolic link (absolute, relative, or a chain
+// of links): the file it leads to gets the new contents and its backup lies
+// beside it, named for it; the link stays a link.
+TEST_F(ReplaceFileTest, ASymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // link, what it points at
+    } cases[] = {
+        {"an absolute link", {{"words.dic", "ABSOLUTE"}}},
+        {"a relative link", {{"words.dic", "real/notes.dic"}}},
+        {"a chain of links", {{"words.dic", "real/hop.dic"}, {"real/hop.dic", "notes.dic"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(at("real"));
+        std::filesystem::remove(at("words.dic"));
+        write("real/notes.dic", "original");
+        for (const auto& [link, to] : c.links)
+            ASSERT_EQ(::symlink(to == "ABSOLUTE" ? at("real/notes.dic").c_str() : to.c_str(), at(link).c_str()), 0);
+        const std::string replacement = replacementFor("words.dic", "edited");
+        ASSERT_TRUE(std::filesystem::equivalent(std::filesystem::path(replacement).parent_path(), at("real")))
+            << "made beside the file the link leads to: " << replacement;
+        ReplaceResult r;
+        ASSERT_EQ(replace_file("words.dic", replacement.c_str(), "words.dbk", &r), 0);
+        EXPECT_TRUE(std::filesystem::is_symlink(at("words.dic")));
+        EXPECT_EQ(read("words.dic"), "edited");
+        EXPECT_EQ(read("real/notes.dic"), "edited");
+        EXPECT_EQ(read("real/notes.dbk"), "original");
+        EXPECT_TRUE(std::filesystem::equivalent(r.original, at("real/notes.dbk"))) << r.original;
+        EXPECT_FALSE(exists("words.dbk"));
+    }
+}
+
+// A file with several hard links is rewritten in place after its backup (a
+// copy, not another link to it) is on the disk: every name shows the new
+// contents and stays one file.  Without a backup name the copy is removed
+// once the rewrite is done.
+TEST_F(ReplaceFileTest, AFileWithSeveralHardLinksIsRewrittenInPlace) {
+    for (const char* backup : {"t.bak", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(backup != nullptr ? backup : "no backup");
+        for (const std::string& name : list()) std::filesystem::remove(at(name));
+        write("t.itb", "original");
+        ASSERT_EQ(::link(at("t.itb").c_str(), at("other.itb").c_str()), 0);
+        const ino_t before = inode(at("t.itb"));
+        const std::string replacement = replacementFor("t.itb", "rewritten");
+        ReplaceResult r;
+        ASSERT_EQ(replace_file("t.itb", replacement.c_str(), backup, &r), 0);
+        EXPECT_TRUE(r.inPlace);
+        EXPECT_EQ(read("t.itb"), "rewritten");
+        EXPECT_EQ(read("other.itb"), "rewritten");
+        EXPECT_EQ(inode(at("t.itb")), before);
+        EXPECT_EQ(inode(at("other.itb")), before);
+        std::vector<std::string> expected{"other.itb", "t.itb"};
+        if (backup != nullptr) {
+            EXPECT_EQ(read(backup), "original");
+            EXPECT_NE(inode(at(backup)), before);
+            expected.insert(expected.begin() + 1, backup);
+        }
+        EXPECT_EQ(list(), expected);
+    }
+}
+
+// The replaced file keeps the target's mode; its group and others get no
+// access that the replacement was not given (a password file made private
+// stays private under the name of a wider earlier one).
+TEST_F(ReplaceFileTest, TheTargetsModeIsKept) {
+    const struct {
+        unsigned target, replacement, kept;
+    } cases[] = {
+        {0640, 0600, 0600}, {0640, 0644, 0640}, {0444, 0644, 0444}, {0600, 0666, 0600}, {0660, 0664, 0660},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.target) + " " + std::to_string(c.replacement));
+        write("t.itb", "original");
+        ::chmod(at("t.itb").c_str(), c.target);
+        write("new.$$$", "converted");
+        ::chmod(at("new.$$$").c_str(), c.replacement);
+        ASSERT_EQ(replace_file("t.itb", "new.$$$", nullptr, nullptr), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(at("t.itb").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.kept);
+    }
+}
+
+// Owner and group: kept where the system allows (root rewriting a file of
+// another user); a member of a group-shared file's group rewrites it in
+// place, so its owner keeps it; a replacement that would lock the owner out
+// is refused; one that others may read anyway goes ahead and says what it
+// did not keep.  The writers other than root are spare users, in a child.
+TEST_F(ReplaceFileTest, OwnerAndGroupAreKeptOrTheReplacementSaysSo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to spare users";
+    enum : unsigned { OWNER = 65533, WRITER = 65534 };
+    const struct {
+        const char* what;
+        unsigned writer; // 0: root
+        unsigned mode, owner, group;
+        int status; // replaced: 10 + 1 owner lost + 2 group lost + 4 in place; else the step
+        unsigned ownerAfter, groupAfter;
+    } cases[] = {
+        {"root edits a file of another user", 0, 0640, OWNER, OWNER, 10, OWNER, OWNER},
+        {"a group member packs a group-shared file", WRITER, 0660, OWNER, WRITER, 14, OWNER, WRITER},
+        {"a group member who may only read", WRITER, 0640, OWNER, WRITER, REPLACE_NOT_KEPT, OWNER, WRITER},
+        {"a file everyone may read", WRITER, 0644, OWNER, OWNER, 13, WRITER, WRITER},
+    };
+    ASSERT_EQ(::chmod(at().c_str(), 0777), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(at("t.itb"));
+        write("t.itb", "original");
+        ASSERT_EQ(::chown(at("t.itb").c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(at("t.itb").c_str(), c.mode), 0);
+        FaultRun run = run_with_fault(Fault{}, [&c] {
+            if (c.writer != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(c.writer) != 0 || ::setuid(c.writer) != 0))
+                return 99;
+            const std::string replacement = replacementFor("t.itb", "rewritten");
+            ReplaceResult r;
+            if (replace_file("t.itb", replacement.c_str(), nullptr, &r) != 0) {
+                dos_delete(replacement.c_str()); // as the callers do
+                return static_cast<int>(r.step);
+            }
+            return 10 + (r.ownerNotKept ? 1 : 0) + (r.groupNotKept ? 2 : 0) + (r.inPlace ? 4 : 0);
+        });
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(read("t.itb"), c.status == REPLACE_NOT_KEPT ? "original" : "rewritten");
+        struct stat st {};
+        ASSERT_EQ(::stat(at("t.itb").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.ownerAfter);
+        EXPECT_EQ(st.st_gid, c.groupAfter);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+        EXPECT_EQ(list(), (std::vector<std::string>{"t.itb"})) << "no temporary file left";
+    }
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -75,3 +77,38 @@ TEST(ReplacementFaults, MoveFileNeverLosesTheData) {
 }
 
 } // namespace
+
+// The in-place rewrite of a file with a second hard link, under every
+// fault and ended at every call: both names stay one file; it holds the
+// old or the new data, or, where the rewrite stopped halfway, the synced
+// backup holds the old data; a failure that is reported leaves the old data.
+TEST(ReplacementFaults, TheInPlaceRewriteOfAHardLinkedFileNeverLosesTheData) {
+    ReplaceCase c;
+    c.setup = [] {
+        write_file_bytes("t.itb", kOld);
+        ASSERT_EQ(::link("t.itb", "other.itb"), 0);
+        write_file_bytes("new.$$$", kSource);
+    };
+    c.body = [] {
+        ReplaceResult r;
+        if (replace_file("t.itb", "new.$$$", "t.bak", &r) == 0) return 0;
+        return r.step == REPLACE_IN_PLACE ? 2 : 1;
+    };
+    c.check = [](const FaultRun& run, const Fault& fault) -> std::string {
+        struct stat a {
+        }, b{};
+        if (::stat("t.itb", &a) != 0 || ::stat("other.itb", &b) != 0 || a.st_ino != b.st_ino)
+            return "the links are no longer one file";
+        const bool old = file_holds("t.itb", kOld), now = file_holds("t.itb", kSource);
+        const bool backedUp = file_holds("t.bak", kOld);
+        if (fault.action == FaultAction::Crash) return old || now || backedUp ? "" : "the old data is lost";
+        if (run.status == 0) return now && backedUp ? "" : "reported done, but the file or the backup is not right";
+        if (run.status == 2) return backedUp ? "" : "the rewrite stopped and no backup holds the old data";
+        if (!old) return "a failed rewrite changed the file";
+        return file_holds("new.$$$", kSource) ? "" : "the new data is lost";
+    };
+    int runs = 0;
+    EXPECT_EQ(sweep_faults(c, &runs), std::vector<std::string>{});
+    EXPECT_GT(runs, 10);
+    EXPECT_EQ(sweep_crashes(c), std::vector<std::string>{});
+}
