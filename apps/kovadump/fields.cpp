@@ -38,13 +38,13 @@ std::string padded(const std::string& text, size_t width) {
 void show_field(const TableField& field, const FieldInfo& info) {
     char width[8];
     std::snprintf(width, sizeof width, "%5u", static_cast<unsigned>(field.width));
-    std::string line = padded(text_utf8(field.name, sizeof field.name), 8) + "  " +
+    std::string line = padded(shown(text_utf8(field.name, sizeof field.name)), 8) + "  " +
                        padded(type_name(field.typeByte), 7) + "  " + width + "  " +
                        padded(code_letters(field.readCodes), 16) + "  " + padded(code_letters(field.writeCodes), 16) +
                        "  " + ((field.typeByte & FIELD_VIRTUAL) ? "virtual" : "stored ") + "  ";
-    std::string picture = field.picture ? text_utf8(field.picture, std::strlen(field.picture)) : "";
+    std::string picture = field.picture ? shown(text_utf8(field.picture, std::strlen(field.picture))) : "";
     line += picture.empty() ? std::string("-") : "\"" + picture + "\"";
-    std::string description = text_utf8(info.description, sizeof info.description);
+    std::string description = shown(text_utf8(info.description, sizeof info.description));
     if (!description.empty()) line += "  " + description;
     out_text(line);
     out_char('\n');

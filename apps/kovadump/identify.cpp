@@ -45,9 +45,7 @@ struct Head {
 };
 
 void show(const char* name, const std::string& what) {
-    out_text(name);
-    out_text(": ");
-    out_text(what);
+    out_text(shown(name + std::string(": ") + what));
     out_char('\n');
 }
 

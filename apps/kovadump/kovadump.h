@@ -17,6 +17,7 @@ enum class Mode { Identify, Fields, Csv, Json };
 struct Options {
     Mode mode = Mode::Identify;
     bool deleted = false;                // --deleted: deleted records too, with a #MARK column
+    bool passwords = false;              // --passwords: a password file's passwords too
     bool onlyGiven = false;              // --fields-only was given
     std::vector<std::string> onlyFields; // its names, in the order given
     const char* user = nullptr;          // --user NAME

@@ -14,7 +14,8 @@ namespace {
 
 const char* const USAGE = "Usage: kovadump [--user NAME [--password-file FILE]] [FILE...]\n"
                           "       kovadump [--user NAME ...] --fields TABLE\n"
-                          "       kovadump [--user NAME ...] --csv|--json [--deleted] [--fields-only NAME,...] TABLE\n";
+                          "       kovadump [--user NAME ...] --csv|--json [--deleted] [--fields-only NAME,...]\n"
+                          "                [--passwords] TABLE\n";
 
 const char* const HELP = "Shows what KOVA files are and gets the data out of KOVA tables; changes nothing.\n"
                          "\n"
@@ -28,6 +29,9 @@ const char* const HELP = "Shows what KOVA files are and gets the data out of KOV
                          "  --json TABLE          the records as JSON Lines, one object per record\n"
                          "  --deleted             with --csv or --json: deleted records too, and a #MARK column\n"
                          "  --fields-only NAME,...  with --csv or --json: only these fields, in this order\n"
+                         "  --passwords           with --csv or --json on a password file: the passwords\n"
+                         "                        too, which are otherwise left out; only after a --user\n"
+                         "                        log-in of a user who holds all sixteen read codes\n"
                          "  --user NAME           log in as NAME against zpass.igu in the current folder: the\n"
                          "                        password is read without echo from the terminal (from\n"
                          "                        standard input when that is no terminal); the user's access\n"
@@ -105,6 +109,8 @@ Parse parse(int argc, char** argv, Options& options) {
             }
         } else if (std::strcmp(arg, "--deleted") == 0) {
             options.deleted = true;
+        } else if (std::strcmp(arg, "--passwords") == 0) {
+            options.passwords = true;
         } else if (option_is(arg, "--fields-only")) {
             const char* list = option_value(argc, argv, i, "--fields-only");
             if (list == nullptr) {
@@ -132,8 +138,8 @@ Parse parse(int argc, char** argv, Options& options) {
 // The combinations a run can make sense of.
 bool check(const Options& options) {
     const bool records = options.mode == Mode::Csv || options.mode == Mode::Json;
-    if ((options.deleted || options.onlyGiven) && !records)
-        return usage_error("--deleted and --fields-only go with --csv or --json"), false;
+    if ((options.deleted || options.onlyGiven || options.passwords) && !records)
+        return usage_error("--deleted, --fields-only and --passwords go with --csv or --json"), false;
     if (options.onlyGiven && options.onlyFields.empty()) return usage_error("--fields-only names no field"), false;
     if (options.passwordFile && !options.user) return usage_error("--password-file goes with --user"), false;
     if (options.files.empty()) return usage_error("no file named"), false;
@@ -142,8 +148,18 @@ bool check(const Options& options) {
     return true;
 }
 
+// Passwords are shown only to a user who may read everything: one logged
+// in (never the default user of no log-in) with all sixteen read codes.
+bool may_see_passwords(const Options& options) {
+    if (!options.passwords || (options.user && access_read_codes(0) == ACCESS_ALL_CODES)) return true;
+    complain("--passwords refused: only a user logged in with --user who holds all sixteen read codes sees "
+             "passwords");
+    return false;
+}
+
 int run(const Options& options) {
     if (options.user && log_in_user(options) != EXIT_SHOWN) return EXIT_NOT_SHOWN;
+    if (!may_see_passwords(options)) return EXIT_NOT_SHOWN;
     const char* name = options.files.front();
     switch (options.mode) {
     case Mode::Fields: return list_fields(name);
@@ -163,6 +179,7 @@ int main(int argc, char** argv) {
     const std::string help = std::string(USAGE) + "\n" + HELP;
     int answered = answer_program_option(argc, argv, PROGRAM, help.c_str());
     if (answered >= 0) return answered;
+    out_start();
     Options options;
     int status = EXIT_NOT_SHOWN;
     switch (parse(argc, argv, options)) {

@@ -3,7 +3,9 @@
 
 #include "kovadump.h"
 
+#include "platform/dos_file.h"
 #include "util/program_options.h"
+#include "util/visible_text.h"
 
 #include <cstdio>
 
@@ -18,6 +20,10 @@ bool out_flush() {
     return !output.failed;
 }
 
+void out_start() { output.terminal = dos_handle_is_terminal(1) != 0; }
+
+std::string shown(const std::string& text) { return output.terminal ? visible_text(text) : text; }
+
 int out_finish(int status) {
     out_flush();
     return finish_output(PROGRAM, status);
@@ -25,7 +31,8 @@ int out_finish(int status) {
 
 void complain(const std::string& what) {
     out_flush();
-    std::fprintf(stderr, "%s: %s\n", PROGRAM, what.c_str());
+    // The file names and field names in messages come from outside.
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, text_for_output(2, what).c_str());
     std::fflush(stderr);
 }
 

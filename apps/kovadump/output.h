@@ -13,7 +13,8 @@ enum : size_t { OUTPUT_BUFFER_SIZE = 1 << 16 };
 struct OutputState {
     char buffer[OUTPUT_BUFFER_SIZE];
     size_t used = 0;
-    bool failed = false; // a write to standard output failed
+    bool failed = false;   // a write to standard output failed
+    bool terminal = false; // standard output is a terminal: texts from files are shown visibly
 };
 extern OutputState output;
 
@@ -39,6 +40,14 @@ inline void out_bytes(const char* bytes, size_t count) {
 
 inline void out_text(const char* text) { out_bytes(text, std::strlen(text)); }
 inline void out_text(const std::string& text) { out_bytes(text.data(), text.size()); }
+
+// Text from a file or the command line as standard output gets it: on a
+// terminal with its control characters shown visibly (visible_text), which
+// would otherwise drive the terminal; to a file or a pipe exactly.
+std::string shown(const std::string& text);
+
+// Looks once whether standard output is a terminal.
+void out_start();
 
 // Flushes standard output; the status to end with: `status`, or 1 (after
 // a message) when anything written to it was lost.

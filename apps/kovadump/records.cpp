@@ -1,8 +1,9 @@
 // --csv and --json: the live records (all with --deleted), one line each,
 // with a column for each stored field the user may read.  Virtual fields
-// (their values come from expressions the environment evaluates) and
-// fields closed to the user's read codes are left out, each kind named in
-// one line on standard error.
+// (their values come from expressions the environment evaluates), fields
+// closed to the user's read codes and the passwords of a password file
+// (its field "P", unless --passwords) are left out, each kind named in one
+// line on standard error.
 #include "kovadump.h"
 #include "output.h"
 #include "text.h"
@@ -15,6 +16,7 @@
 namespace {
 
 const char* const MARK_FIELD = "#MARK";
+const char* const PASSWORD_FIELD = "P";
 
 struct Column {
     const TableField* field;
@@ -24,7 +26,7 @@ struct Column {
 struct Selection {
     std::vector<Column> columns;
     const TableField* mark = nullptr; // the stored deletion mark, when the table has one
-    std::vector<std::string> virtualFields, closedFields, unknownTypes;
+    std::vector<std::string> virtualFields, closedFields, unknownTypes, passwordFields;
 };
 
 std::string field_name(const TableField& field) { return text_utf8(field.name, sizeof field.name); }
@@ -68,9 +70,15 @@ bool select_columns(const OpenTable& open, const Options& options, const char* n
     if (!fields_asked(open, options, selection.mark, name, asked)) return false;
     const uint16_t readCodes = access_read_codes(0);
     const bool json = options.mode == Mode::Json;
+    // The field the log-in compares passwords with.
+    const TableField* password = (table_kind_byte(open.table) & TABLE_KIND_MASK) == TABLE_KIND_PASSWORD
+                                     ? table_find_field(open.table, PASSWORD_FIELD)
+                                     : nullptr;
     for (const TableField* field : asked) {
         const int type = field->typeByte & FIELD_TYPE_MASK;
-        if (field->typeByte & FIELD_VIRTUAL)
+        if (field == password && !options.passwords)
+            selection.passwordFields.push_back(field_name(*field));
+        else if (field->typeByte & FIELD_VIRTUAL)
             selection.virtualFields.push_back(field_name(*field));
         else if (type < FIELD_NUMBER || type > FIELD_STRING)
             selection.unknownTypes.push_back(field_name(*field));
@@ -78,7 +86,7 @@ bool select_columns(const OpenTable& open, const Options& options, const char* n
             selection.closedFields.push_back(field_name(*field));
         else
             selection.columns.push_back(
-                {field, json ? json_string(field_name(*field)) + ":" : csv_field(field_name(*field))});
+                {field, json ? json_string(field_name(*field)) + ":" : csv_field(shown(field_name(*field)))});
     }
     return true;
 }
@@ -90,6 +98,9 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 void note_left_out(const char* name, const Selection& selection) {
+    if (!selection.passwordFields.empty())
+        complain_about(name, "passwords left out: " + joined(selection.passwordFields) +
+                                 " (--passwords shows them to a user with all sixteen read codes)");
     if (!selection.virtualFields.empty())
         complain_about(name,
                        "virtual fields left out (the environment computes them): " + joined(selection.virtualFields));

@@ -5,6 +5,8 @@
 #include "output.h"
 #include "text.h"
 
+#include "util/visible_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -59,6 +61,10 @@ void write_csv_text(const uint8_t* bytes, size_t length) {
     // no blank line, which readers skip.
     if (length == 0) {
         out_text("\"\"");
+        return;
+    }
+    if (output.terminal && holds_control_character({reinterpret_cast<const char*>(bytes), length})) {
+        out_text(csv_field(visible_text(text_utf8(bytes, length))));
         return;
     }
     if (!quoted && plain) {
