@@ -63,9 +63,6 @@ enum : int { GOTO_RECORD = 0, GOTO_FORWARD = 1, GOTO_FROM_END = 2, GOTO_BACK = 3
 struct Table; // the table control block, owned by the engine
 using TableHandle = Table*;
 
-// table_goto and table_read, inline.
-#include "table/table_walk.h"
-
 // A field descriptor as the engine holds it after open (offsets resolved).
 struct TableField {
     char name[9]; // NUL-terminated
@@ -158,8 +155,12 @@ uint16_t table_set_security_value(uint16_t value); // returns the previous value
 // 'A', security value 0, no listed tables); for tests.
 void table_reset_engine_state();
 
-// Records and fields.  table_goto and table_read are inline (their short
-// ways, for the walk over a table's records), in table_walk.h.
+// Records and fields.  table_goto makes record n current (mode GOTO_RECORD),
+// or the record n after or before the current one, or n before the end;
+// table_read copies the fields the user may read into `record`, laid out as
+// the caller's structure.
+int table_goto(TableHandle table, int32_t n, int mode);
+int table_read(TableHandle table, void* record);
 int table_release(TableHandle table);
 int table_append(TableHandle table, const void* record); // record may be null
 // Appends a new record holding `bytes` (recordLength of them, in record

@@ -41,7 +41,7 @@ int table_info(TableHandle t, TableInfo* info) {
     info->recordCount = counted_records(t);
     const int32_t inFile = records_in_file(t);
     info->recordsInFile = inFile < record_count(t) ? inFile : info->recordCount;
-    info->readableCodes = engineReadCodes & table_read_codes(t);
+    info->readableCodes = engine().readCodes & table_read_codes(t);
     info->writableCodes = e.writeCodes & table_write_codes(t);
     info->recordLength = static_cast<uint16_t>(record_length(t));
     info->dataOffset = static_cast<uint16_t>(data_offset(t));
@@ -67,7 +67,7 @@ int table_fields(TableHandle t, FieldInfo* fields) {
         FieldInfo& out = fields[i];
         out.picture = f.picture;
         out.expression = f.expression;
-        out.readableCodes = engineReadCodes & f.readCodes;
+        out.readableCodes = engine().readCodes & f.readCodes;
         out.writableCodes = e.writeCodes & f.writeCodes;
         out.width = f.width;
         out.type = static_cast<uint8_t>(f.typeByte & ~0x70);
@@ -111,8 +111,7 @@ uint8_t table_kind_byte(TableHandle t) { return t != nullptr ? t->kindByte : 0; 
 
 int table_set_kind_byte(TableHandle t, uint8_t kindByte) {
     if (!table_kind_ok(t)) return -1;
-    current_bytes(t);    // no record stays pending under another kind (table_read)
-    t->heldReadable = 0; // nor is one made pending (table_goto)
+    current_bytes(t); // no record stays pending under another kind (table_read)
     t->kindByte = kindByte;
     return 0;
 }

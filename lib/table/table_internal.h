@@ -8,6 +8,7 @@
 
 #include "table/security.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -17,18 +18,24 @@
 // Records of an exclusive table pass through a window of consecutive
 // records held as stored on disk (scrambled): reads fill it ahead, writes
 // land in it and reach the file when the window moves on or the table is
-// released, flushed or closed.  Shared tables bypass it.
+// released, flushed or closed.  Shared tables bypass it.  This is the one
+// description of the window: the short way of table_goto reads it too.
 struct RecordStore {
     // capacity * recordLength bytes, not cleared: only the `count` valid
     // slots are ever read.
     std::unique_ptr<uint8_t[]> data;
     int32_t capacity = 0;   // records; 0: no window (shared mode)
     int32_t first = 0;      // record number of the first slot
-    int32_t count = 0;      // valid slots
+    int32_t count = 0;      // valid slots: as read from the file or written since
     int32_t span = 0;       // slots in use from `first` (window_span)
     int64_t dirtyFirst = 0; // dirty records [dirtyFirst, dirtyEnd), wide
     int64_t dirtyEnd = 0;   // enough to end after record 2^31 - 1
 };
+
+// Whether the window holds record n.
+inline bool window_holds(const RecordStore& s, int32_t n) {
+    return s.count > 0 && n >= s.first && n - s.first < s.count;
+}
 
 // table_read's copy plan for one set of read codes: runs of bytes that go
 // from the record to the caller's structure unchanged.
@@ -51,18 +58,29 @@ struct ReadPlan {
 // (all other record bytes are zero).
 using WritePlan = ReadPlan;
 
+// The current user's codes start as 'A'.
 struct EngineState {
     int error = 0;
-    uint16_t writeCodes = 1; // the read codes are engineReadCodes (table_walk.h)
+    uint16_t readCodes = 1;
+    uint16_t writeCodes = 1;
     uint16_t securityValue = 0;
     std::vector<Table*> listed;
 };
 extern EngineState engineState;
 inline EngineState& engine() { return engineState; }
 
-// The walk part (table_walk.h) comes first: the inline short ways reach it
-// through the handle.
-struct Table : TableWalk {
+struct Table {
+    int32_t currentRecord = 0;
+    // The current record still lies only in the record window (which does
+    // not move while it does): it is copied out when something needs it,
+    // so a plain table_read copies it once.
+    bool loadPending = false;
+    // The current record has something to write: a goto then takes the
+    // engine's way, which writes it.
+    bool recordModified = false;
+    bool recordDirty = false;
+    bool appendPending = false;
+    uint8_t effectiveKey = 0; // 0: stored in plain
     uint8_t kindByte = 0;
     bool sharedMode = false;
     uint8_t openMode = 0; // bit 1: exclusive
@@ -184,17 +202,45 @@ void today_date(uint8_t out[DATE_SIZE]);
 int resolve_descriptors(Table* t);
 std::vector<uint8_t> stored_descriptors(const Table* t);
 
+// A record's bytes copied in 16-byte pieces, 64 bytes at a time, the last
+// piece ending at the record's end (it may overlap the one before): the
+// caller reads its fields right after, and a load inside a 16-byte store is
+// served from it at once, where the library copy's wider stores can hold
+// such a load up.
+inline void copy_record(uint8_t* out, const uint8_t* in, size_t length) {
+    if (length >= 64) {
+        for (size_t i = 0; i + 64 < length; i += 64) std::memcpy(out + i, in + i, 64);
+        std::memcpy(out + length - 64, in + length - 64, 64);
+    } else if (length >= 16) {
+        for (size_t i = 0; i + 16 < length; i += 16) std::memcpy(out + i, in + i, 16);
+        std::memcpy(out + length - 16, in + length - 16, 16);
+    } else {
+        std::memcpy(out, in, length);
+    }
+}
+
+// A record's stored bytes, unscrambled with effective key `key` (0: stored
+// in plain), to `out`.
+inline void copy_stored(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key) {
+    if (key != 0)
+        unscramble_copy(out, stored, length, key);
+    else
+        copy_record(out, stored, length);
+}
+
 // Record store (table_store.cpp).
 void store_setup(Table* t);
+// The window's stored bytes of record n (it must hold it).
+inline uint8_t* store_slot(const Table* t, int32_t n) {
+    return t->store.data.get() + static_cast<size_t>(n - t->store.first) * record_length(t);
+}
 // store_read: bytes of record n read into `plain` (unscrambled when whole);
 // -2 when written-behind records could not be written first (error 10).
 long store_read(Table* t, int32_t n, uint8_t* plain);
 // The window's copy of record n, when it holds it.
-inline bool store_read_held(Table* t, int32_t n, uint8_t* plain) {
-    const RecordStore& s = t->store;
-    if (s.count == 0 || n < s.first || n - s.first >= s.count) return false;
-    const unsigned length = record_length(t);
-    table_copy_stored(plain, s.data.get() + static_cast<size_t>(n - s.first) * length, length, t->effectiveKey);
+inline bool store_read_held(const Table* t, int32_t n, uint8_t* plain) {
+    if (!window_holds(t->store, n)) return false;
+    copy_stored(plain, store_slot(t, n), record_length(t), t->effectiveKey);
     return true;
 }
 int store_write(Table* t, int32_t n); // writes recordBuffer: 0 or -1 (error 10)
@@ -207,10 +253,6 @@ void load_held_record(Table* t);
 inline uint8_t* current_bytes(Table* t) {
     if (t->loadPending) load_held_record(t);
     return t->recordBuffer.data();
-}
-// The window's stored bytes of record n (it must hold it).
-inline const uint8_t* store_slot(const Table* t, int32_t n) {
-    return t->store.data.get() + static_cast<size_t>(n - t->store.first) * record_length(t);
 }
 
 // Records (table_record.cpp).  The record write does nothing unless the

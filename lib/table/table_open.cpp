@@ -30,8 +30,7 @@ struct OpenFile {
 
 bool access_granted(const uint8_t* header) {
     const EngineState& e = engine();
-    return (engineReadCodes & get2(header + HDR_READ_CODES)) != 0 ||
-           (e.writeCodes & get2(header + HDR_WRITE_CODES)) != 0;
+    return (e.readCodes & get2(header + HDR_READ_CODES)) != 0 || (e.writeCodes & get2(header + HDR_WRITE_CODES)) != 0;
 }
 
 void set_table_name(Table* t) {

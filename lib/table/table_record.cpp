@@ -1,6 +1,7 @@
 // Record access: positioning, the record write and load, reading and
 // appending records, field values, flushing.
 #include "table/table_internal.h"
+#include "table/table_walk.h"
 
 #include "platform/dos_file.h"
 
@@ -76,9 +77,7 @@ int record_load(Table* t, int32_t n) {
         return n == 0 ? 0 : fail(TE_READ);
     }
     set_current(t, n);
-    const RecordStore& s = t->store;
-    if (s.count > 0 && n >= s.first && n - s.first < s.count) {
-        t->pendingSlot = store_slot(t, n);
+    if (window_holds(t->store, n)) {
         t->loadPending = true;
         return 0;
     }
@@ -103,9 +102,9 @@ int record_load(Table* t, int32_t n) {
     return 0;
 }
 
-// The engine's way of table_goto, for what its short way (table_walk.h)
-// leaves: the current record written when it changed, the target loaded.
-int table_goto_full(TableHandle t, int32_t n, int mode) {
+// The engine's way: the current record written when it changed, the target
+// loaded.  Apart from the short way, which then needs no registers saved.
+[[gnu::noinline]] static int goto_any(TableHandle t, int32_t n, int mode) {
     if (!table_kind_ok(t)) return -1;
     if (header_refresh(t) != 0) return -1;
     const int32_t c = counted_records(t);
@@ -135,6 +134,8 @@ int table_goto_full(TableHandle t, int32_t n, int mode) {
     int loaded = record_load(t, target);
     return (written != 0 || loaded != 0) ? -1 : 0;
 }
+
+int table_goto(TableHandle t, int32_t n, int mode) { return walk_goto(t, n, mode) ? 0 : goto_any(t, n, mode); }
 
 int release_with(Table* t, int (*writeHeader)(Table*)) {
     int result = record_write(t);
@@ -184,17 +185,16 @@ static void build_plan(Table* t, ReadPlan& plan, uint16_t codes, bool writing) {
 // The engine's way of table_read: the record through the read plan of the
 // current codes, built when they change.  A pending record read into a
 // structure that is the whole record goes straight from the window, and the
-// short way (table_walk.h) takes it from then on.
-int table_read_full(TableHandle t, void* record) {
-    auto* out = static_cast<uint8_t*>(record);
+// short way takes it from then on.  Apart from the short way, which then
+// needs no registers saved.
+[[gnu::noinline]] static int read_through_plan(TableHandle t, uint8_t* out) {
     if (!table_kind_ok(t)) return -1;
     if (t->currentRecordData == nullptr) return fail(TE_NO_CURRENT);
-    const uint16_t codes = engineReadCodes;
+    const uint16_t codes = engine().readCodes;
     if (!t->readPlan.built || t->readPlan.codes != codes) build_plan(t, t->readPlan, codes, false);
     const ReadPlan& plan = t->readPlan;
-    t->wholeReadCodes = plan.wholeRecord ? codes : TableWalk::NO_CODES;
     if (t->loadPending && plan.wholeRecord) {
-        table_copy_pending(t, out);
+        copy_pending(t, out);
     } else {
         const uint8_t* bytes = current_bytes(t);
         for (const CopyRun& run : plan.runs) std::memcpy(out + run.structPos, bytes + run.recordPos, run.length);
@@ -202,6 +202,10 @@ int table_read_full(TableHandle t, void* record) {
     if (plan.fields == 0) return fail(TE_ACCESS_DENIED);
     if (plan.badType) return fail(TE_UNRECOGNIZED_TYPE);
     return 0;
+}
+
+int table_read(TableHandle t, void* record) {
+    return walk_read(t, record) ? 0 : read_through_plan(t, static_cast<uint8_t*>(record));
 }
 
 // The start of an append: the current record written, the slot of a new
@@ -254,7 +258,7 @@ int table_get_field(TableHandle t, const char* name, void* dest) {
     if (t->currentRecordData == nullptr) return fail(TE_NO_CURRENT);
     const TableField* f = table_find_field(t, name);
     if (f == nullptr) return -1;
-    if (!(engineReadCodes & f->readCodes)) return fail(TE_ACCESS_DENIED);
+    if (!(engine().readCodes & f->readCodes)) return fail(TE_ACCESS_DENIED);
     // A virtual field has no bytes in the record (its offset is that of its
     // expression), so there is nothing to copy.
     if (f->typeByte & FIELD_VIRTUAL) return fail(TE_VIRTUAL_FIELD);

@@ -7,12 +7,8 @@
 #include <cstdio>
 
 EngineState engineState;
-uint16_t engineReadCodes = 1;
 
-void table_reset_engine_state() {
-    engine() = EngineState{};
-    engineReadCodes = 1;
-}
+void table_reset_engine_state() { engine() = EngineState{}; }
 
 int fail(int code) {
     engine().error = code;
@@ -54,8 +50,8 @@ const char* table_error_text(int code) {
 }
 
 uint16_t access_read_codes(uint16_t codes) {
-    if (codes != 0) engineReadCodes = codes;
-    return engineReadCodes;
+    if (codes != 0) engine().readCodes = codes;
+    return engine().readCodes;
 }
 
 uint16_t access_write_codes(uint16_t codes) {
@@ -64,7 +60,7 @@ uint16_t access_write_codes(uint16_t codes) {
 }
 
 void access_set_codes(uint16_t readCodes, uint16_t writeCodes) {
-    engineReadCodes = readCodes;
+    engine().readCodes = readCodes;
     engine().writeCodes = writeCodes;
 }
 

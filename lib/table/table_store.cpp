@@ -18,12 +18,6 @@ namespace {
 // so that a walk pays the calls of a transfer once per 128 KB.
 enum : size_t { WINDOW_BYTES = 131072 };
 
-uint8_t* slot(Table* t, int32_t n) {
-    return t->store.data.get() + static_cast<size_t>(n - t->store.first) * record_length(t);
-}
-
-bool window_holds(const RecordStore& s, int32_t n) { return s.count > 0 && n >= s.first && n - s.first < s.count; }
-
 long read_direct(Table* t, int32_t n, uint8_t* plain) {
     const unsigned length = record_length(t);
     if (!seek_to(t->fileHandle, record_offset(t, n))) return 0;
@@ -51,20 +45,9 @@ int32_t window_span(const Table* t, int32_t first) {
 // Makes `first` the window's first record, with no valid slots.
 void window_start(Table* t, int32_t first) {
     RecordStore& s = t->store;
-    t->heldReadable = 0;
     s.first = first;
     s.count = 0;
     s.span = window_span(t, first);
-}
-
-// Opens the window as it was read to the inline short way of table_goto:
-// the slots the header counts, in a table of a table kind.
-void open_walk(Table* t) {
-    const RecordStore& s = t->store;
-    const int32_t counted = std::max(0, record_count(t) - s.first + 1);
-    t->held = s.data.get();
-    t->heldFirst = s.first;
-    t->heldReadable = is_table_kind(t) ? std::min(s.count, counted) : 0;
 }
 
 // Fills the window around record n: forward from n, or, when n lies just
@@ -72,7 +55,6 @@ void open_walk(Table* t) {
 void fill_window(Table* t, int32_t n) {
     RecordStore& s = t->store;
     const unsigned length = record_length(t);
-    t->heldReadable = 0;
     if (s.count > 0 && n < s.first) {
         s.first = std::max<int32_t>(1, n - s.capacity + 1);
         s.count = 0;
@@ -83,7 +65,6 @@ void fill_window(Table* t, int32_t n) {
     if (!seek_to(t->fileHandle, record_offset(t, s.first))) return;
     long got = dos_read(t->fileHandle, s.data.get(), static_cast<size_t>(s.span) * length);
     if (got > 0) s.count = static_cast<int32_t>(got / length);
-    open_walk(t);
 }
 
 } // namespace
@@ -92,8 +73,6 @@ void store_setup(Table* t) {
     RecordStore& s = t->store;
     s = RecordStore{};
     const unsigned length = record_length(t);
-    t->heldReadable = 0;
-    t->heldLength = static_cast<uint16_t>(length);
     if (!is_exclusive(t) || length == 0) return;
     int32_t capacity = static_cast<int32_t>(std::max<size_t>(1, WINDOW_BYTES / length));
     try {
@@ -113,7 +92,7 @@ long store_read(Table* t, int32_t n, uint8_t* plain) {
         fill_window(t, n);
         if (!window_holds(s, n)) return read_direct(t, n, plain);
     }
-    table_copy_stored(plain, slot(t, n), length, t->effectiveKey);
+    copy_stored(plain, store_slot(t, n), length, t->effectiveKey);
     return length;
 }
 
@@ -141,7 +120,7 @@ int store_write(Table* t, int32_t n) {
         if (store_flush(t) != 0) return -1;
         window_start(t, n);
     }
-    uint8_t* target = slot(t, n);
+    uint8_t* target = store_slot(t, n);
     std::memcpy(target, plain, length);
     if (t->effectiveKey != 0) scramble(target, length, t->effectiveKey);
     if (n - s.first == s.count) ++s.count;
@@ -163,14 +142,13 @@ int store_flush(Table* t) {
     s.dirtyFirst = s.dirtyEnd = 0;
     const size_t bytes = (static_cast<size_t>(last - first) + 1) * record_length(t);
     bool written = seek_to(t->fileHandle, record_offset(t, first)) &&
-                   dos_write(t->fileHandle, slot(t, first), bytes) == static_cast<long>(bytes);
+                   dos_write(t->fileHandle, store_slot(t, first), bytes) == static_cast<long>(bytes);
     if (!written) {
         // The window no longer matches the file, and records that did not
         // reach it must not stay counted.  A current record still only in
         // the window is taken out of it first.
         if (t->loadPending) load_held_record(t);
         s.count = 0;
-        t->heldReadable = 0;
         int32_t kept = std::max(t->recordsOnDisk, first - 1);
         if (record_count(t) > kept) set_record_count(t, kept);
         return fail(TE_WRITE);
@@ -180,7 +158,6 @@ int store_flush(Table* t) {
 }
 
 void store_drop(Table* t) {
-    t->heldReadable = 0;
     t->store.count = 0;
     t->store.dirtyFirst = t->store.dirtyEnd = 0;
 }

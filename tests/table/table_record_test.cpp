@@ -669,67 +669,106 @@ TEST_F(TableTest, ExclusiveWindowBehavesLikeDirectTransfers) {
     }
 }
 
-// A walk's goto takes the short way only where the engine's way would come
-// to the same: each case makes that way necessary, and the result must be
-// the engine's.  Records of 21 bytes; the file holds two records more than
-// its header counts.
+// A walk's goto and read take their short ways only where the engine's way
+// would come to the same: each case makes that way necessary, and the
+// result must be the engine's.  Records of 20 bytes, as the caller's
+// structure lays them out (so that reads copy the whole record), NUM
+// readable by code 'A' only; more records than the window holds, and two
+// records more in the file than its header counts.
+struct WalkRecord {
+    uint8_t mark;
+    char name[11];
+    uint8_t number[8]; // a double at the even offset 12
+};
+static_assert(sizeof(WalkRecord) == 20);
+
+enum : int32_t { kWalkRecords = 7000 };
+
 struct WalkCase {
     const char* what;
-    void (*before)(TableHandle h); // with record 2 current
+    void (*before)(TableHandle h); // with record 2 current, read whole
     int32_t n;
     int result;
     int32_t current;
+    const char* read; // NAME and NUM table_read gives after the goto ("-" for a NUM it leaves)
     const char* name; // of record 2 once the table is closed and read back
 };
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.what; }
 
+FixtureTable walk_table() {
+    FixtureTable t;
+    t.scrambleKey = 0x5B;
+    t.fields = {{"#MARK", FIELD_LOGICAL, 1}, {"NAME", FIELD_STRING, 11}, {"NUM", FIELD_NUMBER, 8, 0x0001, 0xFFFF}};
+    for (int i = 1; i <= kWalkRecords; ++i) {
+        const double number = i;
+        std::vector<uint8_t> bytes(8);
+        std::memcpy(bytes.data(), &number, 8);
+        t.records.push_back(fixture_record(t, {{0}, fixture_bytes(label('R', i)), bytes}));
+    }
+    return t;
+}
+
+// What table_read gives: "NAME NUM", NUM "-" when the read left it; the
+// read's failure when it fails.
+std::string walk_read(TableHandle h) {
+    WalkRecord r;
+    std::memset(&r, 0, sizeof r);
+    double number = -1;
+    std::memcpy(r.number, &number, 8);
+    if (table_read(h, &r) != 0) return "<read failed " + std::to_string(table_error(0)) + ">";
+    std::memcpy(&number, r.number, 8);
+    return std::string(r.name, strnlen(r.name, sizeof r.name)) + " " +
+           (number < 0 ? std::string("-") : std::to_string(static_cast<int>(number)));
+}
+
 class WalkTest : public TableTest, public ::testing::WithParamInterface<WalkCase> {};
 
 TEST_P(WalkTest, ShortWayComesToTheEnginesWay) {
     const WalkCase& c = GetParam();
-    FixtureTable t = table_of(5);
-    t.scrambleKey = 0x5B;
-    write_fixture_table(path("w.itb"), t);
+    write_fixture_table(path("w.itb"), walk_table());
     std::vector<uint8_t> bytes = read_file_bytes(path("w.itb"));
-    bytes.insert(bytes.end(), 42, 0x41); // uncounted bytes after the last record
+    bytes.insert(bytes.end(), 40, 0x41); // uncounted bytes after the last record
     write_file_bytes(path("w.itb"), bytes);
 
     TableHandle h = table_open(17, path("w.itb").c_str(), TABLE_READWRITE, 1);
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(table_goto(h, 1, GOTO_RECORD), 0);
-    ASSERT_EQ(name_of(h), "R1");
-    ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0); // the short way
-    ASSERT_EQ(name_of(h), "R2");
+    ASSERT_EQ(walk_read(h), "R1 1");
+    ASSERT_EQ(table_goto(h, 2, GOTO_RECORD), 0); // the short ways
+    ASSERT_EQ(walk_read(h), "R2 2");
     c.before(h);
     EXPECT_EQ(table_goto(h, c.n, GOTO_RECORD), c.result);
     EXPECT_EQ(table_current_record(h), c.current);
+    if (c.read != nullptr) {
+        EXPECT_EQ(walk_read(h), c.read);
+    }
     ASSERT_EQ(table_close(h), c.result < 0 ? -1 : 0); // a block of another kind is only freed
     EXPECT_EQ(stored_name(read_fixture_table(path("w.itb")), 1), c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WalkTest,
-    ::testing::Values(
-        WalkCase{"plain walk", [](TableHandle) {}, 3, 0, 3, "R2"},
-        WalkCase{"past the counted records", [](TableHandle) {}, 6, 1, 2, "R2"},
-        WalkCase{"changed field is written", [](TableHandle h) { table_put_field(h, "NAME", "CHANGED"); }, 3, 0, 3,
-                 "CHANGED"},
-        WalkCase{"changed bytes are written",
-                 [](TableHandle h) {
-                     table_record_data(h)[1] = 'X';
-                     table_set_record_modified(h);
-                 },
-                 3, 0, 3, "X2"},
-        WalkCase{"a new record is written first", [](TableHandle h) { table_append(h, nullptr); }, 6, 0, 6, "R2"},
-        WalkCase{"a kind that is not a table", [](TableHandle h) { table_set_kind_byte(h, 4); }, 3, -1, -1, "R2"}));
-
-// The walk state the inline short ways reach through a handle is the
-// block's own.
-TEST_F(TableTest, HandleReachesTheBlocksWalkState) {
-    write_fixture_table(path("h.itb"), table_of(1));
-    TableHandle h = table_open(17, path("h.itb").c_str(), TABLE_READWRITE, 1);
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(table_walk_of(h), static_cast<TableWalk*>(h));
-    table_discard(h);
-}
+    ::testing::Values(WalkCase{"plain walk", [](TableHandle) {}, 3, 0, 3, "R3 3", "R2"},
+                      WalkCase{"past the counted records", [](TableHandle) {}, kWalkRecords + 1, 1, 2, "R2 2", "R2"},
+                      WalkCase{"changed field is written", [](TableHandle h) { table_put_field(h, "NAME", "CHANGED"); },
+                               3, 0, 3, "R3 3", "CHANGED"},
+                      WalkCase{"changed bytes are written",
+                               [](TableHandle h) {
+                                   table_record_data(h)[1] = 'X';
+                                   table_set_record_modified(h);
+                               },
+                               3, 0, 3, "R3 3", "X2"},
+                      WalkCase{"a new record is written first", [](TableHandle h) { table_append(h, nullptr); },
+                               kWalkRecords + 1, 0, kWalkRecords + 1, " 0", "R2"},
+                      WalkCase{"read codes narrowed after a whole-record read",
+                               [](TableHandle) { access_read_codes(0x0002); }, 3, 0, 3, "R3 -", "R2"},
+                      WalkCase{"an append written past the window, then its first record",
+                               [](TableHandle h) {
+                                   table_append(h, nullptr);
+                                   table_put_field(h, "NAME", "NEW");
+                                   table_flush(h);
+                               },
+                               1, 0, 1, "R1 1", "R2"},
+                      WalkCase{"a kind that is not a table", [](TableHandle h) { table_set_kind_byte(h, 4); }, 3, -1,
+                               -1, nullptr, "R2"}));
