@@ -244,8 +244,10 @@ int table_append(TableHandle t, const void* record) {
     const uint16_t codes = engine().writeCodes;
     if (!t->writePlan.built || t->writePlan.codes != codes) build_plan(t, t->writePlan, codes, true);
     if (record == nullptr || !t->writePlan.wholeRecord) std::memset(target, 0, record_length(t));
-    if (record != nullptr) {
-        const auto* in = static_cast<const uint8_t*>(record);
+    const auto* in = static_cast<const uint8_t*>(record);
+    if (record != nullptr && t->writePlan.wholeRecord) {
+        copy_record(target, in, record_length(t));
+    } else if (record != nullptr) {
         for (const CopyRun& run : t->writePlan.runs)
             std::memcpy(target + run.recordPos, in + run.structPos, run.length);
     }

@@ -121,7 +121,7 @@ int store_write(Table* t, int32_t n) {
         window_start(t, n);
     }
     uint8_t* target = store_slot(t, n);
-    std::memcpy(target, plain, length);
+    copy_record(target, plain, length);
     if (t->effectiveKey != 0) scramble(target, length, t->effectiveKey);
     if (n - s.first == s.count) ++s.count;
     const int64_t end = static_cast<int64_t>(n) + 1;

@@ -45,7 +45,9 @@ inline bool walk_read(const Table* t, void* record) {
     return true;
 }
 
-inline int table_walk_goto(TableHandle t, int32_t n) { return walk_goto(t, n, GOTO_RECORD) ? 0 : table_goto(t, n, GOTO_RECORD); }
+inline int table_walk_goto(TableHandle t, int32_t n) {
+    return walk_goto(t, n, GOTO_RECORD) ? 0 : table_goto(t, n, GOTO_RECORD);
+}
 inline int table_walk_read(TableHandle t, void* record) { return walk_read(t, record) ? 0 : table_read(t, record); }
 
 #endif
