@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 struct PairedRatio {
@@ -76,6 +78,15 @@ inline bool report_ratio(const char* phase, const std::vector<double>& ours, con
     std::printf("  %-28s %9.2f ms   %s %8.2f ms   ratio %5.2f (min %5.2f)  %s %.1fx\n", phase, median_of(ours) * 1e3,
                 referenceName, median_of(reference) * 1e3, r.median, r.min, met ? "within" : "ABOVE", target);
     return met;
+}
+
+// The machine's load as the figures were taken (the 1, 5 and 15 minute
+// averages), for reading them: ratios hold up under load better than times.
+inline void print_load() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    if (in >> one >> five >> fifteen)
+        std::printf("load average %s %s %s\n", one.c_str(), five.c_str(), fifteen.c_str());
 }
 
 #endif

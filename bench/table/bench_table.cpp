@@ -1,19 +1,25 @@
 // Times the table engine against plain sequential file transfers of the
-// same bytes: 100,000 and 1,000,000 records of 64 bytes appended to an
+// same bytes: 100,000 and 1,000,000 records of 64 bytes appended to a new
 // exclusive table, then read back one by one with table_goto and
 // table_read, plain and scrambled.  Each figure is the median of the ratios
-// of rounds in which the engine's phase and the plain transfer ran in turn.
+// of rounds in which the engine's phase and the plain transfer ran in turn,
+// each writer making a fresh file in every round.
 #include "paired_rounds.h"
 #include "platform/dos_file.h"
 #include "scratch_folder.h"
+#include "table/security.h"
 #include "table/table.h"
+#include "table/table_walk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,7 +27,9 @@ namespace {
 constexpr size_t kRecordSize = 64;
 constexpr size_t kChunk = 65536;
 constexpr int kRounds = 15;
-constexpr double kTarget = 1.5;
+// Targets: the engine's time over the plain transfer's.
+constexpr double kWriteTarget = 1.3, kScrambledWriteTarget = 1.6;
+constexpr double kReadTarget = 1.3, kScrambledReadTarget = 1.5;
 
 int32_t kRecords = 0; // of the size being measured
 
@@ -119,13 +127,18 @@ bool table_write(const std::string& path, uint8_t key) {
     return table_close(t) == 0;
 }
 
+// The walk: every record made current and read, through the engine's two
+// functions, or with their short ways inline in the loop (table_walk.h).
+template <bool Inline>
 bool table_read_all(const std::string& path, uint64_t* sum) {
     TableHandle t = table_open(TABLE_KIND_GENERAL, path.c_str(), TABLE_READONLY, 1);
     if (t == nullptr) return false;
     *sum = 0;
     for (int32_t n = 1; n <= kRecords; ++n) {
         Record r;
-        if (table_goto(t, n, GOTO_RECORD) != 0 || table_read(t, &r) != 0) {
+        const bool ok = Inline ? table_walk_goto(t, n) == 0 && table_walk_read(t, &r) == 0
+                               : table_goto(t, n, GOTO_RECORD) == 0 && table_read(t, &r) == 0;
+        if (!ok) {
             table_discard(t);
             return false;
         }
@@ -134,34 +147,128 @@ bool table_read_all(const std::string& path, uint64_t* sum) {
     return table_discard(t) == 0;
 }
 
-// The six phases of one size, in rounds; false when one failed or read
-// wrong data.
+volatile uint8_t scrambledSink = 0;
+
+// The scrambling a scrambled append cannot leave out: each record copied to
+// a piece as the window takes it and scrambled there, nothing written.
+double scramble_alone() {
+    std::vector<uint8_t> piece(kChunk);
+    const auto start = std::chrono::steady_clock::now();
+    size_t used = 0;
+    for (const Record& r : records()) {
+        if (used + kRecordSize > kChunk) used = 0;
+        std::memcpy(piece.data() + used, &r, kRecordSize);
+        scramble(piece.data() + used, kRecordSize, 0x5B);
+        used += kRecordSize;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    scrambledSink = piece[0]; // the bytes are used
+    return seconds;
+}
+
+// Under a phase that misses its target: the time it takes beyond its
+// reference, per record.
+void report_beyond(const std::vector<double>& ours, const std::vector<double>& reference, double target) {
+    if (paired_ratio(ours, reference).median <= target) return;
+    std::printf("  %-28s %9.1f ns per record beyond the reference\n", "",
+                (median_of(ours) - median_of(reference)) / kRecords * 1e9);
+}
+
+// The file one writer makes in each round: a new name every time, so that
+// no writer rewrites a file (closing a truncated and rewritten file starts
+// its writeback at once, a fresh file's not), and the previous round's file
+// removed once the new one is timed.
+class FreshFile {
+public:
+    FreshFile(std::string dir, std::string base, std::string extension)
+        : dir_(std::move(dir)), base_(std::move(base)), extension_(std::move(extension)) {}
+    // The name the next write goes to.
+    std::string next() { return name(round_ + 1); }
+    // The write to next() is done: it becomes the file to read, and the
+    // file before it is removed.
+    void written() {
+        std::error_code ec;
+        if (round_ > 0) std::filesystem::remove(name(round_), ec);
+        ++round_;
+    }
+    std::string current() const { return name(round_); }
+
+private:
+    std::string name(int round) const { return dir_ + "/" + base_ + std::to_string(round) + extension_; }
+    std::string dir_, base_, extension_;
+    int round_ = 0;
+};
+
+// Seconds of one write to a fresh file, negative when it failed.
+double timed_write(FreshFile& file, const std::function<bool(const std::string&)>& write) {
+    const std::string path = file.next();
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = write(path);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    file.written();
+    return ok ? seconds : -1;
+}
+
+// Seconds of one read of the file last written, negative when it failed or
+// read wrong data.
+double timed_read(const FreshFile& file, const std::function<bool(const std::string&, uint64_t*)>& read,
+                  uint64_t expectedSum) {
+    uint64_t sum = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = read(file.current(), &sum);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ok && sum == expectedSum ? seconds : -1;
+}
+
+// The six phases of one size, in rounds: each writer makes a fresh file in
+// every round, each reader reads the file its writer made last.  False when
+// one failed or read wrong data.
 bool measure(int32_t count, const std::string& dir) {
     make_records(count);
-    const std::string plainPath = dir + "/plain.dat", tablePath = dir + "/bench.itb",
-                      scrambledPath = dir + "/scram.itb";
     const uint64_t expectedSum = static_cast<uint64_t>(count) * (count + 1) / 2;
-    uint64_t plainSum = 0, tableSum = 0, scrambledSum = 0;
-    std::vector<std::vector<double>> s = time_rounds({
-                                                         [&] { return plain_write(plainPath); },
-                                                         [&] { return table_write(tablePath, 0); },
-                                                         [&] { return table_write(scrambledPath, 0x5B); },
-                                                         [&] { return plain_read(plainPath, &plainSum); },
-                                                         [&] { return table_read_all(tablePath, &tableSum); },
-                                                         [&] { return table_read_all(scrambledPath, &scrambledSum); },
-                                                     },
-                                                     kRounds);
-    std::printf("bench_table: %d records of %zu bytes, median of %d paired rounds\n", count, kRecordSize, kRounds);
-    if (s.empty() || plainSum != expectedSum || tableSum != expectedSum || scrambledSum != expectedSum) {
+    FreshFile plain(dir, "plain", ".dat"), table(dir, "bench", ".itb"), scrambled(dir, "scram", ".itb");
+    // Every file exists before the first round, which may begin with a read.
+    if (!plain_write(plain.next()) || !table_write(table.next(), 0) || !table_write(scrambled.next(), 0x5B)) {
+        std::printf("  FAILED (engine error %d)\n", table_error(0));
+        return false;
+    }
+    plain.written();
+    table.written();
+    scrambled.written();
+    auto writeTable = [](uint8_t key) { return [key](const std::string& path) { return table_write(path, key); }; };
+    std::vector<std::vector<double>> s =
+        measured_rounds({
+                            [&] { return timed_write(plain, plain_write); },
+                            [&] { return timed_write(table, writeTable(0)); },
+                            [&] { return timed_write(scrambled, writeTable(0x5B)); },
+                            [&] { return timed_read(plain, plain_read, expectedSum); },
+                            [&] { return timed_read(table, table_read_all<false>, expectedSum); },
+                            [&] { return timed_read(scrambled, table_read_all<false>, expectedSum); },
+                            [&] { return timed_read(table, table_read_all<true>, expectedSum); },
+                            [&] { return timed_read(scrambled, table_read_all<true>, expectedSum); },
+                            [&] { return scramble_alone(); },
+                        },
+                        kRounds);
+    std::printf("bench_table: %d records of %zu bytes, median of %d paired rounds (phases in turn, the order "
+                "reversed every other round)\n",
+                count, kRecordSize, kRounds);
+    if (s.empty()) {
         std::printf("  FAILED (engine error %d)\n", table_error(0));
         return false;
     }
     std::printf(" plain table:\n");
-    report_ratio("append + close", s[1], s[0], "plain", kTarget);
-    report_ratio("open + goto/read each", s[4], s[3], "plain", kTarget);
+    report_ratio("append + close", s[1], s[0], "write", kWriteTarget);
+    report_beyond(s[1], s[0], kWriteTarget);
+    report_ratio("open + goto/read each", s[4], s[3], "read", kReadTarget);
+    report_beyond(s[4], s[3], kReadTarget);
+    report_ratio("  the same, short ways inline", s[6], s[3], "read", kReadTarget);
     std::printf(" scrambled table:\n");
-    report_ratio("append + close", s[2], s[0], "plain", kTarget);
-    report_ratio("open + goto/read each", s[5], s[3], "plain", kTarget);
+    report_ratio("append + close", s[2], s[0], "write", kScrambledWriteTarget);
+    report_beyond(s[2], s[0], kScrambledWriteTarget);
+    report_ratio("  of which scrambling alone", s[8], s[0], "write", kScrambledWriteTarget - 1);
+    report_ratio("open + goto/read each", s[5], s[3], "read", kScrambledReadTarget);
+    report_beyond(s[5], s[3], kScrambledReadTarget);
+    report_ratio("  the same, short ways inline", s[7], s[3], "read", kScrambledReadTarget);
     return true;
 }
 
@@ -169,6 +276,16 @@ bool measure(int32_t count, const std::string& dir) {
 
 int main() {
     ScratchFolder folder(std::filesystem::temp_directory_path().string());
+    std::printf("bench_table: \"append + close\" makes a new exclusive table, appends every record and closes it;\n"
+                "  \"write\" writes the same bytes to a new file in pieces of %zu KB and closes it.\n"
+                "  \"open + goto/read each\" opens the table and takes each record with table_goto and\n"
+                "  table_read; \"read\" reads the plain file in pieces of %zu KB and hands each record\n"
+                "  from the piece to the caller.  Both sides read a file just written, from the cache.\n"
+                "  \"short ways inline\": the walk with table_walk_goto and table_walk_read (table_walk.h).\n"
+                "  \"scrambling alone\": each record copied to a piece and scrambled, nothing written; its\n"
+                "  target is what the scrambled append's may add to the plain one's.\n",
+                kChunk / 1024, kChunk / 1024);
+    print_load();
     int status = 0;
     for (int32_t count : {100000, 1000000})
         if (!measure(count, folder.file())) status = 1;
