@@ -61,9 +61,14 @@ fuzz: sanitize-build
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
-# A Debian package of the programs, companion files, manual pages and README.
-package: build
+# A Debian package of the programs, companion files, manual pages, README,
+# copyright file and changelog.  Only what it holds is built (`programs`),
+# none of the tests and benchmarks.
+package:
+	@sh tools/need-packages.sh run
 	@sh tools/need-packages.sh package
+	@sh tools/configure.sh $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target programs
 	cd $(BUILD) && cpack -G DEB
 
 # One style for the whole tree (.clang-format).

@@ -20,6 +20,13 @@ namespace {
 
 const char* const programs[] = {"keyward", "ptoz", "stkfix", "kovadump", "lexkeep"};
 
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 class Installed : public testing::Test {
 protected:
     // One installation for all tests of the suite.
@@ -53,13 +60,33 @@ TEST_F(Installed, ProgramsAnswerWithTheirVersion) {
     }
 }
 
-TEST_F(Installed, ManualPagesAndReadmeAreInPlace) {
-    const char* files[] = {
-        "share/man/man1/keyward.1",  "share/man/man1/lexkeep.1",     "share/man/man1/ptoz.1",
-        "share/man/man1/stkfix.1",   "share/man/man1/kovadump.1",    "share/man/man5/kova-table.5",
-        "share/man/man5/kova-idf.5", "share/man/man5/lexkeep.hlp.5", "share/doc/kova-utilities/README.md",
+// The manual pages land compressed (where gzip is there), and each holds
+// its source page whole; the README, the copyright file and the changelog
+// are in the documentation folder.
+TEST_F(Installed, ManualPagesAndDocumentationAreInPlace) {
+    const std::pair<const char*, const char*> pages[] = {
+        {"share/man/man1/keyward.1", "man/keyward.1"},
+        {"share/man/man1/lexkeep.1", "man/lexkeep.1"},
+        {"share/man/man1/ptoz.1", "man/ptoz.1"},
+        {"share/man/man1/stkfix.1", "man/stkfix.1"},
+        {"share/man/man1/kovadump.1", "apps/kovadump/kovadump.1"},
+        {"share/man/man5/kova-table.5", "man/kova-table.5"},
+        {"share/man/man5/kova-idf.5", "man/kova-idf.5"},
+        {"share/man/man5/lexkeep.hlp.5", "man/lexkeep.hlp.5"},
     };
-    for (const char* file : files) EXPECT_TRUE(fs::is_regular_file(at(file))) << file;
+    const std::string suffix = KOVA_COMPRESSED_SUFFIX;
+    for (const auto& [installed, source] : pages) {
+        SCOPED_TRACE(installed);
+        const std::string page = at(installed + suffix);
+        ASSERT_TRUE(fs::is_regular_file(page));
+        if (suffix.empty()) continue;
+        ScratchFolder capture;
+        ProgramRun unpacked = run_program(KOVA_GZIP_PROGRAM, {"-dc", page}, capture.file(), "", capture.file());
+        EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+        EXPECT_TRUE(unpacked.out == slurp(KOVA_SOURCE_DIR "/" + std::string(source))) << "differs from " << source;
+    }
+    for (const std::string& file : {std::string("README.md"), std::string("copyright"), "changelog" + suffix})
+        EXPECT_TRUE(fs::is_regular_file(at("share/doc/kova-utilities/" + file))) << file;
 }
 
 // The installed dictionary editor, in an empty folder with a PATH that does
