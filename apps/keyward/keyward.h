@@ -8,6 +8,13 @@
 
 inline constexpr const char* PASSWORD_FILE = "zpass.igu";
 
+// The title line, with the version the original program showed there;
+// --version names it beside the version of these utilities.
+#define KEYWARD_TITLE_VERSION "1.1"
+inline constexpr const char* KEYWARD_TITLE = "KEYWARD - A Kova Utility  Version " KEYWARD_TITLE_VERSION "\n";
+inline constexpr const char* KEYWARD_VERSION_NOTE =
+    "the title line shows version " KEYWARD_TITLE_VERSION ", the original program's";
+
 // Why a new user name or password that holds a control character is
 // refused.
 inline constexpr const char* CONTROL_CHARACTER_REFUSED = "A user name or password may not hold control characters";

@@ -78,7 +78,7 @@ enum class Start { Ready, InputEnded, Failed };
 // the user name, or before the first key of the password) leaves the file
 // untouched.
 Start start(Keyward& kw) {
-    say("KEYWARD - A Kova Utility  Version 1.1\n");
+    say(KEYWARD_TITLE);
     UserName name;
     if (!prompt_user_name(name)) return Start::InputEnded;
     switch (log_in(name, PASSWORD_FILE)) {
@@ -142,7 +142,7 @@ int fatal(Keyward& kw) {
 }
 
 int run(int argc, char** argv) {
-    int answered = answer_program_option(argc, argv, "keyward", HELP);
+    int answered = answer_program_option(argc, argv, "keyward", HELP, KEYWARD_VERSION_NOTE);
     if (answered >= 0) return answered;
     if (argc > 1 && std::strcmp(argv[1], "-c") == 0) return make_password_file();
     Keyward kw;

@@ -110,7 +110,7 @@ bool ask_operator(UserName name, Password password) {
 } // namespace
 
 int make_password_file() {
-    say("KEYWARD - A Kova Utility  Version 1.1\n");
+    say(KEYWARD_TITLE);
     if (password_file_present()) {
         say_error("\nThe password file is already present: it is left as it is\n\n");
         return EXIT_NOT_MADE;

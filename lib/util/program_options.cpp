@@ -6,12 +6,13 @@
 
 const char* kova_version() { return KOVA_VERSION; }
 
-int answer_program_option(int argc, char** argv, const char* name, const char* usage) {
+int answer_program_option(int argc, char** argv, const char* name, const char* usage, const char* versionNote) {
     if (argc < 2 || argv[1] == nullptr) return -1;
     if (std::strcmp(argv[1], "--help") == 0)
         std::fputs(usage, stdout);
     else if (std::strcmp(argv[1], "--version") == 0)
-        std::printf("%s (KOVA utilities) %s\n", name, kova_version());
+        std::printf("%s (KOVA utilities) %s%s%s\n", name, kova_version(), versionNote != nullptr ? "; " : "",
+                    versionNote != nullptr ? versionNote : "");
     else
         return -1;
     // A full disk or a closed pipe is a failure, not a help shown.

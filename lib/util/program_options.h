@@ -8,11 +8,12 @@
 const char* kova_version();
 
 // When argv[1] is "--help", prints `usage` on standard output; when it is
-// "--version", prints "<name> (KOVA utilities) <version>".  Returns the
-// exit status the program then ends with (0, or 1 when standard output
-// could not be written), or -1 when argv[1] is neither and the program
-// goes on.
-int answer_program_option(int argc, char** argv, const char* name, const char* usage);
+// "--version", prints "<name> (KOVA utilities) <version>", followed by
+// "; <versionNote>" when one is given.  Returns the exit status the
+// program then ends with (0, or 1 when standard output could not be
+// written), or -1 when argv[1] is neither and the program goes on.
+int answer_program_option(int argc, char** argv, const char* name, const char* usage,
+                          const char* versionNote = nullptr);
 
 // The status a program ends with, once its standard output is flushed: a
 // write or flush of standard output that failed (a full disk, a closed

@@ -55,7 +55,9 @@ TEST_F(Installed, ProgramsAnswerWithTheirVersion) {
         ScratchFolder capture;
         ProgramRun r = run_program(at(std::string("bin/") + name), {"--version"}, work.file(), "", capture.file());
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, std::string(name) + " (KOVA utilities) " KOVA_VERSION "\n");
+        // keyward adds the version of its title line (tests/programs).
+        EXPECT_EQ(r.out.rfind(std::string(name) + " (KOVA utilities) " KOVA_VERSION, 0), 0u) << r.out;
+        EXPECT_EQ(r.out.back(), '\n');
         EXPECT_EQ(r.err, "");
     }
 }

@@ -17,11 +17,17 @@ namespace {
 struct Program {
     const char* name;
     const char* path;
+    const char* versionNote = ""; // after the version, where a program shows another one
 };
 
+// keyward's title line keeps the original program's version, which its
+// --version explains.
 const Program programs[] = {
-    {"keyward", KEYWARD_PROGRAM},   {"ptoz", PTOZ_PROGRAM},       {"stkfix", STKFIX_PROGRAM},
-    {"kovadump", KOVADUMP_PROGRAM}, {"lexkeep", LEXKEEP_PROGRAM},
+    {"keyward", KEYWARD_PROGRAM, "; the title line shows version 1.1, the original program's"},
+    {"ptoz", PTOZ_PROGRAM},
+    {"stkfix", STKFIX_PROGRAM},
+    {"kovadump", KOVADUMP_PROGRAM},
+    {"lexkeep", LEXKEEP_PROGRAM},
 };
 
 class Options : public testing::Test {
@@ -46,7 +52,7 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputWithStatusZero) {
         ProgramRun version = run(p, {"--version", "ignored"});
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.err, "");
-        EXPECT_EQ(version.out, std::string(p.name) + " (KOVA utilities) " KOVA_VERSION "\n");
+        EXPECT_EQ(version.out, std::string(p.name) + " (KOVA utilities) " KOVA_VERSION + p.versionNote + "\n");
         // Nothing was made in the folder.
         EXPECT_TRUE(fs::is_empty(work.path()));
     }
