@@ -18,6 +18,7 @@ struct Options {
     Mode mode = Mode::Identify;
     bool deleted = false;                // --deleted: deleted records too, with a #MARK column
     bool passwords = false;              // --passwords: a password file's passwords too
+    bool raw = false;                    // --raw: a dictionary's fields, not its terms and definitions
     bool onlyGiven = false;              // --fields-only was given
     std::vector<std::string> onlyFields; // its names, in the order given
     const char* user = nullptr;          // --user NAME

@@ -15,7 +15,7 @@ namespace {
 const char* const USAGE = "Usage: kovadump [--user NAME [--password-file FILE]] [FILE...]\n"
                           "       kovadump [--user NAME ...] --fields TABLE\n"
                           "       kovadump [--user NAME ...] --csv|--json [--deleted] [--fields-only NAME,...]\n"
-                          "                [--passwords] TABLE\n";
+                          "                [--passwords] [--raw] TABLE\n";
 
 const char* const HELP = "Shows what KOVA files are and gets the data out of KOVA tables; changes nothing.\n"
                          "\n"
@@ -29,6 +29,8 @@ const char* const HELP = "Shows what KOVA files are and gets the data out of KOV
                          "  --json TABLE          the records as JSON Lines, one object per record\n"
                          "  --deleted             with --csv or --json: deleted records too, and a #MARK column\n"
                          "  --fields-only NAME,...  with --csv or --json: only these fields, in this order\n"
+                         "  --raw                 with --csv or --json on a dictionary: its fields one by\n"
+                         "                        one, not the columns TERM and DEFINITION\n"
                          "  --passwords           with --csv or --json on a password file: the passwords\n"
                          "                        too, which are otherwise left out; only after a --user\n"
                          "                        log-in of a user who holds all sixteen read codes\n"
@@ -111,6 +113,8 @@ Parse parse(int argc, char** argv, Options& options) {
             options.deleted = true;
         } else if (std::strcmp(arg, "--passwords") == 0) {
             options.passwords = true;
+        } else if (std::strcmp(arg, "--raw") == 0) {
+            options.raw = true;
         } else if (option_is(arg, "--fields-only")) {
             const char* list = option_value(argc, argv, i, "--fields-only");
             if (list == nullptr) {
@@ -138,8 +142,8 @@ Parse parse(int argc, char** argv, Options& options) {
 // The combinations a run can make sense of.
 bool check(const Options& options) {
     const bool records = options.mode == Mode::Csv || options.mode == Mode::Json;
-    if ((options.deleted || options.onlyGiven || options.passwords) && !records)
-        return usage_error("--deleted, --fields-only and --passwords go with --csv or --json"), false;
+    if ((options.deleted || options.onlyGiven || options.passwords || options.raw) && !records)
+        return usage_error("--deleted, --fields-only, --passwords and --raw go with --csv or --json"), false;
     if (options.onlyGiven && options.onlyFields.empty()) return usage_error("--fields-only names no field"), false;
     if (options.passwordFile && !options.user) return usage_error("--password-file goes with --user"), false;
     if (options.files.empty()) return usage_error("no file named"), false;

@@ -49,6 +49,8 @@ void write_hex(const uint8_t* bytes, size_t width, bool json) {
     if (json) out_char('"');
 }
 
+} // namespace
+
 // Writes the bytes of a text as UTF-8, with CSV's doubled quotes.
 void write_csv_text(const uint8_t* bytes, size_t length) {
     bool quoted = false, plain = true;
@@ -80,6 +82,8 @@ void write_csv_text(const uint8_t* bytes, size_t length) {
     if (quoted) out_char('"');
 }
 
+namespace {
+
 // A byte below 128 as it goes into a JSON string; 0 when it needs no escape.
 const char* json_escape(uint8_t b) {
     static char unicode[8];
@@ -101,6 +105,8 @@ const char* json_escape(uint8_t b) {
     unicode[6] = '\0';
     return unicode;
 }
+
+} // namespace
 
 void write_json_text(const uint8_t* bytes, size_t length) {
     const Utf8Char* table = cp437_table();
@@ -124,6 +130,10 @@ void write_json_text(const uint8_t* bytes, size_t length) {
     out_char('"');
 }
 
+namespace {
+
+bool is_control_byte(uint8_t b) { return (b > 0 && b < 0x20) || b == 0x7F; }
+
 void write_value(const TableField& field, const uint8_t* record, bool json) {
     const uint8_t* bytes = record + field.offset;
     const size_t width = field.width;
@@ -142,6 +152,10 @@ void write_value(const TableField& field, const uint8_t* record, bool json) {
             write_hex(bytes, width, json);
         return;
     default: break;
+    }
+    if (width == 1 && is_control_byte(bytes[0])) {
+        write_unsigned(bytes, 1);
+        return;
     }
     const size_t length = text_length(bytes, width);
     if (json)

@@ -275,7 +275,7 @@ TEST(CommandLine, HelpVersionAndMistakes) {
         {{"--bogus", "X.ITB"}, "kovadump: unknown option --bogus\n"},
         {{"--csv", "--json", "X.ITB"}, "kovadump: --fields, --csv and --json go one at a time\n"},
         {{"--csv", "A.ITB", "B.ITB"}, "kovadump: --fields, --csv and --json take one table\n"},
-        {{"--deleted", "X.ITB"}, "kovadump: --deleted, --fields-only and --passwords go with --csv or --json\n"},
+        {{"--deleted", "X.ITB"}, "kovadump: --deleted, --fields-only, --passwords and --raw go with --csv or --json\n"},
         {{"--csv", "--fields-only", ",", "X.ITB"}, "kovadump: --fields-only names no field\n"},
     };
     for (const Mistake& m : mistakes) {
