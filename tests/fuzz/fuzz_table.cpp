@@ -80,14 +80,14 @@ void change_and_pack(const uint8_t* data, size_t size) {
     std::copy(data, data + std::min(size, value.size()), value.begin());
     if (table_goto(t, 1, GOTO_RECORD) == 0)
         for (const std::string& name : fields.names) table_put_field(t, name.c_str(), value.data());
-    // A record is appended after the last one the header counts.  When the
-    // header counts more than the file holds, that leaves a hole of zero
-    // records which the pack would then copy one by one: such a table is
-    // packed without the append.
+    // A record is appended after the last one the header counts, unless
+    // the header counts more than the file holds: it would leave a gap.
     std::vector<uint8_t> record(info.recordLength + info.fieldCount + 2u);
     std::copy(data, data + std::min(size, record.size()), record.begin());
-    if (info.recordCount < visit_limit(info, size) && table_append(t, record.data()) == 0)
+    if (table_append(t, record.data()) == 0) {
+        if (info.recordsInFile < info.recordCount) fuzz_rule_broken("a table cut short takes no new record");
         for (const std::string& name : fields.names) table_put_field(t, name.c_str(), value.data());
+    }
     const int packed = table_pack(t);
     if (packed == -3) return; // the handle is gone
     const int closed = table_close(t);
