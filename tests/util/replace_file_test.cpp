@@ -199,36 +199,31 @@ TEST_F(ReplaceFileTest, BackupThatIsTheTargetItself) {
 TEST_F(ReplaceFileTest, CaseTwinsAreNeverReachedThroughEachOther) {
     for (const std::string folder : {"", "sub/"}) {
         SCOPED_TRACE(folder);
-        if (!folder.empty()) std::filesystem::create_directory(at("SUB"));
         const std::string disk = folder.empty() ? "" : "SUB/";
+        if (!folder.empty()) mkdir("SUB");
         write(disk + "T.ITB", "fifty");
         write(disk + "t.itb", "nineteen hundred");
-        write(disk + "new1.$$$", "converted t");
         ReplaceResult r;
-        ASSERT_EQ(
-            replace_file((folder + "t.itb").c_str(), (folder + "new1.$$$").c_str(), (folder + "t.bak").c_str(), &r), 0);
+        // Replaces `target` by a new file holding `data`, keeping `backup`.
+        auto replace = [&](const char* target, const char* backup, const char* data) {
+            write(disk + "new.$$$", data);
+            return replace_file((folder + target).c_str(), (folder + "new.$$$").c_str(), (folder + backup).c_str(), &r);
+        };
+        ASSERT_EQ(replace("t.itb", "t.bak", "converted t"), 0);
+        ASSERT_EQ(replace("T.ITB", "T.bak", "converted T"), 0);
         EXPECT_EQ(read(disk + "t.itb"), "converted t");
-        EXPECT_EQ(read(disk + "T.ITB"), "fifty");
         EXPECT_EQ(read(disk + "t.bak"), "nineteen hundred");
-
-        write(disk + "new2.$$$", "converted T");
-        ASSERT_EQ(
-            replace_file((folder + "T.ITB").c_str(), (folder + "new2.$$$").c_str(), (folder + "T.bak").c_str(), &r), 0);
         EXPECT_EQ(read(disk + "T.ITB"), "converted T");
         EXPECT_EQ(read(disk + "T.bak"), "fifty");
-        EXPECT_EQ(read(disk + "t.bak"), "nineteen hundred");
 
-        write(disk + "new4.$$$", "converted again");
-        EXPECT_EQ(
-            replace_file((folder + "t.ITB").c_str(), (folder + "new4.$$$").c_str(), (folder + "t.BAK").c_str(), &r),
-            -1);
+        EXPECT_EQ(replace("t.ITB", "t.BAK", "converted again"), -1);
         EXPECT_EQ(r.step, REPLACE_AMBIGUOUS);
         EXPECT_EQ(r.original, nullptr);
         EXPECT_EQ(read(disk + "T.ITB"), "converted T");
         EXPECT_EQ(read(disk + "t.itb"), "converted t");
-        EXPECT_EQ(read(disk + "new4.$$$"), "converted again");
+        EXPECT_EQ(read(disk + "new.$$$"), "converted again");
     }
-    EXPECT_EQ(list("SUB"), (std::vector<std::string>{"T.ITB", "T.bak", "new4.$$$", "t.bak", "t.itb"}));
+    EXPECT_EQ(list("SUB"), (std::vector<std::string>{"T.ITB", "T.bak", "new.$$$", "t.bak", "t.itb"}));
 
     // Without a twin, a name of another case is the same DOS name.
     ReplaceResult r;
@@ -238,7 +233,7 @@ TEST_F(ReplaceFileTest, CaseTwinsAreNeverReachedThroughEachOther) {
     ASSERT_EQ(replace_file("zpass.igu", "new3.$$$", "zpass.bak", &r), 0);
     EXPECT_EQ(read("ZPASS.IGU"), "converted");
     EXPECT_EQ(read("ZPASS.BAK"), "earlier");
-    EXPECT_EQ(list(), (std::vector<std::string>{"SUB", "T.ITB", "T.bak", "ZPASS.BAK", "ZPASS.IGU", "new4.$$$", "t.bak",
+    EXPECT_EQ(list(), (std::vector<std::string>{"SUB", "T.ITB", "T.bak", "ZPASS.BAK", "ZPASS.IGU", "new.$$$", "t.bak",
                                                 "t.itb"}));
 }
 
