@@ -35,12 +35,17 @@ std::string temporaryCandidate(const std::string& folder, const char* prefix, in
     return folder + base;
 }
 
+// Whether the backup of `target` is named as spelled: beside case twins
+// (T.ITB and t.itb) T.bak is T.ITB's backup, a file of its own, never the
+// twin's t.bak that the name would reach otherwise.
+bool backupAsSpelled(const char* target) { return dos_case_twins(target) >= 2; }
+
+int keepCopy(const char* target, const char* backup, std::string* copy, ReplaceResult* r);
+
 // Gives `target` a second name `backup` (an older backup replaced in one
 // step): a link under a free temporary name renamed onto the backup's, or,
-// where the file system has no links, a copy.  `asSpelled`: the backup's
-// name is taken as written (beside case twins); a copy, which could not
-// keep that spelling, is then not made.
-int keepBackup(const char* target, const char* backup, bool asSpelled, ReplaceResult* r) {
+// where the file system has no links, a copy.
+int keepBackup(const char* target, const char* backup, ReplaceResult* r) {
     const std::string folder = folderOf(backup);
     for (int i = 0; i < TEMPORARY_NAMES; ++i) {
         const std::string link = temporaryCandidate(folder, "ztmp", i);
@@ -48,16 +53,15 @@ int keepBackup(const char* target, const char* backup, bool asSpelled, ReplaceRe
             if (dos_last_errno() == EEXIST) continue;
             break; // no links here: copy
         }
-        const int renamed = asSpelled ? dos_rename_as_spelled(link.c_str(), backup) : dos_rename(link.c_str(), backup);
+        const int renamed =
+            backupAsSpelled(target) ? dos_rename_as_spelled(link.c_str(), backup) : dos_rename(link.c_str(), backup);
         if (renamed == 0) return 0;
         r->hostErrno = dos_last_errno();
         dos_delete(link.c_str());
         return -1;
     }
-    r->backupCopied = true;
-    if (!asSpelled && copy_file(target, backup) == 0) return 0;
-    r->hostErrno = asSpelled ? ENOTUNIQ : dos_last_errno();
-    return -1;
+    std::string copy;
+    return keepCopy(target, backup, &copy, r);
 }
 
 // Whether a name of the replacement could reach a file the caller does not
@@ -136,16 +140,9 @@ int rewriteInPlace(const char* target, const char* source) {
     return written ? 0 : -1;
 }
 
-// A synced copy of the target that no later step overwrites: the backup,
-// or without one a temporary file in the target's folder (`copy` names it).
-int keepCopy(const char* target, const char* backup, std::string* copy, ReplaceResult* r) {
-    r->backupCopied = true;
-    if (backup != nullptr) {
-        *copy = backup;
-        if (copy_file(target, backup) == 0 && dos_commit_folder(backup) == 0) return 0;
-        r->hostErrno = dos_last_errno();
-        return -1;
-    }
+// A synced copy of the target under a new temporary name in its folder
+// (`copy` names it): 0, or -1 with no copy left.
+int copyToTemporary(const char* target, std::string* copy, ReplaceResult* r) {
     int handle = create_temporary_file(target, "ztmp", copy);
     int from = handle >= 0 ? dos_open(target, DOS_READ) : -1;
     bool copied = from >= 0 && copy_bytes(from, handle) && dos_commit(handle) == 0;
@@ -157,6 +154,31 @@ int keepCopy(const char* target, const char* backup, std::string* copy, ReplaceR
     }
     if (copied) return 0;
     if (handle >= 0) dos_delete(copy->c_str());
+    return -1;
+}
+
+// A synced copy of the target that no later step overwrites: the backup,
+// or without one a temporary file in the target's folder (`copy` names it).
+// Beside case twins the copy is made under a temporary name and then takes
+// the backup's name as spelled.
+int keepCopy(const char* target, const char* backup, std::string* copy, ReplaceResult* r) {
+    r->backupCopied = true;
+    if (backup != nullptr && !backupAsSpelled(target)) {
+        *copy = backup;
+        if (copy_file(target, backup) == 0 && dos_commit_folder(backup) == 0) return 0;
+        r->hostErrno = dos_last_errno();
+        return -1;
+    }
+    if (copyToTemporary(target, copy, r) != 0) return -1;
+    if (backup == nullptr) return 0;
+    if (dos_rename_as_spelled(copy->c_str(), backup) != 0) {
+        r->hostErrno = dos_last_errno();
+        dos_delete(copy->c_str());
+        return -1;
+    }
+    *copy = backup;
+    if (dos_commit_folder(backup) == 0) return 0;
+    r->hostErrno = dos_last_errno();
     return -1;
 }
 
@@ -188,7 +210,7 @@ int replaceByRename(const char* target, const char* replacement, const char* bac
             // that already is a link to the target (a replacement stopped
             // after this step) is the backup as it stands.
             if (dos_host_path(target) == dos_host_path(backup)) return failed(r, REPLACE_REFUSED);
-        } else if (keepBackup(target, backup, dos_case_twins(target) >= 2, r) != 0) {
+        } else if (keepBackup(target, backup, r) != 0) {
             return failed(r, REPLACE_BACKUP);
         }
     }

@@ -194,15 +194,21 @@ TEST_F(ReplaceFileTest, BackupThatIsTheTargetItself) {
 // Beside a case twin (T.ITB and t.itb, each with its own data) a
 // replacement reaches only the file it names: the target keeps its exact
 // spelling, its backup is the file the backup name spells (T.bak beside
-// the twin's t.bak, in the current folder and in another), and a target
-// name that does not say which twin it means is refused.
+// the twin's t.bak, in the current folder and in another, for a target
+// replaced by a rename and for one rewritten in place as it has a second
+// link), and a target name that does not say which twin it means is
+// refused.
 TEST_F(ReplaceFileTest, CaseTwinsAreNeverReachedThroughEachOther) {
-    for (const std::string folder : {"", "sub/"}) {
+    for (const std::string folder : {"", "sub/", "linked/"}) {
         SCOPED_TRACE(folder);
-        const std::string disk = folder.empty() ? "" : "SUB/";
-        if (!folder.empty()) mkdir("SUB");
+        const std::string disk = folder.empty() ? "" : folder == "sub/" ? "SUB/" : "linked/";
+        if (!folder.empty()) mkdir(disk);
         write(disk + "T.ITB", "fifty");
         write(disk + "t.itb", "nineteen hundred");
+        if (folder == "linked/") {
+            ASSERT_EQ(::link(at(disk + "T.ITB").c_str(), at(disk + "L1").c_str()), 0);
+            ASSERT_EQ(::link(at(disk + "t.itb").c_str(), at(disk + "L2").c_str()), 0);
+        }
         ReplaceResult r;
         // Replaces `target` by a new file holding `data`, keeping `backup`.
         auto replace = [&](const char* target, const char* backup, const char* data) {
@@ -224,6 +230,8 @@ TEST_F(ReplaceFileTest, CaseTwinsAreNeverReachedThroughEachOther) {
         EXPECT_EQ(read(disk + "new.$$$"), "converted again");
     }
     EXPECT_EQ(list("SUB"), (std::vector<std::string>{"T.ITB", "T.bak", "new.$$$", "t.bak", "t.itb"}));
+    EXPECT_EQ(read("linked/L1"), "converted T");
+    EXPECT_EQ(read("linked/L2"), "converted t");
 
     // Without a twin, a name of another case is the same DOS name.
     ReplaceResult r;
@@ -233,8 +241,8 @@ TEST_F(ReplaceFileTest, CaseTwinsAreNeverReachedThroughEachOther) {
     ASSERT_EQ(replace_file("zpass.igu", "new3.$$$", "zpass.bak", &r), 0);
     EXPECT_EQ(read("ZPASS.IGU"), "converted");
     EXPECT_EQ(read("ZPASS.BAK"), "earlier");
-    EXPECT_EQ(list(), (std::vector<std::string>{"SUB", "T.ITB", "T.bak", "ZPASS.BAK", "ZPASS.IGU", "new.$$$", "t.bak",
-                                                "t.itb"}));
+    EXPECT_EQ(list(), (std::vector<std::string>{"SUB", "T.ITB", "T.bak", "ZPASS.BAK", "ZPASS.IGU", "linked", "new.$$$",
+                                                "t.bak", "t.itb"}));
 }
 
 namespace {
