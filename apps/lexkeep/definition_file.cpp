@@ -103,6 +103,12 @@ bool mergeEntry(ReadIndexes& index, std::string term, std::string definition) {
     return answer != FABORT;
 }
 
+// How many characters of a UTF-8 file code page 437 lacks ("?" in their
+// place).
+std::string unrepresentableMessage(size_t count) {
+    return std::to_string(count) + (count == 1 ? " character" : " characters") + " not in code page 437 read as \"?\"";
+}
+
 } // namespace
 
 bool checkFileName(const char* name) {
@@ -224,7 +230,10 @@ void readDefinitionFile() {
         if (!mergeEntry(index, term, definition)) break;
     }
     file.close();
-    if (!textSeen) showMessage("File is empty");
+    if (!textSeen)
+        showMessage("File is empty");
+    else if (file.unrepresentable() != 0)
+        showMessage(unrepresentableMessage(file.unrepresentable()).c_str());
     anchorAt(&dictionaryStore().listHead);
     repaintList();
 }

@@ -1,7 +1,9 @@
 // Text file reading and the safe replacement of a written text file.
 #include "text_file.h"
 
+#include "platform/cp437.h"
 #include "platform/dos_file.h"
+#include "platform/text_charset.h"
 #include "util/file_name.h"
 #include "util/file_ops.h"
 
@@ -39,7 +41,26 @@ bool TextReader::open(const char* name) {
     handle_ = hasBaseName(name) ? dos_open(name, DOS_READ) : -1;
     ended_ = false;
     length_ = next_ = 0;
-    return handle_ >= 0;
+    unrepresentable_ = 0;
+    utf8_ = false;
+    if (handle_ < 0) return false;
+    utf8_ = text_files_read_utf8() && wholeFileIsUtf8();
+    if (utf8_ && peekByte() == 0xEF && length_ >= 3 && block_[1] == 0xBB && block_[2] == 0xBF) next_ = 3;
+    return true;
+}
+
+// Reads the file to its end (or its Ctrl-Z), then goes back to its start.
+bool TextReader::wholeFileIsUtf8() {
+    Utf8Check check;
+    bool ctrlZ = false;
+    long n;
+    while (!ctrlZ && (n = dos_read(handle_, block_, sizeof block_)) > 0) {
+        size_t count = static_cast<size_t>(n);
+        for (size_t i = 0; i < count; ++i)
+            if (block_[i] == CTRL_Z) count = i, ctrlZ = true;
+        check.feed(block_, count);
+    }
+    return dos_seek(handle_, 0, DOS_SEEK_SET) == 0 && check.valid();
 }
 
 void TextReader::close() {
@@ -81,10 +102,27 @@ int TextReader::nextByte() {
     return b;
 }
 
+int TextReader::nextCharacter() {
+    int b = nextByte();
+    if (!utf8_ || b < 0x80) return b;
+    int length = utf8_length(static_cast<uint8_t>(b));
+    uint32_t codePoint = static_cast<uint32_t>(b) & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        int c = peekByte();
+        if (c < 0 || (c & 0xC0) != 0x80) break; // the file changed since it was checked
+        ++next_;
+        codePoint = (codePoint << 6) | (static_cast<uint32_t>(c) & 0x3F);
+    }
+    int code = cp437_from_unicode(codePoint);
+    if (code >= 0) return code;
+    ++unrepresentable_;
+    return '?';
+}
+
 bool TextReader::readPiece(char* piece, size_t size) {
     size_t n = 0;
     while (n + 1 < size) {
-        int b = nextByte();
+        int b = nextCharacter();
         if (b < 0) break;
         piece[n++] = static_cast<char>(b);
         if (b == '\n') break;
@@ -110,6 +148,7 @@ bool TextWriter::open(const char* target) {
     }
     target_ = target;
     failed_ = false;
+    utf8_ = text_files_written_utf8();
     pending_.clear();
     keep_permissions_of(target, handle_);
     return true;
@@ -118,7 +157,10 @@ bool TextWriter::open(const char* target) {
 void TextWriter::write(const std::string& text) {
     for (char c : text) {
         if (c == '\n') pending_ += '\r';
-        pending_ += c;
+        if (utf8_ && static_cast<uint8_t>(c) >= 0x80)
+            pending_ += cp437_utf8(static_cast<uint8_t>(c));
+        else
+            pending_ += c;
     }
     if (pending_.size() >= WRITE_BLOCK) flushBlock();
 }

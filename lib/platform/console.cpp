@@ -108,6 +108,8 @@ void parse_terminal_bytes(bool complete) {
                 s.items.push_back(item);
             } else if (key.count > 0) {
                 push_key(key.bytes, key.count);
+            } else if (key.refused) {
+                con_put_byte(0x07); // typed, but code page 437 cannot hold it
             }
             used = static_cast<size_t>(key.length);
         } else {

@@ -96,3 +96,45 @@ int cp437_from_unicode(uint32_t codePoint) {
         if (kGlyphs[code] == codePoint) return code;
     return -1;
 }
+
+std::string cp437_to_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        uint8_t code = static_cast<uint8_t>(c);
+        if (code < 0x80)
+            out += c;
+        else
+            out += cp437_utf8(code);
+    }
+    return out;
+}
+
+int utf8_length(uint8_t lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+void Utf8Check::feed(const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count && !broken_; ++i) {
+        uint8_t b = bytes[i];
+        if (need_ > 0) {
+            broken_ = b < low_ || b > high_;
+            low_ = 0x80;
+            high_ = 0xBF;
+            --need_;
+            continue;
+        }
+        need_ = utf8_length(b) - 1;
+        broken_ = need_ < 0;
+        // The second byte's range rules out overlong forms (E0, F0),
+        // surrogates (ED) and code points above U+10FFFF (F4).
+        if (b == 0xE0) low_ = 0xA0;
+        if (b == 0xED) high_ = 0x9F;
+        if (b == 0xF0) low_ = 0x90;
+        if (b == 0xF4) high_ = 0x8F;
+    }
+}

@@ -4,7 +4,10 @@
 #ifndef KOVA_PLATFORM_CP437_H
 #define KOVA_PLATFORM_CP437_H
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // Unicode code point of the glyph of a code (0 shows as a blank).
 uint32_t cp437_unicode(uint8_t code);
@@ -16,5 +19,28 @@ char cp437_ascii(uint8_t code);
 // Code 128-255 whose glyph is the code point, or -1 (ASCII and the control
 // glyphs are never answered: typed characters below 128 are bytes already).
 int cp437_from_unicode(uint32_t codePoint);
+
+// Text in code page 437 as UTF-8: bytes below 128 (the control codes too)
+// as they are, codes 128-255 as their glyphs.
+std::string cp437_to_utf8(std::string_view text);
+
+// Bytes of the UTF-8 character a lead byte starts: 1 for ASCII, 2-4, or 0
+// for a byte that starts none.
+int utf8_length(uint8_t lead);
+
+// UTF-8 checked piece by piece, strictly: no overlong forms, surrogates or
+// code points above U+10FFFF.  valid() tells whether everything fed so far
+// is UTF-8 ending on a whole character.
+class Utf8Check {
+public:
+    void feed(const uint8_t* bytes, size_t count);
+    bool valid() const { return !broken_ && need_ == 0; }
+
+private:
+    bool broken_ = false;
+    int need_ = 0;       // continuation bytes still to come
+    uint8_t low_ = 0x80; // range of the next continuation byte
+    uint8_t high_ = 0xBF;
+};
 
 #endif

@@ -28,6 +28,12 @@ KeyParseResult extended(ParsedKey* out, int length, uint8_t scan) { return key_b
 
 KeyParseResult dropped(ParsedKey* out, int length) { return key_bytes(out, length, 0); }
 
+// A typed character code page 437 cannot hold: no key, and a beep for it.
+KeyParseResult refused(ParsedKey* out, int length) {
+    out->refused = true;
+    return dropped(out, length);
+}
+
 // Function key n (0-9) with the xterm modifier bits: Alt before Ctrl before Shift.
 KeyParseResult function_key(ParsedKey* out, int length, int n, int mods) {
     if (n < 0 || n > 9) return dropped(out, length);
@@ -252,7 +258,7 @@ KeyParseResult parse_escape(const uint8_t* in, size_t len, const KeyParseOptions
     return KEY_PARSE_NO_MATCH;
 }
 
-// One UTF-8 character; code points outside code page 437 are dropped.
+// One UTF-8 character; code points outside code page 437 are refused.
 KeyParseResult parse_utf8(const uint8_t* in, size_t len, ParsedKey* out) {
     uint8_t b = in[0];
     size_t need;
@@ -274,7 +280,7 @@ KeyParseResult parse_utf8(const uint8_t* in, size_t len, ParsedKey* out) {
         cp = (cp << 6) | (in[i] & 0x3F);
     }
     int code = cp437_from_unicode(cp);
-    if (code < 0) return dropped(out, static_cast<int>(need));
+    if (code < 0) return refused(out, static_cast<int>(need));
     return key_bytes(out, static_cast<int>(need), 1, static_cast<uint8_t>(code));
 }
 
@@ -292,6 +298,6 @@ KeyParseResult key_parse(const uint8_t* input, size_t length, const KeyParseOpti
     if (b < 0x80) return key_bytes(out, 1, 1, b);
     if (options.utf8) return parse_utf8(input, length, out);
     int code = cp437_from_unicode(b); // Latin-1: the byte is the code point
-    if (code < 0) return dropped(out, 1);
+    if (code < 0) return refused(out, 1);
     return key_bytes(out, 1, 1, static_cast<uint8_t>(code));
 }

@@ -18,7 +18,8 @@
 // Ctrl ...) or rxvt suffixes ($ Shift, ^ Ctrl, @ both), Shift-Tab (CSI Z),
 // keypad keys in application mode, Alt-letter as Esc + letter, the erase
 // character (Backspace: 8), Ctrl-Space (NUL: a space), UTF-8 characters that
-// code page 437 holds, and SGR mouse reports CSI < b ; x ; y M/m.
+// code page 437 holds (any other character is refused: no bytes, marked for
+// a beep), and SGR mouse reports CSI < b ; x ; y M/m.
 #ifndef KOVA_PLATFORM_KEY_PARSER_H
 #define KOVA_PLATFORM_KEY_PARSER_H
 
@@ -52,6 +53,7 @@ struct ParsedKey {
     int count = 0;  // DOS bytes in `bytes`
     uint8_t bytes[2] = {0, 0};
     bool isMouse = false; // `mouse` holds a report, no bytes
+    bool refused = false; // a character code page 437 lacks: no bytes, a beep
     MouseReport mouse = {0, 0, 0, false};
 };
 

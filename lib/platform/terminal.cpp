@@ -12,10 +12,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <string>
 
 #include "term_internal.h"
+#include "text_charset.h"
 #include "vterm.h"
 
 namespace {
@@ -209,18 +209,6 @@ struct termios make_raw(const struct termios& cooked) {
     return t;
 }
 
-bool locale_is_utf8() {
-    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    for (const char* name : names) {
-        const char* v = getenv(name);
-        if (v == nullptr || *v == '\0') continue;
-        std::string s;
-        for (const char* p = v; *p; ++p) s += static_cast<char>(tolower(static_cast<unsigned char>(*p)));
-        return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
-    }
-    return false;
-}
-
 bool terminal_without_colour() {
     const char* noColor = getenv("NO_COLOR");
     if (noColor != nullptr && *noColor != '\0') return true;
@@ -252,7 +240,7 @@ int term_open_fds(int in_fd, int out_fd) {
     g.outFd = out_fd;
     g.inTty = isatty(in_fd) == 1;
     g.outTty = isatty(out_fd) == 1;
-    g.utf8 = locale_is_utf8();
+    g.utf8 = host_locale_utf8();
     g.mono = terminal_without_colour();
     g.eraseByte = 127;
     g.mouseUsed = false;

@@ -126,6 +126,9 @@ std::vector<Saved> savedEntries(const fs::path& file) {
 
 class Lexkeep : public TmuxTest {
 protected:
+    std::string environment;                 // shell commands before the program starts
+    std::string mainMenuTop = MAIN_MENU_TOP; // as the locale draws it
+
     void SetUp() override {
         TmuxTest::SetUp();
         if (IsSkipped()) return;
@@ -137,8 +140,9 @@ protected:
     // the shell prints its status and whether the terminal modes are back.
     void start(const std::string& args, int columns = 80, int lines = 25) {
         std::ofstream script(dir / "run.sh");
-        script << "unset NO_COLOR ZAVOTERM KOVA_NOMOUSE\n"
+        script << "unset NO_COLOR ZAVOTERM KOVA_NOMOUSE KOVA_CODEPAGE\n"
                << "export LANG=C.UTF-8 LC_ALL=C.UTF-8 PATH=/usr/bin:/bin\n"
+               << environment << "\n"
                << "cd " << shell_quoted(dir.string()) << "\n"
                << shell_quoted(KOVA_LEXKEEP) << " " << args << "\n"
                << "echo EXITED $?\n"
@@ -161,7 +165,7 @@ protected:
 
     // Esc back to the main menu (whose box loses its title); a key sent
     // sooner would join the Esc as Alt and that key.
-    void escapeToMainMenu() { press("Escape", MAIN_MENU_TOP); }
+    void escapeToMainMenu() { press("Escape", mainMenuTop); }
 
     // Files, Read or Write (item letter) of a file name.
     void files(const char* item, const std::string& name) {
@@ -282,6 +286,48 @@ TEST_F(Lexkeep, AResizeToTooSmallAndBackPaintsTheSameScreen) {
     EXPECT_TRUE(session.wait_for_screen("\u2554\u2550Create")) << session.capture();
     escapeToMainMenu();
     quitWith("0");
+}
+
+// A UTF-8 definition file is read into code page 437 (the dictionary
+// holds \x82 for é); Write is UTF-8 in a UTF-8 locale, code page 437 under
+// LANG=C and with KOVA_CODEPAGE=437.
+TEST_F(Lexkeep, DefinitionFilesAreInTheLocalesCharacterSet) {
+    std::ofstream(dir / "accents.idf", std::ios::binary) << "caf\xc3\xa9 : costs 2 \xe2\x82\xac\r\n";
+    startOn("words");
+    press("f", "Previous Menu");
+    press("r", "File Name");
+    session.send_keys("-l accents.idf");
+    session.send_keys("Enter");
+    EXPECT_TRUE(session.wait_for_screen("1 character not in code page 437 read as \"?\"")) << session.capture();
+    EXPECT_EQ(at(rows(session.capture()), 4, 21, 5), ">caf\u00e9");
+    escapeToMainMenu();
+    files("w", "utf8");
+    quitWith("0");
+    EXPECT_EQ(savedEntries(dir / "words.dic"), (std::vector<Saved>{{"caf\x82", "costs 2 ?"}}));
+    const std::string entry = std::string(28, ' ') + " : costs 2 ?\r\n";
+    const struct {
+        const char* environment;
+        const char* mainMenuTop;
+        const char* file;
+        std::string written;
+    } cases[] = {
+        {"", MAIN_MENU_TOP, "utf8.idf", "caf\xc3\xa9" + entry},
+        {"export LANG=C LC_ALL=C", "+=========+", "posix", "caf\x82" + entry}, // ASCII lines on the screen
+        {"export KOVA_CODEPAGE=437", MAIN_MENU_TOP, "dos", "caf\x82" + entry},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.environment[0] != '\0') {
+            session.kill();
+            environment = c.environment;
+            mainMenuTop = c.mainMenuTop;
+            startOn("words");
+            files("w", c.file);
+            quitWith("0");
+        }
+        std::ifstream written(dir / (std::string(c.file) + (std::strchr(c.file, '.') ? "" : ".idf")), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()), c.written);
+    }
 }
 
 TEST_F(Lexkeep, WriteAndReadCarryADictionaryToAnother) {

@@ -26,6 +26,32 @@ protected:
     }
 };
 
+// The locale and KOVA_CODEPAGE of a case, the test's own given back after.
+class CharsetEnvironment {
+public:
+    CharsetEnvironment(const char* lang, const char* codepage) {
+        for (const char* name : kNames) {
+            const char* v = std::getenv(name);
+            saved_.emplace_back(v != nullptr, v != nullptr ? v : "");
+            unsetenv(name);
+        }
+        if (lang != nullptr) setenv("LANG", lang, 1);
+        if (codepage != nullptr) setenv("KOVA_CODEPAGE", codepage, 1);
+    }
+    ~CharsetEnvironment() {
+        for (size_t i = 0; i < saved_.size(); ++i) {
+            if (saved_[i].first)
+                setenv(kNames[i], saved_[i].second.c_str(), 1);
+            else
+                unsetenv(kNames[i]);
+        }
+    }
+
+private:
+    static constexpr const char* kNames[] = {"LC_ALL", "LC_CTYPE", "LANG", "KOVA_CODEPAGE"};
+    std::vector<std::pair<bool, std::string>> saved_;
+};
+
 std::string letters(size_t n) {
     std::string s;
     for (size_t i = 0; i < n; ++i) s += static_cast<char>('a' + i % 26);
@@ -61,6 +87,58 @@ TEST_F(EntryText, IsTheLineWithCommentsRemovedAndBlanksShrunk) {
 }
 
 class FileNames : public ScreenTest {};
+
+// A file that is valid UTF-8 up to its end (or its Ctrl-Z) is read as
+// UTF-8 into code page 437, any other as code page 437;
+// KOVA_CODEPAGE=437 reads every file as code page 437.
+TEST_F(EntryText, AUtf8FileIsReadIntoCodePage437) {
+    const std::string acrossBlocks = "/*" + std::string(4091, 'x') + "*/"; // the next byte is the block's last
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* codepage;
+        std::vector<std::string> texts;
+        bool utf8;
+        size_t unrepresentable;
+    } cases[] = {
+        {"UTF-8", "caf\xc3\xa9 : \xc2\xa3 5\r\n", nullptr, {"caf\x82 : \x9c 5"}, true, 0},
+        {"a byte order mark is passed over",
+         "\xef\xbb\xbf"
+         "a : b",
+         nullptr,
+         {"a : b"},
+         true,
+         0},
+        {"what code page 437 lacks",
+         "\xe2\x82\xac : \xe4\xb8\xad\xf0\x9f\x98\x80 \xe2\x98\xba",
+         nullptr,
+         {"? : ?? ?"},
+         true,
+         4},
+        {"code page 437", "caf\x82 : \x9c 5", nullptr, {"caf\x82 : \x9c 5"}, false, 0},
+        {"UTF-8 broken at the end", "caf\xc3\xa9\r\nb : \x82", nullptr, {"caf\xc3\xa9", "b : \x82"}, false, 0},
+        {"an overlong form", "a\xc0\xaf", nullptr, {"a\xc0\xaf"}, false, 0},
+        {"a surrogate", "a\xed\xa0\x80", nullptr, {"a\xed\xa0\x80"}, false, 0},
+        {"cut in a character", "a\xc3", nullptr, {"a\xc3"}, false, 0},
+        {"past Ctrl-Z nothing counts", "caf\xc3\xa9\x1a\x82", nullptr, {"caf\x82"}, true, 0},
+        {"a character across two blocks", acrossBlocks + "\xc3\xa9 : e", nullptr, {"\x82 : e"}, true, 0},
+        {"KOVA_CODEPAGE=437", "caf\xc3\xa9", "437", {"caf\xc3\xa9"}, false, 0},
+        {"another KOVA_CODEPAGE", "caf\xc3\xa9", "850", {"caf\x82"}, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CharsetEnvironment environment("C.UTF-8", c.codepage);
+        write("in.idf", c.bytes);
+        TextReader reader;
+        ASSERT_TRUE(reader.open("in.idf"));
+        EXPECT_EQ(reader.readsUtf8(), c.utf8);
+        std::vector<std::string> texts;
+        char buffer[ENTRY_TEXT_MAX + 1];
+        while (readEntryText(reader, buffer) != 0) texts.push_back(buffer);
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(reader.unrepresentable(), c.unrepresentable);
+    }
+}
 
 TEST_F(FileNames, BaseNameAndExtensionHoldOnlyAllowedCharacters) {
     const struct {
@@ -199,6 +277,69 @@ TEST_F(DefinitionFiles, WriteThenReadChangesNothingAndAsksNothing) {
                                "Net Work                         : Computers joined together\r\n" +
                                    std::string(32, 'x') + " : full\r\n");
     EXPECT_EQ(savedEntries("words.dic"), (std::vector<Entry>{entries[2], entries[0], entries[1]}));
+}
+
+// Write is UTF-8 in a UTF-8 locale and code page 437 otherwise or with
+// KOVA_CODEPAGE=437; what it wrote reads back unchanged in the same setting.
+TEST_F(DefinitionFiles, WriteIsInTheLocalesCharacterSet) {
+    const std::vector<Entry> entries = {{"caf\x82", "\x9c 5, \xe1"}};
+    const struct {
+        const char* lang;
+        const char* codepage;
+        std::string written;
+    } cases[] = {
+        {"C.UTF-8", nullptr, "caf\xc3\xa9" + std::string(28, ' ') + " : \xc2\xa3 5, \xc3\x9f\r\n"},
+        {"en_GB.utf8", nullptr, "caf\xc3\xa9" + std::string(28, ' ') + " : \xc2\xa3 5, \xc3\x9f\r\n"},
+        {"C", nullptr, "caf\x82" + std::string(28, ' ') + " : \x9c 5, \xe1\r\n"},
+        {nullptr, nullptr, "caf\x82" + std::string(28, ' ') + " : \x9c 5, \xe1\r\n"},
+        {"C.UTF-8", "437", "caf\x82" + std::string(28, ' ') + " : \x9c 5, \xe1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang ? c.lang : "no locale") + (c.codepage ? " 437" : ""));
+        CharsetEnvironment environment(c.lang, c.codepage);
+        makeDictionary("words.dic", entries);
+        Session s;
+        s.keys(files('w', "out") + files('r', "out.idf") + ESC + "q");
+        EXPECT_EQ(run({"words"}, s), 0);
+        EXPECT_EQ(s.strayed, 0) << "read back, nothing differs";
+        EXPECT_EQ(read("out.idf"), c.written);
+        EXPECT_EQ(savedEntries("words.dic"), entries);
+        dictionary_reset();
+        lexkeep_reset();
+    }
+}
+
+// Characters code page 437 lacks are read as "?", and the message line
+// says how many there were.
+TEST_F(DefinitionFiles, ReadCountsTheCharactersCodePage437Lacks) {
+    CharsetEnvironment environment("C.UTF-8", nullptr);
+    const struct {
+        std::string bytes;
+        const char* message;
+        std::vector<Entry> entries;
+    } cases[] = {
+        {"euro : 5 \xe2\x82\xac\r\ncaf\xc3\xa9 : \xe4\xb8\xad\xe6\x96\x87\r\n",
+         "3 characters not in code page 437 read as \"?\"",
+         {{"caf\x82", "??"}, {"euro", "5 ?"}}},
+        {"\xe2\x82\xac : euro\r\n", "1 character not in code page 437 read as \"?\"", {{"?", "euro"}}},
+        {"caf\xc3\xa9 : coffee\r\n", "", {{"caf\x82", "coffee"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        write("in.idf", c.bytes);
+        std::string shown;
+        Session s;
+        s.keys(files('r', "in")).then([&] {
+            shown = message();
+            vterm_feed_keys(ESC + "q");
+        });
+        EXPECT_EQ(run({"new"}, s), 0);
+        EXPECT_EQ(shown, c.message);
+        EXPECT_EQ(savedEntries("new.dic"), c.entries);
+        std::filesystem::remove(at("new.dic"));
+        dictionary_reset();
+        lexkeep_reset();
+    }
 }
 
 // A failing write keeps the previous file whole and says so; no

@@ -41,6 +41,14 @@ TEST_F(Console, TerminalKeysArriveOneKeyAtATime) {
               (std::vector<int>{0, 72, -1, 'a', -1, 0x82, -1, 8, -1, 0, 83, -1, 0, 45, -1, 3, -1, ' ', -1, 'H', -1}));
 }
 
+TEST_F(Console, ACharacterCodePage437LacksBeepsAndGivesNoKey) {
+    vterm_feed_terminal("\xe2\x82\xac"
+                        "a"
+                        "\xe4\xb8\xad");
+    EXPECT_EQ(poll_all(), (std::vector<int>{'a', -1}));
+    EXPECT_EQ(vterm_beeps(), 2);
+}
+
 TEST_F(Console, EscAtTheEndOfABurstIsTheEscKey) {
     vterm_feed_terminal("\x1b");
     vterm_feed_terminal("x");

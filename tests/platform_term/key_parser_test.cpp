@@ -142,13 +142,28 @@ TEST(KeyParser, Utf8BecomesCodePage437) {
         {"pound", "\xc2\xa3", {0x9C}, 0},
         {"box line", "\xe2\x94\x80", {0xC4}, 0},
         {"no-break space", "\xc2\xa0", {0xFF}, 0},
-        {"euro sign is dropped", "\xe2\x82\xac", {}, 0},
-        {"emoji is dropped", "\xf0\x9f\x98\x80", {}, 0},
+        {"euro sign is refused", "\xe2\x82\xac", {}, 0},
+        {"emoji is refused", "\xf0\x9f\x98\x80", {}, 0},
         {"smiley glyph is not a control byte", "\xe2\x98\xba", {}, 0},
     });
     KeyParseOptions latin1;
     latin1.utf8 = false;
     EXPECT_EQ(bytes_of(parse_key("\xe9", latin1)), std::vector<int>({0x82}));
+    // A character code page 437 lacks is marked for a beep; others are not.
+    const struct {
+        std::string input;
+        bool utf8, refused;
+    } marks[] = {
+        {"\xe2\x82\xac", true, true}, {"\xe4\xb8\xad", true, true}, {"\xe2\x98\xba", true, true},
+        {"\xc3\xa9", true, false},    {"\x80", false, true},        {"\xe9", false, false},
+        {esc("[I"), true, false}, // a sequence without a key is no typed character
+    };
+    for (const auto& m : marks) {
+        SCOPED_TRACE(m.input);
+        KeyParseOptions options;
+        options.utf8 = m.utf8;
+        EXPECT_EQ(parse_key(m.input, options).refused, m.refused);
+    }
 }
 
 TEST(KeyParser, IncompleteInputAsksForMore) {
