@@ -1,6 +1,9 @@
 // The older password file "ppass.igu", once converted, becomes the current
 // password file "zpass.igu" of its directory; an earlier "zpass.igu" is kept
-// as "zpass.bak".
+// as "zpass.bak".  A "zpass.igu" made where there was none is readable and
+// writable by its owner only, as it holds every password; one that takes
+// the place of an earlier file keeps that file's mode, owner and group
+// (replace_file).
 #include "convitb.h"
 #include "ptoz.h"
 #include "ptoz_state.h"
@@ -10,6 +13,7 @@
 #include "util/file_ops.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -51,6 +55,23 @@ void movePasswordFiles(const char* source, const char* current, const char* back
     ptoz_count_error();
 }
 
+// Makes the converted file private before it becomes a new password file;
+// where the system refuses (a file system without permissions), says so.
+void makePrivate(const char* source) {
+    int handle = dos_open(source, DOS_READ);
+    bool made = handle >= 0 && dos_make_private(handle) == 0;
+    int reason = dos_last_errno();
+    if (handle >= 0) dos_close(handle);
+    if (!made)
+        std::fprintf(stderr, "ptoz: %s could not be made readable by its owner only (%s)\n", source,
+                     std::strerror(reason));
+}
+
+bool isPresent(const char* name) {
+    DosFileId id;
+    return dos_file_id(name, &id) == 0 || dos_last_errno() != ENOENT;
+}
+
 } // namespace
 
 void rename_password_file(const char* source) {
@@ -67,6 +88,7 @@ void rename_password_file(const char* source) {
     build_file_name(backup, FILE_NAME_REPLACE_EXTENSION, current, "bak");
     // An interrupt waits until the password file is in place.
     ptoz_begin_replacement();
+    if (!isPresent(current)) makePrivate(source);
     movePasswordFiles(source, current, backup);
     ptoz_end_replacement();
 }

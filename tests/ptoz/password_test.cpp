@@ -41,6 +41,42 @@ TEST(Password, ConvertedPasswordFileTakesTheCurrentName) {
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A password file made where the folder had none is readable and writable
+// by its owner only, whatever the umask and the older file's mode; one that
+// takes the place of an earlier password file keeps its mode, owner and
+// group (a group that shares the installation keeps its access).
+TEST(Password, NewPasswordFileIsPrivateAndAReplacedOneKeepsItsMode) {
+    const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+    struct Case {
+        const char* what;
+        fs::perms older;   // mode of PPASS.IGU
+        bool earlier;      // a zpass.igu is there
+        fs::perms current; // its mode
+        fs::perms made;    // mode of the new zpass.igu
+    };
+    const Case cases[] = {
+        {"no earlier password file", rw | fs::perms::group_read | fs::perms::others_read, false, fs::perms::none, rw},
+        {"an earlier one shared with the group", rw | fs::perms::group_read | fs::perms::others_read, true,
+         rw | fs::perms::group_read, rw | fs::perms::group_read},
+        {"an earlier one the group writes", rw | fs::perms::group_all | fs::perms::others_all, true,
+         rw | fs::perms::group_read | fs::perms::group_write, rw | fs::perms::group_read | fs::perms::group_write},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder dir;
+        write_file_bytes(dir.file("PPASS.IGU"), old_fixture_bytes(olderPasswordFile()));
+        fs::permissions(dir.file("PPASS.IGU"), c.older);
+        if (c.earlier) {
+            write_file_bytes(dir.file("zpass.igu"), {'e', 'a', 'r', 'l', 'i', 'e', 'r'});
+            fs::permissions(dir.file("zpass.igu"), c.current);
+        }
+        RunResult r =
+            run_program_by_shell("umask 022 && exec \"$0\" \"$@\"", PTOZ_PROGRAM, {"PPASS.IGU"}, dir.path().string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(fs::status(dir.file("zpass.igu")).permissions() & fs::perms::all, c.made);
+    }
+}
+
 // The move depends on the name alone, also for a table of kind 1, and
 // happens in the source's directory.
 TEST(Password, TableNamedPpassInADirectoryMovesToZpassThere) {
