@@ -40,7 +40,9 @@ struct OldFile {
     }
 };
 
-void cannotOpen(const char* name) { std::fprintf(stderr, "convitb: cannot open input file %s\n", name); }
+void cannotOpen(const char* name) {
+    std::fprintf(stderr, "convitb: cannot open input file %s\n", shown_name(name).c_str());
+}
 
 std::string tableNameOf(const char* source) {
     char base[FILE_NAME_MAX + 1];
@@ -226,13 +228,13 @@ bool writeConverted(int handle, const OldTable& old, const char* source) {
     int out = ptoz_create_temporary(source);
     const char* temporary = ptoz_temporary();
     if (out < 0) {
-        std::fprintf(stderr, "convitb: cannot create output file %s\n", temporary);
+        std::fprintf(stderr, "convitb: cannot create output file %s\n", shown_name(temporary).c_str());
         return false;
     }
     dos_copy_permissions(handle, out);
     const bool created = table_create_new_in(out, temporary, newDefinition(old, source)) == 0;
     if (dos_close(out) != 0 || !created) {
-        std::fprintf(stderr, "convitb: cannot create output file %s\n", temporary);
+        std::fprintf(stderr, "convitb: cannot create output file %s\n", shown_name(temporary).c_str());
         dos_delete(temporary);
         return false;
     }

@@ -93,13 +93,13 @@ bool keptWhole(const std::string& name) { return name.size() <= ENTRY_NAME_MAX &
 // Looks at the first byte of a file found and lists it when convertible.
 void examine(const std::string& name, std::vector<Entry>* list) {
     if (!keptWhole(name)) {
-        std::fprintf(stderr, "ptoz: cannot open %s\n", name.c_str());
+        std::fprintf(stderr, "ptoz: cannot open %s\n", shown_name(name).c_str());
         ptoz_count_error();
         return;
     }
     int handle = dos_open(name.c_str(), DOS_READ);
     if (handle < 0) {
-        std::fprintf(stderr, "ptoz: cannot open %s\n", name.c_str());
+        std::fprintf(stderr, "ptoz: cannot open %s\n", shown_name(name).c_str());
         ptoz_count_error();
         return;
     }
@@ -109,8 +109,8 @@ void examine(const std::string& name, std::vector<Entry>* list) {
             // Another name of a file listed already (a second link): said,
             // so that the user knows why it is not converted on its own.
             if (first->name != name)
-                std::fprintf(stderr, "ptoz: %s is the same file as %s: converted once\n", name.c_str(),
-                             first->name.c_str());
+                std::fprintf(stderr, "ptoz: %s is the same file as %s: converted once\n", shown_name(name).c_str(),
+                             shown_name(first->name).c_str());
             dos_close(handle);
             return;
         }
@@ -127,7 +127,7 @@ void examine(const std::string& name, std::vector<Entry>* list) {
         }
     } else {
         // An empty file has no kind byte: it is no file of any kind.
-        std::fprintf(stderr, "ptoz: invalid file type - %s\n", name.c_str());
+        std::fprintf(stderr, "ptoz: invalid file type - %s\n", shown_name(name).c_str());
         ptoz_count_error();
     }
     dos_close(handle);
@@ -146,8 +146,8 @@ std::vector<std::string> spelled(const std::string& argument, const std::vector<
     if (matches.size() <= 1) return matches;
     std::string twins;
     for (const std::string& match : matches) twins += (twins.empty() ? "" : ", ") + match;
-    std::fprintf(stderr, "ptoz: %s is ambiguous: it names %s, which differ only in letter case\n", argument.c_str(),
-                 twins.c_str());
+    std::fprintf(stderr, "ptoz: %s is ambiguous: it names %s, which differ only in letter case\n",
+                 shown_name(argument).c_str(), shown_name(twins).c_str());
     ptoz_count_error();
     return {};
 }
@@ -159,7 +159,7 @@ std::vector<std::string> spelled(const std::string& argument, const std::vector<
 void expand(const char* argument, std::vector<Entry>* list) {
     DosFind find;
     if (dos_find_first(argument, 0, &find) != 0) {
-        std::fprintf(stderr, "ptoz: can't find file %s\n", argument);
+        std::fprintf(stderr, "ptoz: can't find file %s\n", shown_name(argument).c_str());
         return;
     }
     const std::string directory = directoryPart(argument);
@@ -179,11 +179,11 @@ void expand(const char* argument, std::vector<Entry>* list) {
 }
 
 void convertEntry(const Entry& entry) {
-    std::fprintf(stderr, "ptoz: converting file %s - ", entry.name.c_str());
+    std::fprintf(stderr, "ptoz: converting file %s - ", shown_name(entry.name).c_str());
     int result =
         isOldTable(entry.kind) ? convitb(entry.name.c_str(), entry.kind) : convicf(entry.name.c_str(), entry.kind);
     if (result != 0) {
-        std::fprintf(stderr, "ptoz: unable to convert file - %s\n", entry.name.c_str());
+        std::fprintf(stderr, "ptoz: unable to convert file - %s\n", shown_name(entry.name).c_str());
         ptoz_count_error();
     } else {
         std::fputs("conversion complete\n", stderr);

@@ -3,6 +3,7 @@
 #include "ptoz_state.h"
 
 #include "table/table.h"
+#include "util/visible_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +17,12 @@ PtozState& ptoz_state() {
 
 void print_message(int number, const char* name) {
     if (name != nullptr)
-        std::fprintf(stderr, "%s: %s\n", table_error_text(number), name);
+        std::fprintf(stderr, "%s: %s\n", table_error_text(number), shown_name(name).c_str());
     else
         std::fprintf(stderr, "%s\n", table_error_text(number));
 }
+
+std::string shown_name(const std::string& name) { return text_for_output(2, name); }
 
 void ptoz_count_error() { ++ptoz_state().errorCount; }
 

@@ -40,7 +40,8 @@ int replace_source(const char* source) {
     ptoz_end_replacement();
     if (result == 0) {
         if (const char* lost = replace_file_not_kept(r))
-            std::fprintf(stderr, "ptoz: %s is converted, but its %s could not be kept\n", source, lost);
+            std::fprintf(stderr, "ptoz: %s is converted, but its %s could not be kept\n", shown_name(source).c_str(),
+                         lost);
         return 0;
     }
     switch (r.step) {
@@ -48,26 +49,29 @@ int replace_source(const char* source) {
         std::fprintf(stderr,
                      "ptoz: %s could not keep its links, owner or group; it is unchanged and the converted file is "
                      "%s\n",
-                     source, converted);
+                     shown_name(source).c_str(), shown_name(converted).c_str());
         break;
     case REPLACE_REFUSED:
         // A source whose extension already is "bak" would be its own backup.
-        std::fprintf(stderr, "ptoz: %s cannot be backed up under its own name; the converted file is %s\n", source,
-                     converted);
+        std::fprintf(stderr, "ptoz: %s cannot be backed up under its own name; the converted file is %s\n",
+                     shown_name(source).c_str(), shown_name(converted).c_str());
         break;
     case REPLACE_AMBIGUOUS:
         std::fprintf(stderr,
                      "ptoz: %s or its backup name %s also names another file but for letter case; %s is "
                      "unchanged and the converted file is %s\n",
-                     source, backup, source, converted);
+                     shown_name(source).c_str(), shown_name(backup).c_str(), shown_name(source).c_str(),
+                     shown_name(converted).c_str());
         break;
     case REPLACE_BACKUP:
         std::fprintf(stderr, "ptoz: cannot %s %s to %s; %s is unchanged and the converted file is %s\n", failedStep(r),
-                     source, backup, source, converted);
+                     shown_name(source).c_str(), shown_name(backup).c_str(), shown_name(source).c_str(),
+                     shown_name(converted).c_str());
         break;
     default:
-        std::fprintf(stderr, "ptoz: cannot rename %s to %s; %s is unchanged and the converted file is %s\n", converted,
-                     source, source, converted);
+        std::fprintf(stderr, "ptoz: cannot rename %s to %s; %s is unchanged and the converted file is %s\n",
+                     shown_name(converted).c_str(), shown_name(source).c_str(), shown_name(source).c_str(),
+                     shown_name(converted).c_str());
         break;
     }
     ptoz_count_error();

@@ -44,14 +44,16 @@ void movePasswordFiles(const char* source, const char* current, const char* back
         std::fprintf(stderr,
                      "ptoz: %s or %s also names another file but for letter case; the converted password file "
                      "is %s\n",
-                     current, backup, source);
+                     shown_name(current).c_str(), shown_name(backup).c_str(), shown_name(source).c_str());
     else if (r.step == REPLACE_BACKUP)
         std::fprintf(stderr, "ptoz: cannot %s %s to %s; the converted password file is %s\n",
-                     r.backupCopied ? "copy" : "rename", current, backup, source);
+                     r.backupCopied ? "copy" : "rename", shown_name(current).c_str(), shown_name(backup).c_str(),
+                     shown_name(source).c_str());
     else
-        std::fprintf(stderr, "ptoz: cannot rename %s to %s; the converted password file is %s%s%s\n", source, current,
-                     source, r.original != nullptr ? " and the earlier one is " : "",
-                     r.original != nullptr ? current : "");
+        std::fprintf(stderr, "ptoz: cannot rename %s to %s; the converted password file is %s%s%s\n",
+                     shown_name(source).c_str(), shown_name(current).c_str(), shown_name(source).c_str(),
+                     r.original != nullptr ? " and the earlier one is " : "",
+                     r.original != nullptr ? shown_name(current).c_str() : "");
     ptoz_count_error();
 }
 
@@ -63,7 +65,7 @@ void makePrivate(const char* source) {
     int reason = dos_last_errno();
     if (handle >= 0) dos_close(handle);
     if (!made)
-        std::fprintf(stderr, "ptoz: %s could not be made readable by its owner only (%s)\n", source,
+        std::fprintf(stderr, "ptoz: %s could not be made readable by its owner only (%s)\n", shown_name(source).c_str(),
                      std::strerror(reason));
 }
 

@@ -4,6 +4,8 @@
 #ifndef KOVA_PTOZ_PTOZ_H
 #define KOVA_PTOZ_PTOZ_H
 
+#include <string>
+
 // The fixed temporary name of the conversions ("ztmp_tmp.$$$"); its
 // characters make part of a converted table's scrambleKey.
 extern const char* const PTOZ_TEMPORARY;
@@ -11,6 +13,10 @@ extern const char* const PTOZ_TEMPORARY;
 // Writes message `number` of the catalogue and a newline to standard error;
 // with a name: the text, ": ", the name and a newline.  Not counted.
 void print_message(int number, const char* name = nullptr);
+
+// A file name as the messages show it: on a terminal with its control
+// characters shown visibly (visible_text), so that a name cannot drive it.
+std::string shown_name(const std::string& name);
 
 // Counts one diagnostic: the run then ends with status 1.
 void ptoz_count_error();

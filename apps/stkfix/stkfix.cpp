@@ -8,9 +8,11 @@
 #include "util/bytes.h"
 #include "util/file_name.h"
 #include "util/program_options.h"
+#include "util/visible_text.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -54,8 +56,12 @@ const char* const USAGE = "Usage: stkfix [-msize] file\n"
                           "  --help     show this help and exit\n"
                           "  --version  show the version and exit\n";
 
+// A name from the command line as the messages show it: on a terminal with
+// its control characters shown visibly.
+std::string shown(const char* name) { return text_for_output(1, name); }
+
 int trouble(const char* name, int handle) {
-    std::printf("### Trouble reading or writing file %s\n", name);
+    std::printf("### Trouble reading or writing file %s\n", shown(name).c_str());
     if (handle >= 0) dos_close(handle);
     return 1;
 }
@@ -98,7 +104,7 @@ int run(int argc, char** argv) {
         if (argv[i][0] != '-') continue;
         char letter = argv[i][1];
         if (letter != 'm' && letter != 'M') {
-            std::printf("### Don't understand %s \n", argv[i]);
+            std::printf("### Don't understand %s \n", shown(argv[i]).c_str());
             return 1;
         }
         if (argv[i][2] != '\0') size = parseSize(argv[i] + 2);
@@ -108,7 +114,7 @@ int run(int argc, char** argv) {
     char name[FILE_NAME_MAX + 1];
     int status = 1;
     if (!file_name_kept_whole(file)) {
-        std::printf("### Trouble reading or writing file %s\n", file);
+        std::printf("### Trouble reading or writing file %s\n", shown(file).c_str());
     } else {
         build_file_name(name, FILE_NAME_DEFAULT_EXTENSION, file, "exe");
         status = patchHeader(name, size);

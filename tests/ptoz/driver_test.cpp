@@ -446,3 +446,21 @@ TEST(Driver, ALinkedTableIsConvertedWhereTheLinkLeads) {
 }
 
 } // namespace
+
+namespace {
+
+// File names in ptoz's messages come from the command line and from the
+// folder: on a terminal their control characters are shown visibly.
+TEST(Driver, FileNamesNeverDriveTheTerminal) {
+    ScratchFolder dir;
+    write_old_fixture(dir.file("E\x1b[2J.ITB"), sample_table());
+    ProgramRun run = run_program_on_terminal(PTOZ_PROGRAM, {"E\x1b[2J.ITB", "N\x1b]2;x\x07.ITB"}, dir.file());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x07'), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ptoz: can't find file N^[]2;x^G.ITB"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ptoz: converting file E^[[2J.ITB - conversion complete"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("E\x1b[2J.bak")));
+}
+
+} // namespace

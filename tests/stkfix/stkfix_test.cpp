@@ -211,3 +211,27 @@ TEST(Stkfix, PatchesARealExecutable) {
 }
 
 } // namespace
+
+namespace {
+
+// A name holding terminal commands is shown visibly on a terminal and
+// given as it is to a pipe.
+TEST(Stkfix, NamesNeverDriveTheTerminal) {
+    ScratchFolder dir;
+    const std::string name = "X\x1b]2;t\x07";
+    RunResult piped = runStkfix(dir.path(), {name});
+    EXPECT_EQ(piped.out, "### Trouble reading or writing file " + name + ".exe\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* shown;
+    };
+    const Case cases[] = {{{name}, "file X^[]2;t^G.exe\n"}, {{"-q\x1b[2J", "a.exe"}, "Don't understand -q^[[2J \n"}};
+    for (const Case& c : cases) {
+        ProgramRun run = run_program_on_terminal(STKFIX_PROGRAM, c.args, dir.file());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
+    }
+}
+
+} // namespace
