@@ -50,7 +50,10 @@ bool promptForFile(Open open) {
         if (!checkFileName(lk.fileNameBuffer)) continue;
         char path[FILE_NAME_MAX + 1];
         build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, lk.fileNameBuffer, "idf");
-        if (open(path)) return true;
+        if (open(path)) {
+            clearMessage(); // the file is open: an earlier message no longer applies
+            return true;
+        }
     }
 }
 

@@ -30,7 +30,10 @@ bool promptExistingTerm(DictionaryEntry** entry) {
         if (key == FABORT) return false;
         if (key != FENTER) continue;
         *entry = lastLiveEntryWithTerm(lexkeep().termBuffer);
-        if (*entry != nullptr) return true;
+        if (*entry != nullptr) {
+            clearMessage(); // a term that exists: an earlier message no longer applies
+            return true;
+        }
         showMessage("Entry doesn't exist");
     }
 }
@@ -67,6 +70,7 @@ void createEntries() {
             showMessage("Entry already exists");
             continue;
         }
+        clearMessage(); // a new term accepted: an earlier message no longer applies
         key = promptDefinition(term.size());
         if (key == FABORT) return;
         if (key != FENTER) continue;

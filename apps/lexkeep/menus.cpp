@@ -47,9 +47,9 @@ const char* itemText(void* context, int item, ScreenPos, int) {
     return ITEM_TEXTS[m.firstItem + item - 1];
 }
 
-// FHELP on an item: the topic of that item (none for "Previous Menu").
+// FHELP on an item: the topic of that item (none for "Previous Menu").  The
+// window gives back what it covered, a message on the message line too.
 void helpForMenuItem(int item) {
-    clearMessage();
     uint8_t context = lexkeep().helpContext;
     if (context == HELP_MAIN_MENU)
         showHelp(item);

@@ -134,6 +134,7 @@ bool readFieldNames(TableHandle table, const char* path) {
 
 void browseFields(const LoadedTable& table) {
     Lexkeep& lk = lexkeep();
+    clearMessage(); // the fields are shown: an earlier message no longer applies
     g_fields.shownTable = &table;
     g_fields.firstShownField = 0;
     drawArea(TableListBox, AREA_BOXED);

@@ -330,6 +330,29 @@ TEST_F(Lexkeep, DefinitionFilesAreInTheLocalesCharacterSet) {
     }
 }
 
+// A message stays through the help window, which gives back what it
+// covered, and goes when the next entry is accepted.
+TEST_F(Lexkeep, AMessageStaysThroughHelpAndGoesWithTheNextEntry) {
+    startOn("words");
+    files("r", "glossary.idf");
+    press("c", "Term");
+    session.send_keys("-l record");
+    session.send_keys("Enter");
+    const std::string withMessage = session.wait_for_capture("Entry already exists");
+    ASSERT_NE(withMessage.find("Entry already exists"), std::string::npos) << withMessage;
+    press("F1", "TERM: type the term");
+    session.send_keys("x");
+    EXPECT_EQ(session.wait_for_same(withMessage), withMessage) << "the help window gave everything back";
+    session.send_keys("-l access");
+    session.send_keys("Enter");
+    session.send_keys("-l 'Letter that grants reading or writing'");
+    session.send_keys("Enter");
+    EXPECT_TRUE(session.wait_for_screen(">access")) << session.capture();
+    EXPECT_TRUE(session.wait_for_screen_without("Entry already exists")) << session.capture();
+    escapeToMainMenu();
+    quitWith("0");
+}
+
 TEST_F(Lexkeep, WriteAndReadCarryADictionaryToAnother) {
     startOn("first");
     files("r", "glossary.idf");

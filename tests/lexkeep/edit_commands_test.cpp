@@ -2,6 +2,11 @@
 // the list following the term input, and what Quit saves.
 #include "lexkeep_fixture.h"
 
+#include "dictionary.h"
+#include "lexkeep.h"
+
+#include <filesystem>
+
 namespace {
 
 class EditCommands : public LexkeepTest {};
@@ -231,6 +236,49 @@ TEST_F(EditCommands, AnEntryHiddenByThePatternIsAnnounced) {
     EXPECT_EQ(run({"words"}, s), 0);
     EXPECT_EQ(shown, "New entry has been added");
     EXPECT_EQ(highlightedLine.substr(0, 4), "rows") << "an entry the pattern shows is highlighted";
+}
+
+// A message stays while it applies: through the help window, which gives
+// back what it covered, and until the next command that succeeds begins
+// (a new term accepted, a term found, a file opened).
+TEST_F(EditCommands, AMessageStaysUntilTheNextCommandThatSucceeds) {
+    const struct {
+        const char* name;
+        std::string first;
+        const char* firstMessage;
+        std::string then;
+        const char* thenMessage;
+    } cases[] = {
+        {"Create, a new term", "cnetwork" + ENTER, "Entry already exists", "backup" + ENTER, ""},
+        {"Create, another duplicate", "cnetwork" + ENTER, "Entry already exists", "field" + ENTER,
+         "Entry already exists"},
+        {"help on the input", "cnetwork" + ENTER, "Entry already exists", F1 + "x", "Entry already exists"},
+        {"help on a menu item", "cnetwork" + ENTER + ESC, "Entry already exists", F1 + "x", "Entry already exists"},
+        {"Modify, a term found", "mnothing" + ENTER, "Entry doesn't exist", "field" + ENTER, ""},
+        {"Write, a file made", "fwsub" + ENTER, "Can't open dictionary file", repeat(DEL, 5) + "out" + ENTER, ""},
+        {"a menu entered", "cnetwork" + ENTER + ESC, "Entry already exists", "v", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeDictionary("words.dic", GLOSSARY);
+        std::filesystem::create_directories(at("sub.idf"));
+        std::string first, then;
+        Session s;
+        s.keys(c.first).then([&] {
+            first = message();
+            vterm_feed_keys(c.then);
+        });
+        s.then([&] {
+            then = message();
+            vterm_feed_keys(ESC + ESC + ESC + "q");
+        });
+        EXPECT_EQ(run({"words"}, s), 0);
+        EXPECT_EQ(s.strayed, 0);
+        EXPECT_EQ(first, c.firstMessage);
+        EXPECT_EQ(then, c.thenMessage);
+        dictionary_reset();
+        lexkeep_reset();
+    }
 }
 
 } // namespace
