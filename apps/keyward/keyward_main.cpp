@@ -11,7 +11,6 @@
 #include "table/table.h"
 #include "util/program_options.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -38,17 +37,6 @@ const char* const HELP = "Usage: keyward\n"
                          "  --help     show this help and exit\n"
                          "  --version  show the version and exit\n";
 
-// The system's reason why "zpass.igu" does not open for `mode`; "" when it
-// opens, or is not there at all.
-std::string refusal(int mode) {
-    int handle = dos_open(PASSWORD_FILE, mode);
-    if (handle >= 0) {
-        dos_close(handle);
-        return "";
-    }
-    return dos_last_errno() == ENOENT ? "" : std::strerror(dos_last_errno());
-}
-
 // Why the password file could not be used.  One the system refuses to open
 // is there: its message gives the system's reason.  Otherwise (the file
 // is missing, is no password file, or the operator's codes do not open it)
@@ -58,10 +46,10 @@ void say_password_file_fault(bool forWriting) {
         say_error(AMBIGUOUS);
         return;
     }
-    std::string reason = refusal(DOS_READ);
+    std::string reason = password_file_refusal(PASSWORD_FILE, DOS_READ);
     const char* what = "read";
     if (reason.empty() && forWriting) {
-        reason = refusal(DOS_READWRITE);
+        reason = password_file_refusal(PASSWORD_FILE, DOS_READWRITE);
         what = "written";
     }
     if (reason.empty()) {

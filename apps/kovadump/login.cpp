@@ -14,6 +14,15 @@ namespace {
 
 const char* const PASSWORD_FILE = "zpass.igu";
 
+// Why the log-in found no password file to use: one that is there but
+// that the system refuses is named with the system's reason.
+std::string password_file_fault(const char* file) {
+    if (dos_name_ambiguous(file))
+        return "The password file is ambiguous: several files have this name but for letter case";
+    const std::string reason = password_file_refusal(file, DOS_READ);
+    return reason.empty() ? "The password file is not present" : "The password file cannot be read: " + reason;
+}
+
 } // namespace
 
 int log_in_user(const Options& options) {
@@ -29,11 +38,7 @@ int log_in_user(const Options& options) {
     switch (log_in(name, file)) {
     case LogIn::Done: return EXIT_SHOWN;
     case LogIn::Refused: complain("User not in password file"); break;
-    case LogIn::NoFile:
-        complain_about(file, dos_name_ambiguous(file)
-                                 ? "The password file is ambiguous: several files have this name but for letter case"
-                                 : "The password file is not present");
-        break;
+    case LogIn::NoFile: complain_about(file, password_file_fault(file)); break;
     case LogIn::InputEnded: complain("no password: the input ended"); break;
     }
     return EXIT_NOT_SHOWN;

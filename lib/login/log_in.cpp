@@ -2,7 +2,11 @@
 #include "login/log_in.h"
 
 #include "login/password_login.h"
+#include "platform/dos_file.h"
 #include "table/table.h"
+
+#include <cerrno>
+#include <cstring>
 
 LogIn log_in(const UserName name, const char* fileName) {
     access_read_codes(ACCESS_ALL_CODES);
@@ -14,4 +18,13 @@ LogIn log_in(const UserName name, const char* fileName) {
     if (login > 0) return LogIn::Refused;
     if (login < 0) return LogIn::NoFile;
     return LogIn::Done;
+}
+
+std::string password_file_refusal(const char* fileName, int mode) {
+    int handle = dos_open(fileName, mode);
+    if (handle >= 0) {
+        dos_close(handle);
+        return "";
+    }
+    return dos_last_errno() == ENOENT ? "" : std::strerror(dos_last_errno());
 }

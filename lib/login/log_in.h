@@ -7,6 +7,8 @@
 
 #include "login/line_input.h"
 
+#include <string>
+
 enum class LogIn {
     Done,      // the user's "READ" and "WRITE" codes are the engine's current codes
     Refused,   // no such user or wrong password
@@ -20,5 +22,11 @@ enum class LogIn {
 // security value the installation's.  The password is wiped on every way
 // out.
 LogIn log_in(const UserName name, const char* fileName);
+
+// Why the system does not open the password file `fileName` for `mode`
+// (DOS_READ, DOS_READWRITE): its reason, such as "Permission denied"; ""
+// when the file opens, or is not there at all.  So a file that is there is
+// never called missing.
+std::string password_file_refusal(const char* fileName, int mode);
 
 #endif

@@ -7,6 +7,8 @@
 #include <ostream>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +114,38 @@ TEST(PackTest, PackedFileKeepsThePermissionsOfThePasswordFile) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(users_in_file(dir).size(), 1u);
         EXPECT_EQ(int(fs::status(dir.password_file()).permissions()), int(mode)) << std::oct << int(mode);
+    }
+}
+
+// A password file shared with a group: packed by its owner or by a member
+// of the group, it keeps its owner, group and mode, so that nobody is
+// locked out.
+TEST(PackTest, SharedPasswordFileKeepsItsOwnerGroupAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another owner takes the superuser";
+    namespace fs = std::filesystem;
+    const fs::perms shared =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write;
+    const gid_t group = 65534;
+    for (bool byMember : {false, true}) {
+        SCOPED_TRACE(byMember ? "packed by a member of the group" : "packed by its owner");
+        KeywardFolder dir;
+        write_password_file(dir, kUsers);
+        const uid_t owner = byMember ? 0 : 65533;
+        ASSERT_EQ(chown(dir.password_file().c_str(), owner, group), 0);
+        fs::permissions(dir.password_file(), shared);
+        // The folder lets the group write the pack's temporary file.
+        ASSERT_EQ(chown(dir.work().c_str(), 0, group), 0);
+        fs::permissions(dir.work(), fs::perms::group_all, fs::perm_options::add);
+        const std::string input = "ADMIN\nSECRET\n2\nTWIN\n0\n";
+        RunResult run = byMember ? run_keyward_unprivileged(dir, input) : run_keyward(dir, input);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(users_in_file(dir).size(), 1u);
+        struct stat st {};
+        ASSERT_EQ(stat(dir.password_file().c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_EQ(st.st_mode & 07777, 0660u);
     }
 }
 

@@ -23,10 +23,10 @@ RunResult run_keyward_on_terminal(const KeywardFolder& dir, const std::string& i
 
 RunResult run_keyward_unprivileged(const KeywardFolder& dir, const std::string& input) {
     if (geteuid() != 0) return run_keyward(dir, input);
-    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec;
-    fs::permissions(dir.root(), open);
-    fs::permissions(dir.work(), open);
+    const fs::perms open =
+        fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.root(), open, fs::perm_options::add);
+    fs::permissions(dir.work(), open, fs::perm_options::add);
     return run_program_by_shell("exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" \"$@\"", KEYWARD_BIN,
                                 {}, dir.work(), input, dir.root());
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -36,6 +38,7 @@ protected:
         write_fixture_table(scratch.file("ELSE.ITB"), secured_table(0x4321));
         write_fixture_table(scratch.file("TWIN.IGU"), password_file("JOAN", "SECRET", codes("A"), codes("A")));
         write_fixture_table(scratch.file("Twin.igu"), password_file("JOAN", "SECRET", codes("A"), codes("A")));
+        std::filesystem::create_directory(scratch.file("folder.igu"));
     }
     ScratchFolder scratch;
 };
@@ -94,6 +97,12 @@ TEST_F(LoginTest, TheUsersCodesAndSecurityValueApply) {
          1,
          "",
          "Password : \nkovadump: none.igu: The password file is not present\n"},
+        {"a password file the system refuses to open",
+         {"--user", "JOAN", "--password-file", "folder.igu", "SECRET.ITB"},
+         "SECRET\n",
+         1,
+         "",
+         "Password : \nkovadump: folder.igu: The password file cannot be read: Is a directory\n"},
         {"password file named twice but for case",
          {"--user", "JOAN", "--password-file", "twin.igu", "SECRET.ITB"},
          "SECRET\n",
