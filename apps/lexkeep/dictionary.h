@@ -57,6 +57,9 @@ struct DictionaryStore {
     // Entries live here until the program ends (stable addresses).
     std::deque<DictionaryEntry> entries;
     size_t entryCount = 0; // entries not deleted
+    // What the last save could not keep of the previous file ("owner"...),
+    // said once the screen is given back; empty when it kept everything.
+    std::string notKept;
     bool duplicateFound = false;
     uint8_t entryRecordBuffer[RECORD_SIZE] = {};
 };
@@ -133,8 +136,27 @@ inline constexpr char DICTIONARY_OPEN_FAILED[] = "Can't open or create dictionar
 // write back (or, with no entries, delete) a dictionary without it.
 bool loadDictionary();
 
+// What a save did: `failure` empty when the new dictionary holds the
+// name, else the line that says why not; `notKept` what the replacement
+// could not keep of the previous file ("owner", "group"...), or empty.
+struct SaveOutcome {
+    std::string failure;
+    std::string notKept;
+};
+
+// Writes every live entry as the new dictionary under `dictionaryPath`;
+// the previous file becomes the backup.  Shows nothing and waits for no
+// key (also the save at an ending signal).
+SaveOutcome writeDictionary(const std::string& dictionaryPath);
+
+// The warning for the start, before any editing, when no new dictionary
+// can be made in the dictionary's folder (it cannot be written, the disk
+// is full); empty when one can.
+std::string saveWarning(const std::string& dictionaryPath);
+
 // Rewrites the dictionary at Quit; the previous file becomes the backup.
-// False after its message and a key press, the previous dictionary kept.
+// False after its message on the message line (no key is waited for), the
+// previous dictionary kept and every entry still in memory.
 bool saveDictionary();
 
 // The dictionary file's name with the extension replaced by "dbk".

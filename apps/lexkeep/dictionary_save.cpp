@@ -3,7 +3,8 @@
 // takes the dictionary's name, and the previous file then becomes the
 // backup; so at every moment the dictionary's name holds either the
 // previous or the new dictionary, whole.  Every step is checked: a failure
-// is shown, the previous dictionary stays, and the temporary file goes.
+// is shown in plain words, the previous dictionary stays, the temporary
+// file goes, and the entries stay in memory for another try.
 #include "dictionary.h"
 #include "screen_areas.h"
 
@@ -11,11 +12,28 @@
 #include "util/file_ops.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
 const char TEMPORARY_PREFIX[] = "lexk";
+
+// The reason a step of the save failed, in plain words where the system
+// says what it was: a full disk, a folder that cannot be written, a backup
+// name taken by a folder.  Otherwise the step's own line.
+std::string failureText(int hostErrno, const char* stepLine) {
+    switch (hostErrno) {
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return "Dictionary not saved: the disk is full";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "Dictionary not saved: its folder cannot be written";
+    default: return stepLine;
+    }
+}
 
 // The engine's message for the step that failed ("Disk write error" when
 // it left no error code of its own).
@@ -40,23 +58,28 @@ void fillRecord(uint8_t* record, const DictionaryEntry& entry) {
 }
 
 // A copy of the template, written through the handle of a new temporary
-// file in the dictionary's folder.  Null when it is made, else the message
-// of the step that failed, with no file left.
-const char* copyTemplate(const std::string& dictionaryPath, std::string& temp) {
+// file in the dictionary's folder.  Empty when it is made, else the
+// message of the step that failed, with no file left.
+std::string copyTemplate(const std::string& dictionaryPath, std::string& temp) {
     const char* templ = findDictionaryTemplate();
     int source = templ != nullptr ? dos_open(templ, DOS_READ) : -1;
     if (source < 0) return DICTIONARY_OPEN_FAILED;
     int handle = create_temporary_file(dictionaryPath.c_str(), TEMPORARY_PREFIX, &temp);
     if (handle < 0) {
+        const int err = dos_last_errno();
         dos_close(source);
-        return DICTIONARY_OPEN_FAILED;
+        return failureText(err, DICTIONARY_OPEN_FAILED);
     }
     bool copied = copy_bytes(source, handle);
-    if (dos_close(handle) != 0) copied = false;
+    int err = copied ? 0 : dos_last_errno();
+    if (dos_close(handle) != 0 && copied) {
+        copied = false;
+        err = dos_last_errno();
+    }
     dos_close(source);
-    if (copied) return nullptr;
+    if (copied) return "";
     dos_delete(temp.c_str());
-    return engineMessage(TE_WRITE);
+    return failureText(err, engineMessage(TE_WRITE));
 }
 
 // The new dictionary keeps the permission bits of the previous one.
@@ -81,16 +104,20 @@ bool appendEntries(TableHandle table) {
 
 // Puts the records and the header of the new dictionary on the disk and
 // closes it; false when either failed.
-bool finishTable(TableHandle table) {
+bool finishTable(TableHandle table, int* err) {
     bool written = table_commit(table) == 0;
-    if (table_close(table) != 0) written = false;
+    if (!written) *err = dos_last_errno();
+    if (table_close(table) != 0 && written) {
+        written = false;
+        *err = dos_last_errno();
+    }
     return written;
 }
 
 // Writes the whole new dictionary into `temp`, a copy of the template.
-// Null when it is complete and on the disk, else the message of the step
+// Empty when it is complete and on the disk, else the message of the step
 // that failed.
-const char* writeNewDictionary(const std::string& temp) {
+std::string writeNewDictionary(const std::string& temp) {
     TableHandle table = table_open(TABLE_KIND_DICTIONARY, temp.c_str(), TABLE_READWRITE, 1);
     if (table == nullptr) return DICTIONARY_OPEN_FAILED;
     if (!hasEntryRecords(table)) {
@@ -98,34 +125,66 @@ const char* writeNewDictionary(const std::string& temp) {
         return DICTIONARY_OPEN_FAILED;
     }
     if (!appendEntries(table)) {
+        const int err = dos_last_errno();
         const char* message = engineMessage(table_error(0));
         table_discard(table); // frees the handle and closes the file
-        return message;
+        return failureText(err, message);
     }
-    if (!finishTable(table)) return engineMessage(table_error(0));
-    return nullptr;
+    int err = 0;
+    if (!finishTable(table, &err)) return failureText(err, engineMessage(table_error(0)));
+    return "";
 }
 
-// Every step of the save that touches a file: the copy of the template,
-// the records, and the replacement that keeps the previous file as the
-// backup.  Null when the new dictionary holds the name, else the message of
-// the step that failed, with the temporary file removed.
-const char* writeDictionary(const std::string& dictionaryPath) {
-    std::string temp;
-    if (const char* message = copyTemplate(dictionaryPath, temp)) return message;
-    const char* message = writeNewDictionary(temp);
-    if (message == nullptr) {
-        keepPermissions(dictionaryPath, temp);
-        std::string backup = backupPathOf(dictionaryPath);
-        ReplaceResult result;
-        if (replace_file(dictionaryPath.c_str(), temp.c_str(), backup.c_str(), &result) == 0) return nullptr;
-        message = engineMessage(TE_WRITE);
+// The line of a replacement that failed: a backup name taken by a folder
+// is named, the other reasons as for the writes.
+std::string replaceFailureText(const ReplaceResult& result, const std::string& backup) {
+    if (result.step == REPLACE_BACKUP && (result.hostErrno == EISDIR || result.hostErrno == ENOTEMPTY)) {
+        const size_t cut = backup.find_last_of("/\\:");
+        return "Dictionary not saved: " + (cut == std::string::npos ? backup : backup.substr(cut + 1)) + " is a folder";
     }
-    dos_delete(temp.c_str());
-    return message;
+    if (result.step == REPLACE_NOT_KEPT) return "Dictionary not saved: its links or owner cannot be kept";
+    return failureText(result.hostErrno, engineMessage(TE_WRITE));
 }
 
 } // namespace
+
+SaveOutcome writeDictionary(const std::string& dictionaryPath) {
+    SaveOutcome outcome;
+    std::string temp;
+    outcome.failure = copyTemplate(dictionaryPath, temp);
+    if (!outcome.failure.empty()) return outcome;
+    outcome.failure = writeNewDictionary(temp);
+    if (outcome.failure.empty()) {
+        keepPermissions(dictionaryPath, temp);
+        std::string backup = backupPathOf(dictionaryPath);
+        ReplaceResult result;
+        if (replace_file(dictionaryPath.c_str(), temp.c_str(), backup.c_str(), &result) == 0) {
+            if (const char* lost = replace_file_not_kept(result)) outcome.notKept = lost;
+            return outcome;
+        }
+        outcome.failure = replaceFailureText(result, result.beside.empty() ? backup : result.beside);
+    }
+    dos_delete(temp.c_str());
+    return outcome;
+}
+
+std::string saveWarning(const std::string& dictionaryPath) {
+    std::string temp;
+    int handle = create_temporary_file(dictionaryPath.c_str(), TEMPORARY_PREFIX, &temp);
+    if (handle >= 0) {
+        dos_close(handle);
+        dos_delete(temp.c_str());
+        return "";
+    }
+    switch (dos_last_errno()) {
+    case ENOSPC:
+    case EDQUOT: return "Warning: the disk is full; Quit cannot save the dictionary";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "Warning: the folder cannot be written; Quit cannot save";
+    default: return "Warning: Quit cannot save the dictionary in its folder";
+    }
+}
 
 bool saveDictionary() {
     DictionaryStore& store = dictionaryStore();
@@ -133,12 +192,14 @@ bool saveDictionary() {
     store.table = nullptr;
     // A hang-up or SIGTERM during the save ends the program once it is
     // done: the name then holds the new dictionary and no temporary file
-    // is left.  The key wait after a failure is outside the hold.
+    // is left.
     dos_hold_ending_signals();
-    const char* message = writeDictionary(store.dictionaryPath);
+    const SaveOutcome outcome = writeDictionary(store.dictionaryPath);
     dos_release_ending_signals();
-    if (message == nullptr) return true;
-    showMessage(message);
-    readKeyWithoutEcho();
+    if (outcome.failure.empty()) {
+        store.notKept = outcome.notKept;
+        return true;
+    }
+    showMessage(outcome.failure.c_str());
     return false;
 }

@@ -214,14 +214,38 @@ void filesLoop() {
     }
 }
 
-int quit(Attr startAttribute) {
+namespace {
+
+// The save at Quit, or with no entries left the deletion of the
+// dictionary: true when done.
+bool saveOrDelete() {
     DictionaryStore& store = dictionaryStore();
+    if (store.entryCount != 0) return saveDictionary();
+    if (store.table != nullptr) table_close(store.table);
+    store.table = nullptr;
+    dos_delete(store.dictionaryPath.c_str());
+    return true;
+}
+
+// After a second failed save: true when the user answers Y.
+bool quitAnyway() {
+    showMessage("Dictionary not saved. Quit anyway? (Y/N)");
+    for (;;) {
+        KeyCode key = readKeyWithoutEcho();
+        if (key == 'Y' || key == 'y') return true;
+        if (key == 'N' || key == 'n' || key == FABORT) {
+            clearMessage();
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+int quit(Attr startAttribute, bool afterFailedQuit) {
     int status = 0;
-    if (store.entryCount == 0) {
-        if (store.table != nullptr) table_close(store.table);
-        store.table = nullptr;
-        dos_delete(store.dictionaryPath.c_str());
-    } else if (!saveDictionary()) {
+    if (!saveOrDelete()) {
+        if (!afterFailedQuit || !quitAnyway()) return QUIT_NOT_DONE;
         status = 1;
     }
     scr_set_attr(startAttribute);
@@ -233,6 +257,7 @@ int quit(Attr startAttribute) {
 
 int mainLoop(Attr startAttribute) {
     Lexkeep& lk = lexkeep();
+    bool quitFailed = false;
     for (;;) {
         lk.helpContext = HELP_MAIN_MENU;
         int choice = runMenu(MainMenu);
@@ -243,8 +268,14 @@ int mainLoop(Attr startAttribute) {
         case 3: modifyEntries(); break;
         case 4: viewLoop(); break;
         case 5: filesLoop(); break;
-        default: return quit(startAttribute);
+        default: {
+            const int status = quit(startAttribute, quitFailed);
+            if (status != QUIT_NOT_DONE) return status;
+            quitFailed = true;
+            continue;
         }
+        }
+        quitFailed = false;
         if (choice <= 3) clearInputLines();
     }
 }

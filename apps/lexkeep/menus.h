@@ -24,7 +24,11 @@ void viewLoop();
 void filesLoop();
 
 // Saves or deletes the dictionary and gives the screen back; the exit
-// status: 0, or 1 when the save failed.
-int quit(Attr startAttribute);
+// status: 0, or 1 when the user leaves without the save.  A failed save
+// leaves its message and returns QUIT_NOT_DONE, the screen and every entry
+// as they were; when it follows a failed Quit (`afterFailedQuit`) the user
+// is asked first whether to quit anyway.
+enum : int { QUIT_NOT_DONE = -1 };
+int quit(Attr startAttribute, bool afterFailedQuit);
 
 #endif

@@ -73,6 +73,9 @@ int runLexkeep(int argc, char** argv) {
         releaseDictionary();
         return failToOpen();
     }
+    // Looked at before the screen is drawn: the test leaves no file behind
+    // once the program shows itself.
+    const std::string warning = saveWarning(store.dictionaryPath);
     kbd_set_break_handler(ignoreBreak);
     int opened = scr_open();
     if (opened == SCR_TOO_SMALL) return fail(""); // the line about the size said it all
@@ -85,9 +88,13 @@ int runLexkeep(int argc, char** argv) {
     addInterruptKeys(FSUP, FSDOWN);
     drawScreen();
     removeInterruptKeys(FSUP, FSDOWN);
+    if (!warning.empty()) showMessage(warning.c_str());
     const int status = mainLoop(startAttribute);
     // Past the save at Quit: the dictionary is free for the next program.
     releaseDictionary();
+    if (!store.notKept.empty())
+        std::printf("lexkeep: %s is saved, but its %s could not be kept\n", store.dictionaryPath.c_str(),
+                    store.notKept.c_str());
     return status;
 }
 

@@ -162,7 +162,7 @@ TEST_F(Program, AFullDiskDuringTheSaveOfALargeDictionaryIsReported) {
     ProgramRun r = run_program_by_shell("ulimit -f 400 && exec \"$0\" \"$@\"", KOVA_LEXKEEP, {"words"}, at(),
                                         "cnew term\rits definition\r\x1bqxqy", captures_.file());
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.out.find("Disk write error"), std::string::npos);
+    EXPECT_NE(r.out.find("Dictionary not saved: the disk is full"), std::string::npos);
     EXPECT_EQ(read_file_bytes(at("words.dic")), before);
     EXPECT_EQ(list(), (std::vector<std::string>{"lexkeep.edf", "words.dic"}));
 }

@@ -1,7 +1,8 @@
 // The save at Quit and the definition-file Write under every fault of the
 // system calls at every call, and ended at each call: the dictionary (or
 // the definition file) is whole afterwards, the previous one under its own
-// name or its backup name, and a failure is shown and ends with status 1.
+// name or its backup name, and a failure is shown; a failed save goes back
+// to the menu with every entry, and the next Quit saves them.
 #include "fault_sweep.h"
 #include "lexkeep_fixture.h"
 
@@ -38,12 +39,13 @@ std::vector<Entry> glossary() {
     return entries;
 }
 
-// Keys of a run, then the message the program shows when it waits once
-// more (only a failure makes it wait), on standard error for the check.
-Session& report_a_wait(Session& s) {
+// Keys of a run, then, when the program waits once more (only a failed
+// save brings it back to the menu), its message on standard error for the
+// check, and Quit again: the fault was one call, so this save goes through.
+Session& quit_again_after_a_failure(Session& s) {
     return s.then([] {
-        std::fprintf(stderr, "%s\n", message().c_str());
-        vterm_feed_keys("x");
+        std::fprintf(stderr, "after the failed Quit: %s\n", message().c_str());
+        vterm_feed_keys("q");
     });
 }
 
@@ -66,34 +68,49 @@ protected:
     }
 };
 
+// Also for a dictionary with a second hard link, which the save rewrites
+// in place after its backup: both names stay one file, and where the
+// rewrite stopped halfway the backup holds the old dictionary.
 TEST_F(LexkeepFaults, SaveAtQuitKeepsTheOldOrTheNewDictionary) {
     const std::vector<Entry> before = sorted(glossary());
     std::vector<Entry> after = glossary();
     after.push_back({"new term", "made before the save"});
     after = sorted(after);
-    ReplaceCase c;
-    c.setup = [this] { prepare_folder(); };
-    c.body = [this] {
-        Session s;
-        s.keys("cnew term" + ENTER + "made before the save" + ENTER + ESC + "q");
-        return run({"words"}, report_a_wait(s));
-    };
-    c.check = [&](const FaultRun& run, const Fault& fault) -> std::string {
-        bool whole = false;
-        const std::vector<Entry> now = entries_here("words.dic", &whole);
-        bool backupWhole = false;
-        const std::vector<Entry> backup = entries_here("words.dbk", &backupWhole);
-        if (!whole) return "words.dic is not whole";
-        if (now != before && now != after) return "words.dic holds neither the old nor the new dictionary";
-        if (now != before && !(backupWhole && backup == before)) return "the old dictionary is under neither name";
-        if (fault.action == FaultAction::Crash) return "";
-        if (run.status == 0) return now == after ? "" : "reported saved, but not saved";
-        if (run.status != 1) return "status " + std::to_string(run.status);
-        // Shown on the screen (a failed save), or at start-up on standard
-        // output.
-        return run.err.size() > 1 || !run.out.empty() ? "" : "a failure with no message";
-    };
-    expect_every_fault_and_crash(c);
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a second hard link" : "one name");
+        ReplaceCase c;
+        c.setup = [this, linked] {
+            prepare_folder();
+            if (linked) std::filesystem::create_hard_link("words.dic", "linked.dic");
+        };
+        c.body = [this] {
+            Session s;
+            s.keys("cnew term" + ENTER + "made before the save" + ENTER + ESC + "q");
+            return run({"words"}, quit_again_after_a_failure(s));
+        };
+        c.check = [&, linked](const FaultRun& run, const Fault& fault) -> std::string {
+            bool whole = false;
+            const std::vector<Entry> now = entries_here("words.dic", &whole);
+            bool backupWhole = false;
+            const std::vector<Entry> backup = entries_here("words.dbk", &backupWhole);
+            const bool backedUp = backupWhole && backup == before;
+            if (linked && !std::filesystem::equivalent("words.dic", "linked.dic")) return "the links are split";
+            if (!whole || (now != before && now != after)) {
+                if (linked && fault.action == FaultAction::Crash && backedUp) return "";
+                return "words.dic holds neither the old nor the new dictionary";
+            }
+            if (now != before && !backedUp) return "the old dictionary is under neither name";
+            if (fault.action == FaultAction::Crash) return "";
+            const size_t failed = run.err.find("after the failed Quit: ");
+            if (failed != std::string::npos && run.err.compare(failed, 24, "after the failed Quit: \n") == 0)
+                return "a failed save with no message";
+            if (run.status == 0) return now == after ? "" : "the entries are not saved, not even by the second Quit";
+            // Ended at start-up, with its line on standard output.
+            if (run.status != 1) return "status " + std::to_string(run.status);
+            return !run.out.empty() && failed == std::string::npos && now == before ? "" : "a failure with no message";
+        };
+        expect_every_fault_and_crash(c);
+    }
 }
 
 // Files, Write of "out.idf" over an earlier file; at the next wait the

@@ -1,6 +1,6 @@
 // The save at Quit under failures: whichever step fails, the message is
-// shown, a key ends the program with status 1, the previous dictionary is
-// left complete under its own name and no temporary file stays behind.
+// shown, the previous dictionary is left complete under its own name, no
+// temporary file stays behind, and the editor goes on with every entry.
 #include "lexkeep_fixture.h"
 
 #include "fault_hooks.h"
@@ -26,10 +26,21 @@ int failingOpen(const char*, int, int) {
     return -1;
 }
 
+// Opens that create a file fail as in a folder the user may not write;
+// other opens go on.
+int createRefused(const char* path, int flags, int mode) {
+    if ((flags & O_CREAT) != 0 && std::string(path).find("elsewhere") == std::string::npos) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
 struct SaveFault {
     const char* name;
     std::function<void(LexkeepTest&)> arm;
     const char* message;
+    std::function<void(LexkeepTest&)> disarm = [](LexkeepTest&) { dos_reset_ops(); };
 };
 
 class SaveFaults : public LexkeepTest, public ::testing::WithParamInterface<SaveFault> {};
@@ -40,48 +51,126 @@ std::vector<Entry> manyEntries() {
     return entries;
 }
 
-TEST_P(SaveFaults, LeaveThePreviousDictionaryAndEndWithStatusOne) {
+// Whatever step fails, the message says so, the previous dictionary is
+// untouched, no file is left behind, and the program goes back to the main
+// menu with every entry: once the cause is gone, Quit saves them.
+TEST_P(SaveFaults, ShowTheirMessageAndKeepEveryEntryForTheNextQuit) {
     makeDictionary("words.dic", manyEntries());
     std::vector<uint8_t> before = read_file_bytes(at("words.dic"));
     std::string shown;
+    std::vector<std::string> files;
+    bool untouched = false;
     Session s;
     s.keys("cnew term" + ENTER + "made before the save" + ENTER + ESC).then([&] {
         GetParam().arm(*this);
         vterm_feed_keys("q");
     });
     s.then([&] {
-        dos_reset_ops();
         shown = message();
-        vterm_feed_keys("x");
+        GetParam().disarm(*this);
+        untouched = read_file_bytes(at("words.dic")) == before;
+        files = list();
+        vterm_feed_keys("q");
     });
-    EXPECT_EQ(run({"words"}, s), 1);
+    EXPECT_EQ(run({"words"}, s), 0);
     EXPECT_EQ(s.strayed, 0);
     EXPECT_EQ(shown, GetParam().message);
-    EXPECT_EQ(read_file_bytes(at("words.dic")), before);
-    std::vector<std::string> files = list();
+    EXPECT_TRUE(untouched);
     files.erase(std::remove(files.begin(), files.end(), "lexkeep.edf"), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"words.dic"})) << "no backup, no temporary file";
+    EXPECT_EQ(savedEntries("words.dic").size(), 501u);
+    EXPECT_EQ(read_file_bytes(at("words.dbk")), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, SaveFaults,
     ::testing::Values(
         SaveFault{"EveryWriteFails", [](LexkeepTest&) { dos_ops()->write = fault::failingWrite; }, "Disk write error"},
-        SaveFault{"TheDiskIsFull", [](LexkeepTest&) { dos_ops()->write = fault::stalledWrite; }, "Disk write error"},
+        SaveFault{"TheDiskIsFull", [](LexkeepTest&) { dos_ops()->write = fault::stalledWrite; },
+                  "Dictionary not saved: the disk is full"},
         SaveFault{"TheDiskFillsUpAfterTheTemplate",
                   [](LexkeepTest&) {
                       writesLeft = 1;
                       dos_ops()->write = writeThenFail;
                   },
-                  "Disk write error"},
+                  "Dictionary not saved: the disk is full"},
         SaveFault{"TheSyncFails", [](LexkeepTest&) { dos_ops()->fsync = fault::failingFsync; }, "Disk write error"},
         SaveFault{"TheCloseFails", [](LexkeepTest&) { dos_ops()->close = fault::failingClose; }, "Disk write error"},
         SaveFault{"TheRenameFails", [](LexkeepTest&) { dos_ops()->rename = fault::failingRename; }, "Disk write error"},
+        SaveFault{"TheFolderCannotBeWritten", [](LexkeepTest&) { dos_ops()->open = createRefused; },
+                  "Dictionary not saved: its folder cannot be written"},
         SaveFault{"NoFileCanBeOpened", [](LexkeepTest&) { dos_ops()->open = failingOpen; },
                   "Can't open or create dictionary"},
         SaveFault{"TheTemplateIsGone", [](LexkeepTest&) { ASSERT_EQ(::unlink("lexkeep.edf"), 0); },
-                  "Can't open or create dictionary"}),
+                  "Can't open or create dictionary",
+                  [](LexkeepTest&) { std::filesystem::copy_file(KOVA_TEMPLATE, "lexkeep.edf"); }},
+        SaveFault{"TheBackupNameIsAFolder", [](LexkeepTest&) { std::filesystem::create_directory("words.dbk"); },
+                  "Dictionary not saved: words.dbk is a folder",
+                  [](LexkeepTest&) { std::filesystem::remove("words.dbk"); }}),
     [](const ::testing::TestParamInfo<SaveFault>& info) { return std::string(info.param.name); });
+
+// A Quit right after a failed one asks before it leaves without the save;
+// N goes back to the menu, Y ends with status 1, the dictionary as it was.
+TEST_F(LexkeepTest, AQuitAfterAFailedOneAsksBeforeLeavingUnsaved) {
+    makeDictionary("words.dic", manyEntries());
+    std::vector<uint8_t> before = read_file_bytes(at("words.dic"));
+    std::vector<std::string> shown;
+    Session s;
+    s.keys("cnew term" + ENTER + "made before the save" + ENTER + ESC).then([] {
+        dos_ops()->write = fault::stalledWrite;
+        vterm_feed_keys("q");
+    });
+    for (const char* key : {"q", "n", "q", "y"})
+        s.then([&shown, key] {
+            shown.push_back(message());
+            vterm_feed_keys(key);
+        });
+    EXPECT_EQ(run({"words"}, s), 1);
+    dos_reset_ops();
+    EXPECT_EQ(s.strayed, 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Dictionary not saved: the disk is full",
+                                               "Dictionary not saved. Quit anyway? (Y/N)", "",
+                                               "Dictionary not saved. Quit anyway? (Y/N)"}));
+    EXPECT_EQ(read_file_bytes(at("words.dic")), before);
+    EXPECT_EQ(list(), (std::vector<std::string>{"lexkeep.edf", "words.dic"}));
+}
+
+// A folder that cannot be written is said at start-up, before any
+// editing; the Quit that cannot save leaves the editor running, and Files,
+// Write to another folder keeps the entries.
+TEST_F(LexkeepTest, InAFolderThatCannotBeWrittenTheEntriesGoElsewhere) {
+    makeDictionary("words.dic", manyEntries());
+    mkdir("elsewhere");
+    std::vector<std::string> shown;
+    dos_ops()->open = createRefused;
+    Session s;
+    s.then([&shown] {
+        shown.push_back(message());
+        vterm_feed_keys("cnew term" + ENTER + "made in a locked folder" + ENTER + ESC + "q");
+    });
+    s.then([&shown] {
+        shown.push_back(message());
+        vterm_feed_keys("fwelsewhere/saved" + ENTER);
+    });
+    s.then([&shown] {
+        shown.push_back(message());
+        vterm_feed_keys(ESC + "q");
+    });
+    s.then([&shown] {
+        shown.push_back(message());
+        vterm_feed_keys("q");
+    });
+    s.keys("y");
+    EXPECT_EQ(run({"words"}, s), 1);
+    dos_reset_ops();
+    EXPECT_EQ(s.strayed, 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Warning: the folder cannot be written; Quit cannot save",
+                                               "Dictionary not saved: its folder cannot be written", "",
+                                               "Dictionary not saved: its folder cannot be written"}));
+    const std::string written = read("elsewhere/saved.idf");
+    EXPECT_NE(written.find("new term                         : made in a locked folder\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 501);
+}
 
 // A dictionary the system refuses to open (no right to read it) is not
 // taken for a missing one: it is never replaced by an empty copy of the
