@@ -157,7 +157,8 @@ int kindByte(const std::string& path) {
 // converted by the installed ptoz with the README's command line: ptoz
 // prints what the README shows, every file is of the current generation
 // beside its backup, no temporary file is left, and the converted password
-// file lets the README's users log in with the installed keyward.
+// file, for its owner alone, lets the README's users log in with the
+// installed keyward.
 TEST_F(Installed, SampleInstallationConvertsAsTheReadmeSays) {
     const ReadmeConversion readme = readmeConversion();
     ASSERT_NE(readme.arguments, "") << "no ptoz line after make demo-files in the README";
@@ -187,6 +188,8 @@ TEST_F(Installed, SampleInstallationConvertsAsTheReadmeSays) {
     std::sort(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
+    EXPECT_EQ(fs::status(older + "/zpass.igu").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 
     for (const char* login : {"ADMIN\nKOVA\n0\n", "clerk\npen\n0\n"}) {
         ProgramRun k = run_program(at("bin/keyward"), {}, older, login, capture.file());

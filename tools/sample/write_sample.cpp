@@ -114,6 +114,10 @@ int main(int argc, char** argv) {
         write_old_fixture((folder / "PARTS.ITB").string(), parts());
         write_old_fixture((folder / "ORDERS.ITB").string(), orders());
         write_old_fixture((folder / "PPASS.IGU").string(), passwords());
+        // A password file is for its owner alone, and its converted form
+        // keeps that.
+        std::filesystem::permissions(folder / "PPASS.IGU",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         write_file_bytes((folder / "BUDGET.ICF").string(), budget());
         write_file_bytes((folder / "INVOICE.TPL").string(), invoice());
     } catch (const std::exception& e) {
