@@ -48,12 +48,9 @@ protected:
         if (!python_available()) GTEST_SKIP() << "python3 is needed to read the output back";
         write_fixture_table(scratch.file("WORDS.DIC"), dictionary());
     }
-    // Runs kovadump and compares what Python reads from its output.
     std::string read_back(const std::vector<std::string>& args, const std::string& format, const std::string& expected,
                           ProgramRun& run) {
-        run = run_kovadump(scratch, args);
-        write_file_bytes(scratch.file("out"), fixture_bytes(run.out));
-        return python_compare(scratch, format, "out", expected);
+        return export_read_back(scratch, args, format, expected, run);
     }
     ScratchFolder scratch;
 };
@@ -129,13 +126,12 @@ TEST(JsonKeys, FieldsSharingANameGetDistinctKeys) {
     t.records.push_back(fixture_record(
         t, {fixture_bytes("a"), fixture_bytes("b"), fixture_bytes("c"), fixture_bytes("d"), fixture_bytes("e")}));
     write_fixture_table(scratch.file("T.ITB"), t);
-    ProgramRun run = run_kovadump(scratch, {"--json", "T.ITB"});
+    ProgramRun run;
+    EXPECT_EQ(export_read_back(scratch, {"--json", "T.ITB"}, "json",
+                               R"([{"NAME": "a", "NAME_3": "b", "NAME_2": "c", "CITY": "d", "NAME_4": "e"}])", run),
+              "");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "{\"NAME\":\"a\",\"NAME_3\":\"b\",\"NAME_2\":\"c\",\"CITY\":\"d\",\"NAME_4\":\"e\"}\n");
-    write_file_bytes(scratch.file("out"), fixture_bytes(run.out));
-    EXPECT_EQ(python_compare(scratch, "json", "out",
-                             R"([{"NAME": "a", "NAME_3": "b", "NAME_2": "c", "CITY": "d", "NAME_4": "e"}])"),
-              "");
 }
 
 } // namespace

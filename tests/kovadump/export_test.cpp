@@ -132,9 +132,7 @@ protected:
     }
     std::string compare(const std::vector<std::string>& args, const std::string& format, const std::string& expected,
                         ProgramRun& run) {
-        run = run_kovadump(scratch, args);
-        write_file_bytes(scratch.file("out"), fixture_bytes(run.out));
-        return python_compare(scratch, format, "out", expected);
+        return export_read_back(scratch, args, format, expected, run);
     }
     ScratchFolder scratch;
 };

@@ -16,6 +16,13 @@ std::string python_compare(const ScratchFolder& scratch, const std::string& form
     return "python (" + std::to_string(run.status) + "): " + run.out + run.err;
 }
 
+std::string export_read_back(const ScratchFolder& scratch, const std::vector<std::string>& args,
+                             const std::string& format, const std::string& expected, ProgramRun& run) {
+    run = run_kovadump(scratch, args);
+    write_file_bytes(scratch.file("out"), fixture_bytes(run.out));
+    return python_compare(scratch, format, "out", expected);
+}
+
 uint16_t codes(const std::string& letters) {
     uint16_t set = 0;
     for (char c : letters) set = static_cast<uint16_t>(set | (1u << (c - 'A')));

@@ -27,6 +27,12 @@ bool python_available();
 std::string python_compare(const ScratchFolder& scratch, const std::string& format, const std::string& output,
                            const std::string& expected);
 
+// Runs kovadump with `args`, keeps its standard output in the scratch
+// folder and compares what Python reads from it with `expected`, as
+// python_compare does.  `run` gets the run.
+std::string export_read_back(const ScratchFolder& scratch, const std::vector<std::string>& args,
+                             const std::string& format, const std::string& expected, ProgramRun& run);
+
 // Access codes from letters ("AB" -> A and B).
 uint16_t codes(const std::string& letters);
 
