@@ -94,11 +94,15 @@ bool publish(const char* temporary) {
 
 // The operator's name and the password, typed twice alike.  False, with
 // its message, when the input ends or the two passwords differ.
-bool ask_operator(UserName name, Password password) {
-    if (!prompt_user_name(name) || !prompt_password(password)) {
+// `heldNul`: a NUL byte ended the name or the password as typed.
+bool ask_operator(UserName name, Password password, bool& heldNul) {
+    bool named = prompt_user_name(name);
+    heldNul = input_held_nul();
+    if (!named || !prompt_password(password)) {
         say_error("\nNo password file was made\n\n");
         return false;
     }
+    heldNul = heldNul || input_held_nul();
     Password again;
     WipeOnExit wipeAgain{again, sizeof again};
     say("Again ");
@@ -118,8 +122,9 @@ int make_password_file() {
     UserName name;
     Password password;
     WipeOnExit wipePassword{password, sizeof password};
-    if (!ask_operator(name, password)) return EXIT_NOT_MADE;
-    if (holds_control_character(name) || holds_control_character(password)) {
+    bool heldNul = false;
+    if (!ask_operator(name, password, heldNul)) return EXIT_NOT_MADE;
+    if (heldNul || holds_control_character(name) || holds_control_character(password)) {
         say_error((std::string("\n") + CONTROL_CHARACTER_REFUSED + ": no password file was made\n\n").c_str());
         return EXIT_NOT_MADE;
     }

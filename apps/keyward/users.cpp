@@ -17,10 +17,11 @@ const char* const WRITE_PROMPT = "\nWrite Access Codes (default on null input) "
 
 bool is_subset(uint16_t codes, uint16_t of) { return (codes & ~of) == 0; }
 
-// A new name or password with a control character is refused, with its
-// message: true when `text` may be stored.
-bool may_store(const char* text) {
-    if (!holds_control_character(text)) return true;
+// A new name or password with a control character (a NUL byte that ended
+// the text as typed, `heldNul`, among them) is refused, with its message:
+// true when `text` may be stored.
+bool may_store(const char* text, bool heldNul) {
+    if (!heldNul && !holds_control_character(text)) return true;
     say_error((std::string("\n") + CONTROL_CHARACTER_REFUSED + "\n\n").c_str());
     return false;
 }
@@ -68,10 +69,11 @@ void show_codes(uint16_t codes) {
 Step add_user(Keyward& kw) {
     UserName name;
     if (!prompt_user_name(name)) return Step::End;
+    const bool nulInName = input_held_nul();
     Password password;
     WipeOnExit wipePassword{password, sizeof password};
     if (!prompt_password(password)) return Step::End;
-    if (!may_store(name) || !may_store(password)) return Step::Menu;
+    if (!may_store(name, nulInName) || !may_store(password, input_held_nul())) return Step::Menu;
 
     int found = find_user(kw.table, name);
     if (found < 0) return Step::Fatal;
@@ -105,7 +107,7 @@ Step change_name(Keyward& kw) {
     say("New ");
     UserName name;
     if (!prompt_user_name(name)) return Step::End;
-    if (!may_store(name)) return Step::Menu;
+    if (!may_store(name, input_held_nul())) return Step::Menu;
     return put_text(kw.table, "U", name) == 0 ? Step::Menu : Step::Fatal;
 }
 
@@ -117,7 +119,7 @@ Step change_password(Keyward& kw) {
     Password password;
     WipeOnExit wipePassword{password, sizeof password};
     if (!prompt_password(password)) return Step::End;
-    if (!may_store(password)) return Step::Menu;
+    if (!may_store(password, input_held_nul())) return Step::Menu;
     return put_text(kw.table, "P", password) == 0 ? Step::Menu : Step::Fatal;
 }
 

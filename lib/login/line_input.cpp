@@ -13,6 +13,7 @@ enum : int { KEY_BACKSPACE = 8, KEY_DELETE = 127, KEY_CANCEL = 24, KEY_BELL = 7 
 
 struct InputState {
     bool skipLineFeed = false;    // the last Enter was a CR: drop an LF right after it
+    bool heldNul = false;         // the last line or password held a NUL byte
     std::FILE* prompts = nullptr; // null: standard output
 };
 InputState state;
@@ -46,6 +47,7 @@ long take_password_keys(char (&held)[PASSWORD_HELD_MAX + 1]) {
     int c = next_byte();
     if (c < 0) return -1;
     size_t count = 0;
+    state.heldNul = false;
     for (; c >= 0 && !is_enter(c); c = next_byte()) {
         if (count >= PASSWORD_HELD_MAX) {
             std::fputc(KEY_BELL, prompt_stream());
@@ -55,6 +57,7 @@ long take_password_keys(char (&held)[PASSWORD_HELD_MAX + 1]) {
         } else if (c == KEY_CANCEL) {
             count = 0;
         } else {
+            if (c == 0) state.heldNul = true;
             held[count++] = static_cast<char>(c);
         }
     }
@@ -83,7 +86,9 @@ bool read_line(InputLine line) {
     int c = next_byte();
     if (c < 0) return false;
     size_t length = 0;
+    state.heldNul = false;
     while (c >= 0 && !is_enter(c)) {
+        if (c == 0) state.heldNul = true;
         if (length < LINE_MAX_CHARS) line[length++] = static_cast<char>(c);
         c = next_byte();
     }
@@ -130,6 +135,8 @@ bool prompt_password(Password password) {
     wipe(held, sizeof held);
     return count >= 0;
 }
+
+bool input_held_nul() { return state.heldNul; }
 
 void wipe(void* buffer, size_t size) {
     volatile unsigned char* p = static_cast<volatile unsigned char*>(buffer);

@@ -52,6 +52,11 @@ void take_user_name(const char* text, UserName name);
 // of input ends the entry like Enter.
 bool prompt_password(Password password);
 
+// Whether the last line or password read held a NUL byte (Ctrl-@), where
+// its text now ends: a program that stores the text refuses it rather than
+// keep only what came before.
+bool input_held_nul();
+
 // Clears a buffer that held a secret, in a way the compiler keeps.
 void wipe(void* buffer, size_t size);
 

@@ -71,7 +71,7 @@ TEST(NewPasswordFile, LeavesTheFolderAsItWasWhenItMakesNone) {
     struct Case {
         const char* what;
         const char* existing; // a file already in the folder, or null
-        const char* input;
+        std::string input;
         std::string out;
         const char* err;
     };
@@ -92,6 +92,7 @@ TEST(NewPasswordFile, LeavesTheFolderAsItWasWhenItMakesNone) {
          "cret\nse\x07"
          "cret\n",
          both, CONTROL_REFUSED},
+        {"a NUL in the password", nullptr, std::string("admin\nse\0cret\nse\0cret\n", 22), both, CONTROL_REFUSED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

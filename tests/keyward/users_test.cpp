@@ -276,6 +276,9 @@ TEST(ControlCharacterTest, NewNamesAndPasswordsHoldingOneAreRefused) {
         {"new name with a title sequence", "3\nTWIN\nT\x1b]2;X\x07\n"},
         {"new password with an escape", "4\nTWIN\nnew\x1b\n"},
         {"new password with a tab", "4\nTWIN\nab\tc\n"},
+        {"new password with a NUL, which would end it", std::string("4\nTWIN\nab\0c\n", 12)},
+        {"new name with a NUL", std::string("3\nTWIN\nT\0X\n", 11)},
+        {"new user's name with a NUL", std::string("1\nN\0EW\nPW\n", 10)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
