@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,9 +86,9 @@ std::vector<long> ncurses_bytes(size_t scenes) {
 }
 
 void measure_traffic() {
-    char path[] = "/tmp/bench_screen_XXXXXX";
-    g_out = mkstemp(path);
-    unlink(path);
+    std::string path = (std::filesystem::temp_directory_path() / "bench_screen_XXXXXX").string();
+    g_out = mkstemp(path.data());
+    unlink(path.c_str());
     int in = open("/dev/null", O_RDONLY);
     if (g_out < 0 || in < 0 || term_open_fds(in, g_out) != TERM_OK) {
         std::fprintf(stderr, "bench_screen: cannot open the terminal services\n");

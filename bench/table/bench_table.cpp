@@ -275,7 +275,7 @@ bool measure(int32_t count, const std::string& dir) {
 } // namespace
 
 int main() {
-    ScratchFolder folder(std::filesystem::temp_directory_path().string());
+    ScratchFolder folder;
     std::printf("bench_table: \"append + close\" makes a new exclusive table, appends every record and closes it;\n"
                 "  \"write\" writes the same bytes to a new file in pieces of %zu KB and closes it.\n"
                 "  \"open + goto/read each\" opens the table and takes each record with table_goto and\n"

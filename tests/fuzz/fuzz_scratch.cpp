@@ -15,7 +15,7 @@ namespace {
 // Made at the first use; removed, and the directory before entered again,
 // at the end of the process.
 ScratchFolder& scratch() {
-    static ScratchFolder folder(fs::temp_directory_path().string());
+    static ScratchFolder folder;
     return folder;
 }
 

@@ -48,73 +48,6 @@ OldFixtureTable seed_old_table(uint8_t kindByte) {
     return t;
 }
 
-IcfBytes seed_variables() {
-    std::vector<uint8_t> code = {0x10, 0xF8};
-    std::vector<uint8_t> n = icf_old_number("2", 1);
-    code.insert(code.end(), n.begin(), n.end());
-    code.insert(code.end(), {0xE9, 'R', 'A', 'T', 'E', 0, 0x00});
-    IcfBytes b;
-    b.then(icf_old_variable("RATE", 0, 1)).bytes(icf_old_number("125", 3)).counted_text("rate");
-    b.then(icf_old_variable("TITLE", 0, 4)).counted_text("Quarterly").counted_text("title");
-    b.then(icf_old_variable("FLAG", 0, 2)).bytes({1, 0}).no_text();
-    b.then(icf_old_variable("TOTAL", 32, 1)).counted_raw(code).counted_text("total");
-    b.then(icf_old_variable("ENTRY", 16, 0))
-        .then(icf_old_form_item(10, 20, 30, "Rate", code))
-        .then(icf_old_form_item(11, 21, 31, "Title", {}))
-        .byte(0)
-        .counted_text("entry form");
-    b.then(icf_old_variable("TABLE", 48, 1)).word(1).word(2).byte(ICF_JUNK);
-    b.then(icf_old_element(1, "first", icf_old_number("3", 1)));
-    b.then(icf_old_element(4, "second", icf_counted_text_bytes("three")));
-    b.no_text();
-    return b;
-}
-
-IcfOldCell seed_cell(uint8_t type, uint16_t column, uint16_t row, std::vector<uint8_t> value) {
-    IcfOldCell c;
-    c.typeByte = type;
-    c.column = column;
-    c.row = row;
-    c.attr1 = 0x12;
-    c.attr2 = 0x34;
-    c.text1.assign(1, 't');
-    c.text2.assign(1, 'c');
-    c.value = std::move(value);
-    return c;
-}
-
-// An older sheet (tag 3) with long windows and form A cells, a newer one
-// (tag 13) with a short window and form B cells.
-IcfBytes seed_sheets() {
-    IcfBytes b;
-    b.byte(3)
-        .byte(1)
-        .then(icf_old_sheet_settings(1, 0, 0x0102, 0x0304, 5, 2))
-        .then(icf_old_sheet_size(100, 5))
-        .then(icf_old_widths({20, 0x0115, 30}, true))
-        .then(icf_old_window_long(1, 10, 0, 2, 79, 12))
-        .byte(0)
-        .then(icf_old_cell_a(seed_cell(1, 0, 0, icf_old_number("1", 1))))
-        .then(icf_old_cell_a(seed_cell(4, 1, 2, icf_counted_text_bytes("two"))))
-        .byte(0)
-        .byte(0);
-    std::vector<uint8_t> window(29);
-    for (int i = 0; i < 29; ++i) window[i] = static_cast<uint8_t>(200 - i);
-    b.byte(13)
-        .byte(2)
-        .then(icf_old_window_short(window))
-        .byte(0)
-        .byte(12)
-        .word(4)
-        .then(icf_old_cell_b(seed_cell(1, 3, 0, icf_old_number("25", 2))))
-        .byte(15)
-        .word(0x0105)
-        .then(icf_old_cell_b(seed_cell(2, 4, 0, {9, 9})))
-        .byte(0)
-        .byte(0);
-    return b;
-}
-
 IcfBytes seed_form(const std::string& name) {
     IcfBytes b = icf_old_variable(name, 16, 0);
     b.then(icf_old_form_item(1, 2, 3, "Name", {0x01, 0x00}))
@@ -164,13 +97,10 @@ std::vector<FuzzBytes> fuzz_convert_table_seeds() {
 }
 
 std::vector<FuzzBytes> fuzz_convert_context_seeds() {
-    IcfBytes settings;
-    settings.then(icf_old_settings_short(std::vector<uint8_t>(350, 0x11)))
-        .then(icf_old_settings(std::vector<uint8_t>(600, 0x22)));
     IcfBytes all;
-    all.then(seed_variables()).then(settings).then(seed_sheets());
-    return {icf_old_context(seed_variables()).data, icf_old_context(settings).data, icf_old_context(seed_sheets()).data,
-            icf_old_context(all).data};
+    all.then(icf_old_rich_variables()).then(icf_old_rich_settings()).then(icf_old_rich_sheets());
+    return {icf_old_context(icf_old_rich_variables()).data, icf_old_context(icf_old_rich_settings()).data,
+            icf_old_context(icf_old_rich_sheets()).data, icf_old_context(all).data};
 }
 
 std::vector<FuzzBytes> fuzz_convert_template_seeds() {

@@ -1,4 +1,5 @@
 // stkfix run on EXE headers in a scratch directory.
+#include "exe_fixture.h"
 #include "file_bytes.h"
 #include "program_run.h"
 #include "scratch_folder.h"
@@ -6,10 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -170,44 +168,19 @@ TEST(Stkfix, RefusesWithItsMessagesAndStatusOne) {
     }
 }
 
-// An executable of the machine (a launcher stub or any file that starts
-// with "MZ"), copied and patched: only the word at offset 10 changes.
-fs::path findRealExecutable() {
-    const char* roots[] = {"/usr/lib", "/usr/share", "/usr/local/lib", "/opt"};
-    for (const char* root : roots) {
-        std::error_code ec;
-        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
-        int looked = 0;
-        for (; !ec && it != fs::recursive_directory_iterator() && looked < 200000; it.increment(ec), ++looked) {
-            const fs::path& p = it->path();
-            std::string ext = p.extension().string();
-            if (ext != ".exe" && ext != ".EXE") continue;
-            if (!it->is_regular_file(ec) || it->file_size(ec) > 2 * 1024 * 1024) continue;
-            Bytes head = read_file_bytes(p);
-            if (head.size() >= 64 && head[0] == 'M' && head[1] == 'Z') return p;
-        }
-    }
-    return {};
-}
-
-TEST(Stkfix, PatchesARealExecutable) {
-    fs::path real = findRealExecutable();
-    if (real.empty()) GTEST_SKIP() << "no EXE file on this machine";
+// A complete executable (header, relocation table and image), patched:
+// only the word at offset 10 changes.
+TEST(Stkfix, PatchesACompleteExecutable) {
     ScratchFolder dir;
-    Bytes original = read_file_bytes(real);
-    write_file_bytes(dir.file("real.exe"), original);
-    unsigned before = get2(&original[10]);
-    RunResult r = runStkfix(dir.path(), {"-m1000", "REAL"});
-    EXPECT_EQ(r.status, 0) << real;
-    std::printf("patched a copy of %s\n", real.c_str());
-    char expected[100];
-    std::snprintf(expected, sizeof expected, "old size in paragraphs %x\nnew size in paragraphs %x\n", before,
-                  (before + 0x100) & 0xFFFF);
-    EXPECT_EQ(r.out, expected);
-    Bytes patched = read_file_bytes(dir.file("real.exe"));
+    Bytes original = small_exe(0x0010);
+    write_file_bytes(dir.file("whole.exe"), original);
+    RunResult r = runStkfix(dir.path(), {"-m1000", "WHOLE"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "old size in paragraphs 10\nnew size in paragraphs 110\n");
+    Bytes patched = read_file_bytes(dir.file("whole.exe"));
     ASSERT_EQ(patched.size(), original.size());
-    put2(&original[10], before + 0x100);
-    EXPECT_EQ(patched, original) << real;
+    put2(&original[EXE_MINIMUM_ALLOCATION], 0x0110);
+    EXPECT_EQ(patched, original);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
 
 IcfBytes& IcfBytes::mark() {
     marks.push_back(data.size());
@@ -232,4 +235,96 @@ std::vector<uint8_t> icf_layout_pattern() {
     std::vector<uint8_t> layout(1449);
     for (size_t i = 0; i < layout.size(); ++i) layout[i] = static_cast<uint8_t>(i * 7 + 3);
     return layout;
+}
+
+std::vector<uint8_t> icf_rich_code(const std::vector<uint8_t>& number) {
+    const uint8_t head[] = {0x10, 0xF8}, tail[] = {0xE9, 'R', 'A', 'T', 'E', 0, 0x00};
+    std::vector<uint8_t> code(sizeof head + number.size() + sizeof tail);
+    std::copy(std::begin(head), std::end(head), code.begin());
+    std::copy(number.begin(), number.end(), code.begin() + sizeof head);
+    std::copy(std::begin(tail), std::end(tail), code.end() - sizeof tail);
+    return code;
+}
+
+IcfBytes icf_old_rich_variables() {
+    const std::vector<uint8_t> code = icf_rich_code(icf_old_number("2", 1));
+    IcfBytes b;
+    b.then(icf_old_variable("RATE", 0, 1)).bytes(icf_old_number("125", 3)).counted_text("rate");
+    b.then(icf_old_variable("LOSS", 0, 1)).bytes(icf_old_number("5", 1, true)).no_text();
+    b.then(icf_old_variable("TITLE", 0, 4)).counted_text("Quarterly").counted_text("title");
+    b.then(icf_old_variable("FLAG", 0, 2)).bytes({1, 0}).no_text();
+    b.then(icf_old_variable("TOTAL", 32, 1)).counted_raw(code).counted_text("total");
+    b.then(icf_old_variable("ENTRY", 16, 0))
+        .then(icf_old_form_item(10, 20, 30, "Rate", code))
+        .then(icf_old_form_item(11, 21, 31, "Title", {}))
+        .byte(0)
+        .counted_text("entry form");
+    b.then(icf_old_variable("TABLE", 48, 1)).word(1).word(2).byte(ICF_JUNK);
+    b.then(icf_old_element(1, "first", icf_old_number("3", 1)));
+    b.then(icf_old_element(4, "second", icf_counted_text_bytes("three")));
+    b.no_text();
+    return b;
+}
+
+IcfBytes icf_old_rich_settings() {
+    IcfBytes b;
+    b.then(icf_old_settings_short(std::vector<uint8_t>(350, 0x11)));
+    b.then(icf_old_settings(std::vector<uint8_t>(600, 0x22)));
+    return b;
+}
+
+IcfOldCell icf_rich_cell(uint8_t type, uint16_t column, uint16_t row, std::vector<uint8_t> value) {
+    IcfOldCell c;
+    c.typeByte = type;
+    c.column = column;
+    c.row = row;
+    c.attr1 = 0x12;
+    c.attr2 = 0x34;
+    c.attrHigh = 3;
+    c.attrLow = 4;
+    c.word1 = 0x0506;
+    c.word2 = 0x0708;
+    c.text1 = "t" + std::to_string(row);
+    c.text2 = "c" + std::to_string(column);
+    c.value = std::move(value);
+    return c;
+}
+
+std::vector<uint8_t> icf_rich_window() {
+    std::vector<uint8_t> window(29);
+    for (int i = 0; i < 29; ++i) window[i] = static_cast<uint8_t>(200 - i);
+    return window;
+}
+
+IcfBytes icf_old_rich_sheets() {
+    IcfBytes b;
+    b.mark()
+        .byte(3)
+        .byte(1)
+        .then(icf_old_sheet_settings(1, 0, 0x0102, 0x0304, 5, 2))
+        .then(icf_old_sheet_size(100, 5))
+        .then(icf_old_widths({20, 0x0115, 30}, true))
+        .then(icf_old_window_long(1, 10, 0, 2, 79, 12))
+        .then(icf_old_window_long(0, 98, 40, 13, 79, 22))
+        .byte(0)
+        .then(icf_old_cell_a(icf_rich_cell(1, 0, 0, icf_old_number("1", 1))))
+        .then(icf_old_cell_a(icf_rich_cell(4, 1, 2, icf_counted_text_bytes("two"))))
+        .then(icf_old_cell_a(icf_rich_cell(2, 2, 2, {7, 0})))
+        .byte(0)
+        .byte(0);
+    b.mark()
+        .byte(13)
+        .byte(2)
+        .then(icf_old_window_short(icf_rich_window()))
+        .byte(0)
+        .byte(12)
+        .word(4)
+        .then(icf_old_cell_b(icf_rich_cell(1, 3, 0, icf_old_number("25", 2))))
+        .byte(15)
+        .word(0x0105)
+        .then(icf_old_cell_b(icf_rich_cell(2, 4, 0, {9, 9})))
+        .byte(0)
+        .byte(0);
+    b.mark().byte(13).byte(0);
+    return b;
 }

@@ -108,4 +108,23 @@ IcfBytes icf_old_template(const IcfBytes& body, const std::vector<uint8_t>& layo
 // A layout block with a recognisable pattern.
 std::vector<uint8_t> icf_layout_pattern();
 
+// The records of an older context file with every kind of record, for the
+// converter's byte-for-byte test and the fuzz seeds.  Variables: RATE
+// (125), LOSS (-5), TITLE, FLAG, TOTAL (icf_rich_code), the form ENTRY and
+// the table TABLE.  Settings: a short block of 350 bytes 0x11 and a block
+// of 600 bytes 0x22.  Sheets: a tag 3 sheet (widths as words, two long
+// windows, form A cells made by icf_rich_cell), a tag 13 sheet (the short
+// window icf_rich_window, form B cells) and an empty tag 13 sheet.
+IcfBytes icf_old_rich_variables();
+IcfBytes icf_old_rich_settings();
+IcfBytes icf_old_rich_sheets();
+// TOTAL's code with its number as `number` gives it ("2" in the older
+// form, or any other bytes of a number).
+std::vector<uint8_t> icf_rich_code(const std::vector<uint8_t>& number);
+// A cell of the rich sheets: attributes 0x12, 0x34, 3 and 4, words 0x0506
+// and 0x0708, texts "t<row>" and "c<column>".
+IcfOldCell icf_rich_cell(uint8_t type, uint16_t column, uint16_t row, std::vector<uint8_t> value);
+// The 29 bytes of the short window: 200, 199, ...
+std::vector<uint8_t> icf_rich_window();
+
 #endif

@@ -5,6 +5,8 @@
 
 namespace fs = std::filesystem;
 
+ScratchFolder::ScratchFolder() : ScratchFolder(fs::temp_directory_path().string()) {}
+
 ScratchFolder::ScratchFolder(const std::string& parent) {
     std::string templ = parent + "/kvXXXXXX";
     if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder in " + parent);

@@ -8,10 +8,12 @@
 
 class ScratchFolder {
 public:
-    // Made in `parent` (another file system, say) under a short name:
-    // DOS-style names are cut at 79 characters.  Throws std::runtime_error
-    // when the folder cannot be made.
-    explicit ScratchFolder(const std::string& parent = "/tmp");
+    // Made in the temporary folder (TMPDIR, else /tmp), or in `parent`
+    // (another file system, say), under a short name: DOS-style names are
+    // cut at 79 characters.  Throws std::runtime_error when the folder
+    // cannot be made.
+    ScratchFolder();
+    explicit ScratchFolder(const std::string& parent);
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
