@@ -212,20 +212,22 @@ bool script_left() { return term_backend() == TermBackend::VIRTUAL && vterm_pend
 bool nothing_left() { return s.ended && s.raw.empty() && s.items.empty() && s.keyTaken >= s.keyLength; }
 
 // Blocks in poll(2) until input, a signal note, or the time is up.  Input
-// is not waited for when none can come or be taken in (the end of the input,
-// or keys held while the terminal is too small filled the buffer): only a
-// signal note then ends the wait.
+// is not waited for when no more can be taken in (keys held while the
+// terminal is too small filled the buffer): only a signal note then ends
+// the wait.
 void wait_host(int timeoutMs) {
     struct pollfd pfd[2] = {{term_signal_fd(), POLLIN, 0}, {term_input_fd(), POLLIN, 0}};
-    nfds_t count = s.items.size() < kMaxWaitingItems && !s.ended ? 2 : 1;
+    nfds_t count = s.items.size() < kMaxWaitingItems ? 2 : 1;
     int n = poll(pfd, count, timeoutMs);
     if (n > 0 && (pfd[0].revents & POLLIN)) video_handle_signal_notes();
 }
 
 // While the terminal is too small to show the screen, keys are taken into
 // the buffer but not handed out: the program waits, and they reach it
-// once the terminal is large enough again.
-bool keys_held() { return video_too_small(); }
+// once the terminal is large enough again.  At the end of the input (a
+// terminal that hung up) they are handed out, so that the program still
+// acts on them and then meets the end.
+bool keys_held() { return video_too_small() && !s.ended; }
 
 } // namespace
 

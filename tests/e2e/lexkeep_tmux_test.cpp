@@ -167,6 +167,16 @@ protected:
     // sooner would join the Esc as Alt and that key.
     void escapeToMainMenu() { press("Escape", mainMenuTop); }
 
+    // Types a term and its definition into the inputs of Create and waits
+    // for the entry, highlighted, in the list.
+    void typeEntry(const std::string& term, const std::string& definition) {
+        session.send_keys("-l " + shell_quoted(term));
+        session.send_keys("Enter");
+        session.send_keys("-l " + shell_quoted(definition));
+        session.send_keys("Enter");
+        EXPECT_TRUE(session.wait_for_screen(">" + term)) << session.capture();
+    }
+
     // Files, Read or Write (item letter) of a file name.
     void files(const char* item, const std::string& name) {
         press("f", "Previous Menu");
@@ -230,11 +240,7 @@ TEST_F(Lexkeep, StartUpScreenPutsEveryPartInItsPlace) {
 TEST_F(Lexkeep, ACreatedEntryIsInTheSavedFile) {
     startOn("words");
     press("c", "Term");
-    session.send_keys("-l 'access code'");
-    session.send_keys("Enter");
-    session.send_keys("-l 'Letter that grants reading or writing'");
-    session.send_keys("Enter");
-    EXPECT_TRUE(session.wait_for_screen(">access code")) << session.capture();
+    typeEntry("access code", "Letter that grants reading or writing");
     escapeToMainMenu();
     quitWith("0");
     EXPECT_EQ(savedEntries(dir / "words.dic"),
@@ -248,11 +254,7 @@ TEST_F(Lexkeep, WorksOnATerminalOfTwentyFourLines) {
     EXPECT_EQ(at(screen, 1, 31, 21), " KOVA Lexicon Keeper ");
     EXPECT_EQ(at(screen, 23, 2, 7), "Dn PgDn");
     press("c", "Term");
-    session.send_keys("-l 'access code'");
-    session.send_keys("Enter");
-    session.send_keys("-l 'Letter that grants reading or writing'");
-    session.send_keys("Enter");
-    EXPECT_TRUE(session.wait_for_screen(">access code")) << session.capture();
+    typeEntry("access code", "Letter that grants reading or writing");
     press("F1", "TERM: type the term");
     session.send_keys("x");
     EXPECT_TRUE(session.wait_for_screen_without("TERM: type the term")) << session.capture();
@@ -343,11 +345,7 @@ TEST_F(Lexkeep, AMessageStaysThroughHelpAndGoesWithTheNextEntry) {
     press("F1", "TERM: type the term");
     session.send_keys("x");
     EXPECT_EQ(session.wait_for_same(withMessage), withMessage) << "the help window gave everything back";
-    session.send_keys("-l access");
-    session.send_keys("Enter");
-    session.send_keys("-l 'Letter that grants reading or writing'");
-    session.send_keys("Enter");
-    EXPECT_TRUE(session.wait_for_screen(">access")) << session.capture();
+    typeEntry("access", "Letter that grants reading or writing");
     EXPECT_TRUE(session.wait_for_screen_without("Entry already exists")) << session.capture();
     escapeToMainMenu();
     quitWith("0");

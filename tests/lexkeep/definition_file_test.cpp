@@ -176,6 +176,19 @@ protected:
     static std::string files(char item, const std::string& file) {
         return std::string("f") + item + repeat(DEL, 20) + file + ENTER;
     }
+
+    // The message line after Files, Read of `file`, in a run on the
+    // dictionary that then quits.
+    std::string messageAfterReading(const std::string& file, const std::string& dictionary) {
+        std::string shown;
+        Session s;
+        s.keys(files('r', file)).then([&] {
+            shown = message();
+            vterm_feed_keys(ESC + "q");
+        });
+        EXPECT_EQ(run({dictionary}, s), 0);
+        return shown;
+    }
 };
 
 const std::vector<Entry> GLOSSARY = {
@@ -233,14 +246,7 @@ TEST_F(DefinitionFiles, AFileWithoutEntryTextIsEmpty) {
     for (const std::string& content : {std::string(), std::string("/* only a comment */\r\n\r\n   \r\n")}) {
         SCOPED_TRACE(content);
         write("none.idf", content);
-        std::string shown;
-        Session s;
-        s.keys(files('r', "none")).then([&] {
-            shown = message();
-            vterm_feed_keys(ESC + "q");
-        });
-        EXPECT_EQ(run({"new"}, s), 0);
-        EXPECT_EQ(shown, "File is empty");
+        EXPECT_EQ(messageAfterReading("none", "new"), "File is empty");
         EXPECT_FALSE(exists("new.dic"));
         dictionary_reset();
         lexkeep_reset();
@@ -327,14 +333,7 @@ TEST_F(DefinitionFiles, ReadCountsTheCharactersCodePage437Lacks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         write("in.idf", c.bytes);
-        std::string shown;
-        Session s;
-        s.keys(files('r', "in")).then([&] {
-            shown = message();
-            vterm_feed_keys(ESC + "q");
-        });
-        EXPECT_EQ(run({"new"}, s), 0);
-        EXPECT_EQ(shown, c.message);
+        EXPECT_EQ(messageAfterReading("in", "new"), c.message);
         EXPECT_EQ(savedEntries("new.dic"), c.entries);
         std::filesystem::remove(at("new.dic"));
         dictionary_reset();

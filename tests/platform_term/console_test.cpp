@@ -148,6 +148,27 @@ protected:
     }
 };
 
+// A terminal of 24 lines shows rows 2-25 while the cursor is on row 25:
+// its first line is then screen row 2 for the mouse too.
+TEST(MouseView, TheTerminalsLinesAreTheScreenRowsInView) {
+    VtermOptions options;
+    options.rows = 24;
+    vterm_open(options);
+    g_calls.clear();
+    ASSERT_EQ(vid_set_mode(3), 0);
+    ASSERT_EQ(mouse_reset(), 0);
+    mouse_set_handler(0x1F, record_mouse);
+    for (int cursorRow : {24, 3}) {
+        vid_set_cursor_pos(cursorRow, 0); // the start-up cursor shows
+        vid_present();
+        vterm_feed_terminal(vterm_mouse_report(0, 1, 1, false) + vterm_mouse_report(0, 1, 1, true));
+        EXPECT_EQ(con_poll_byte(), -1);
+        EXPECT_EQ(con_poll_byte(), -1);
+    }
+    EXPECT_EQ(g_calls, (std::vector<MouseCall>{{2, 1, 0, 8}, {4, 0, 0, 8}, {2, 1, 0, 0}, {4, 0, 0, 0}}));
+    vterm_close();
+}
+
 TEST_F(Mouse, ReportsReachTheHandlerInTheirPlaceAmongKeys) {
     ASSERT_TRUE(mouse_vector_present());
     ASSERT_EQ(mouse_reset(), 0);
