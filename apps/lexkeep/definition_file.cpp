@@ -249,6 +249,10 @@ void writeDefinitionFile() {
         return false;
     });
     if (!opened) return;
+    if (!writeEntries(file)) showMessage("Disk write error");
+}
+
+bool writeEntries(TextWriter& file) {
     const DictionaryEntry* head = &dictionaryStore().listHead;
     for (const DictionaryEntry* e = head->nextByTerm; e != head; e = e->nextByTerm) {
         if (e->deleted) continue;
@@ -256,5 +260,5 @@ void writeDefinitionFile() {
         if (line.size() < static_cast<size_t>(WRITTEN_TERM_WIDTH)) line.resize(WRITTEN_TERM_WIDTH, ' ');
         file.write(line + " : " + e->definition + "\n");
     }
-    if (!file.commit()) showMessage("Disk write error");
+    return file.commit();
 }

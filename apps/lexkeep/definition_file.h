@@ -15,6 +15,10 @@ enum : int {
 void readDefinitionFile();
 void writeDefinitionFile();
 
+// Every live entry, in term order, as the lines of a definition file into
+// the open writer, then committed: false when a step failed.
+bool writeEntries(TextWriter& file);
+
 // Whether a typed file name is acceptable, after its message when it is
 // not: the base name and the extension hold only letters, digits and the
 // characters "$#&@!%()-{'`~^_}", and the name is one the 8.3 cut keeps

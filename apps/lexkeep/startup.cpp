@@ -9,6 +9,7 @@
 #include "menus.h"
 #include "pattern.h"
 #include "screen_areas.h"
+#include "session_end.h"
 #include "table_fields.h"
 
 #include "screen/field_edit.h"
@@ -75,11 +76,14 @@ int runLexkeep(int argc, char** argv) {
     }
     // Looked at before the screen is drawn: the test leaves no file behind
     // once the program shows itself.
-    const std::string warning = saveWarning(store.dictionaryPath);
+    const std::string recovery = recoveryFileLeft(store.dictionaryPath);
+    const std::string warning =
+        recovery.empty() ? saveWarning(store.dictionaryPath) : "Entries an earlier run could not save: " + recovery;
     kbd_set_break_handler(ignoreBreak);
     int opened = scr_open();
     if (opened == SCR_TOO_SMALL) return fail(""); // the line about the size said it all
     if (opened != 0) return fail("Screen Error\n\n");
+    saveOnEndingSignals();
     bindHelpKey();
     fld_set_fill(' ');
     fld_set_auto_exit(0);

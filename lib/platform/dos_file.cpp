@@ -101,6 +101,27 @@ void dos_release_ending_signals() {
     sigprocmask(SIG_SETMASK, &state.heldMask, nullptr);
 }
 
+namespace {
+
+volatile sig_atomic_t endingSignal = 0;
+
+void noteEndingSignal(int sig) {
+    if (endingSignal == 0) endingSignal = sig;
+}
+
+} // namespace
+
+void dos_defer_ending_signals() {
+    endingSignal = 0;
+    struct sigaction note {};
+    note.sa_handler = noteEndingSignal;
+    sigemptyset(&note.sa_mask);
+    note.sa_flags = 0; // a wait for input returns (EINTR) and looks again
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &note, nullptr);
+}
+
+int dos_ending_signal() { return endingSignal; }
+
 int dos_fail(int err) {
     dos_state().lastErrno = err;
     return -1;

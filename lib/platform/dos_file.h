@@ -115,6 +115,14 @@ std::string dos_final_name(const char* name);
 void dos_hold_ending_signals();
 void dos_release_ending_signals();
 
+// A program that holds a user's edits saves them before it ends: after
+// dos_defer_ending_signals, SIGTERM, SIGHUP and SIGQUIT end nothing by
+// themselves (they also wake a wait for input); dos_ending_signal tells
+// the first that came (0 while none did), for the program to save and end
+// at its next wait for a key.
+void dos_defer_ending_signals();
+int dos_ending_signal();
+
 // Advisory lock on a whole file open for writing (fcntl): waits until no
 // other program holds it.  Writers of one file serialise through it.  On a
 // file system without locks (ENOLCK) both calls succeed without locking.

@@ -4,7 +4,9 @@
 #include "screen/screen_internal.h"
 
 #include "platform/console.h"
+#include "platform/dos_file.h"
 
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -35,7 +37,19 @@ void take_break() {
     g_kbd.breakHandler(0);
 }
 
-[[noreturn]] void end_of_input() { std::exit(1); }
+// An ending signal that came meanwhile is handled at the wait for a key.
+void take_ending_signal() {
+    if (g_kbd.endingHandler != nullptr && dos_ending_signal() != 0) g_kbd.endingHandler(dos_ending_signal());
+}
+
+// The end of the input ends the program; a signal that came first is
+// handled first, and a terminal that hung up ends the session as SIGHUP
+// does (with the save of a program that has an ending handler).
+[[noreturn]] void end_of_input() {
+    take_ending_signal();
+    if (g_kbd.endingHandler != nullptr && g_kbd.stdinIsDevice) g_kbd.endingHandler(SIGHUP);
+    std::exit(1);
+}
 
 // Redirected standard input: bytes as they come, a LF right after a CR
 // skipped.  At the end of the input a waiting read ends the program.
@@ -48,6 +62,7 @@ int read_redirected(bool wait) {
                 return -1;
             }
             if (!wait) return -1;
+            take_ending_signal();
             if (con_wait_input(kWaitSliceMs) < 0) end_of_input();
             continue;
         }
@@ -89,6 +104,7 @@ int read_wait() {
     for (;;) {
         int v = read_poll_mouse();
         if (v != -1) return v;
+        take_ending_signal();
         if (con_wait_input(kWaitSliceMs) < 0 && !kbd_mouse_state().pending) end_of_input();
     }
 }
@@ -236,6 +252,12 @@ int key_set_echo(int flag) {
 
 void key_flush() {
     if (g_kbd.stdinIsDevice) con_flush_input();
+}
+
+EndingHandler kbd_set_ending_handler(EndingHandler handler) {
+    EndingHandler previous = g_kbd.endingHandler;
+    g_kbd.endingHandler = handler;
+    return previous;
 }
 
 BreakHandler kbd_set_break_handler(BreakHandler handler) {

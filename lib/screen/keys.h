@@ -115,6 +115,15 @@ using BreakHandler = void (*)(int condition);
 // Registers the handler (null removes it); returns the previous one.
 BreakHandler kbd_set_break_handler(BreakHandler handler);
 
+// ---- Ending the session -------------------------------------------------------
+
+// Called, instead of a key, when a wait for a key finds that a signal that
+// ends the session came (dos_ending_signal) or the terminal hung up (as
+// SIGHUP): the program saves and ends there; it does not return.  Without a
+// handler the program ends as the signal or the end of the input does.
+using EndingHandler = void (*)(int sig);
+EndingHandler kbd_set_ending_handler(EndingHandler handler);
+
 // ---- Mouse ------------------------------------------------------------------
 
 // Condition mask bits of mouse events (event mask of kbd_mouse_on).

@@ -99,6 +99,7 @@ struct KeyboardState {
     bool stdinIsDevice = false;
     bool afterCR = false; // redirected read: last byte was CR
     BreakHandler breakHandler = nullptr;
+    EndingHandler endingHandler = nullptr;
 };
 
 KeyboardState& keyboard_state();

@@ -198,6 +198,19 @@ public:
     }
     bool started() const { return started_; }
 
+    // Types the keys, then reads the screen until it shows `text`: the
+    // keys before it are then taken.  False when the program ended first.
+    bool typeUntilShown(const std::string& keys, const std::string& text) {
+        if (::write(keys_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return false;
+        char block[4096];
+        for (ssize_t n; (n = ::read(screen_, block, sizeof block)) > 0;) {
+            screenSeen_.append(block, static_cast<size_t>(n));
+            if (screenSeen_.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    void signal(int sig) { kill(pid_, sig); }
+
     // Feeds the keys, ends the input and waits for the exit status.
     int finish(const std::string& keys) {
         std::signal(SIGPIPE, SIG_IGN);
@@ -217,6 +230,7 @@ private:
     int keys_ = -1;
     int screen_ = -1;
     bool started_ = false;
+    std::string screenSeen_;
 };
 
 // While one program edits a dictionary, a second one on it, by any name
@@ -248,6 +262,47 @@ TEST_F(Program, ADictionaryInUseIsNotOpenedByASecondProgram) {
     ProgramRun again = lexkeep({"WORDS"}, "q");
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out.find("Can't open"), std::string::npos);
+}
+
+// A closed terminal window or a shutdown (SIGHUP, SIGTERM, SIGQUIT) while
+// the editor waits for a key saves the entries as Quit does and ends with
+// status 1.
+TEST_F(Program, AnEndingSignalWhileIdleSavesTheEntries) {
+    for (int sig : {SIGHUP, SIGTERM, SIGQUIT}) {
+        SCOPED_TRACE(sig);
+        std::filesystem::remove(at("words.dbk"));
+        makeDictionary("words.dic", {{"term", "definition"}});
+        RunningLexkeep editor(at(), {"words"});
+        ASSERT_TRUE(editor.started());
+        ASSERT_TRUE(editor.typeUntilShown("cnew\rheld at the signal\r\x1b", "held at the signal"));
+        editor.signal(sig);
+        EXPECT_EQ(editor.finish(""), 1);
+        EXPECT_EQ(savedEntries("words.dic"),
+                  (std::vector<Entry>{{"new", "held at the signal"}, {"term", "definition"}}));
+        EXPECT_EQ(savedEntries("words.dbk"), (std::vector<Entry>{{"term", "definition"}}));
+        EXPECT_EQ(list(), (std::vector<std::string>{"lexkeep.edf", "words.dbk", "words.dic"}));
+    }
+}
+
+// Where that save fails (here the backup's name is a folder), the entries
+// go to a recovery definition file beside the dictionary, and the next
+// start names it.
+TEST_F(Program, AFailedSaveAtASignalLeavesARecoveryFileTheNextStartNames) {
+    makeDictionary("words.dic", {{"term", "definition"}});
+    const std::vector<uint8_t> before = read_file_bytes(at("words.dic"));
+    mkdir("words.dbk");
+    {
+        RunningLexkeep editor(at(), {"words"});
+        ASSERT_TRUE(editor.started());
+        ASSERT_TRUE(editor.typeUntilShown("cnew\rheld at the signal\r\x1b", "held at the signal"));
+        editor.signal(SIGHUP);
+        EXPECT_EQ(editor.finish(""), 1);
+    }
+    EXPECT_EQ(read_file_bytes(at("words.dic")), before);
+    EXPECT_EQ(read("words.rcv"), "new                              : held at the signal\r\n"
+                                 "term                             : definition\r\n");
+    ProgramRun next = lexkeep({"words"}, "q");
+    EXPECT_NE(next.out.find("Entries an earlier run could not save: words.rcv"), std::string::npos);
 }
 
 // Killed at any moment of a save, the dictionary's name holds the old or

@@ -7,6 +7,7 @@
 #include "lexkeep_fixture.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -111,6 +112,48 @@ TEST_F(LexkeepFaults, SaveAtQuitKeepsTheOldOrTheNewDictionary) {
         };
         expect_every_fault_and_crash(c);
     }
+}
+
+// The save at a hang-up while the editor waits for a key: the dictionary
+// holds the new entries, or, where that save failed, the recovery file
+// does; the old dictionary is never lost; the run ends with status 1.
+TEST_F(LexkeepFaults, SaveAtAHangUpKeepsTheEntriesInTheDictionaryOrTheRecoveryFile) {
+    const std::vector<Entry> before = sorted(glossary());
+    std::vector<Entry> after = glossary();
+    after.push_back({"new term", "made before the hang-up"});
+    after = sorted(after);
+    ReplaceCase c;
+    c.setup = [this] { prepare_folder(); };
+    c.body = [this] {
+        // The home folder, where the recovery file goes when the
+        // dictionary's folder cannot take it, is the run's own.
+        std::filesystem::create_directory("home");
+        setenv("HOME", (std::filesystem::current_path() / "home").c_str(), 1);
+        Session s;
+        s.keys("cnew term" + ENTER + "made before the hang-up" + ENTER + ESC).then([] { raise(SIGHUP); });
+        return run({"words"}, s);
+    };
+    c.check = [&](const FaultRun& run, const Fault& fault) -> std::string {
+        bool whole = false;
+        const std::vector<Entry> now = entries_here("words.dic", &whole);
+        bool backupWhole = false;
+        const std::vector<Entry> backup = entries_here("words.dbk", &backupWhole);
+        if (!whole || (now != before && now != after)) return "words.dic holds neither the old nor the new dictionary";
+        if (now != before && !(backupWhole && backup == before)) return "the old dictionary is under neither name";
+        if (fault.action == FaultAction::Crash) return "";
+        if (run.status != 1) return "status " + std::to_string(run.status);
+        if (now == after) return "";
+        if (!run.out.empty()) return ""; // ended at start-up, with its line
+        std::string recovered;
+        for (const char* name : {"words.rcv", "home/words.rcv"}) {
+            const std::vector<uint8_t> b = file_exists(name) ? read_file_bytes(name) : std::vector<uint8_t>{};
+            recovered.append(b.begin(), b.end());
+        }
+        for (const Entry& e : after)
+            if (recovered.find(e.term) == std::string::npos) return "the entries are neither saved nor recovered";
+        return "";
+    };
+    expect_every_fault_and_crash(c);
 }
 
 // Files, Write of "out.idf" over an earlier file; at the next wait the

@@ -244,6 +244,15 @@ void noteFolder(int) {
     std::sort(folderAtSignal.begin(), folderAtSignal.end());
 }
 
+// The handler that notes the folder, put in place of the program's own
+// once it runs (which would save and end at the next wait for a key).
+void noteSignalsIn(int sig, struct sigaction* previous) {
+    struct sigaction note {};
+    note.sa_handler = noteFolder;
+    sigemptyset(&note.sa_mask);
+    sigaction(sig, &note, previous);
+}
+
 long writeThenSignal(int fd, const void* buf, size_t count) {
     if (writesBeforeSignal-- == 0) raise(signalToRaise);
     return ::write(fd, buf, count);
@@ -257,13 +266,10 @@ TEST_F(LexkeepTest, AnEndingSignalDuringTheSaveTakesEffectOnceItIsDone) {
         signalFolder = at();
         signalsSeen = 0;
         signalToRaise = sig;
-        struct sigaction note {
-        }, previous{};
-        note.sa_handler = noteFolder;
-        sigemptyset(&note.sa_mask);
-        sigaction(sig, &note, &previous);
+        struct sigaction previous {};
         Session s;
-        s.keys("cnew term" + ENTER + "made before the save" + ENTER + ESC).then([] {
+        s.keys("cnew term" + ENTER + "made before the save" + ENTER + ESC).then([sig, &previous] {
+            noteSignalsIn(sig, &previous);
             writesBeforeSignal = 1; // the template is copied; the records are being written
             dos_ops()->write = writeThenSignal;
             vterm_feed_keys("q");
@@ -284,13 +290,10 @@ TEST_F(LexkeepTest, AnEndingSignalDuringWriteTakesEffectOnceTheFileIsWritten) {
     signalFolder = at();
     signalsSeen = 0;
     signalToRaise = SIGTERM;
-    struct sigaction note {
-    }, previous{};
-    note.sa_handler = noteFolder;
-    sigemptyset(&note.sa_mask);
-    sigaction(SIGTERM, &note, &previous);
+    struct sigaction previous {};
     Session s;
-    s.then([] {
+    s.then([&previous] {
+        noteSignalsIn(SIGTERM, &previous);
         writesBeforeSignal = 1; // the second block of the definition file
         dos_ops()->write = writeThenSignal;
         vterm_feed_keys("fwout" + ENTER + ESC + "q");
