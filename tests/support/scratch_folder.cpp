@@ -5,7 +5,20 @@
 
 namespace fs = std::filesystem;
 
-ScratchFolder::ScratchFolder() : ScratchFolder(fs::temp_directory_path().string()) {}
+namespace {
+
+// The longest temporary folder name the tests' deepest names still fit
+// below within the 79 characters of a DOS name.
+constexpr size_t kLongestTemporaryFolder = 40;
+
+std::string temporaryFolder() {
+    const std::string folder = fs::temp_directory_path().string();
+    return folder.size() <= kLongestTemporaryFolder ? folder : "/tmp";
+}
+
+} // namespace
+
+ScratchFolder::ScratchFolder() : ScratchFolder(temporaryFolder()) {}
 
 ScratchFolder::ScratchFolder(const std::string& parent) {
     std::string templ = parent + "/kvXXXXXX";

@@ -10,7 +10,8 @@ class ScratchFolder {
 public:
     // Made in the temporary folder (TMPDIR, else /tmp), or in `parent`
     // (another file system, say), under a short name: DOS-style names are
-    // cut at 79 characters.  Throws std::runtime_error when the folder
+    // cut at 79 characters, so a TMPDIR too long to leave the tests' names
+    // room gives way to /tmp.  Throws std::runtime_error when the folder
     // cannot be made.
     ScratchFolder();
     explicit ScratchFolder(const std::string& parent);

@@ -248,7 +248,7 @@ TEST_F(MoveFileTest, BetweenTwoFileSystems) {
     if (stat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode) || access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no writable /dev/shm";
     ASSERT_EQ(stat(at().c_str(), &tmp), 0);
-    if (tmp.st_dev == shm.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system as /tmp";
+    if (tmp.st_dev == shm.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system as the scratch folder";
 
     ScratchFolder other("/dev/shm");
     write("moved.bin", bytes(2500));
