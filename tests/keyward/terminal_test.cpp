@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -148,6 +150,22 @@ TEST(TerminalTest, PasswordIsNotEchoedAndTheModeIsRestored) {
     EXPECT_TRUE(echo_and_editing_on(run.mode()));
 }
 
+// Whether `sig` sent to `pid` has been taken and the process sleeps again
+// (in its read of the terminal): the signal is no longer pending, and its
+// handler, which never sleeps, has returned.
+bool handled_and_waiting(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const unsigned long long bit = 1ULL << (sig - 1);
+    bool sleeping = false;
+    unsigned long long pending = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("State:", 0) == 0) sleeping = line.find("S (sleeping)") != std::string::npos;
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+            pending |= std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+    }
+    return sleeping && (pending & bit) == 0;
+}
+
 const std::vector<User> kAdmin = {{"ADMIN", "QZXWV", 0xFFFF, 0xFFFF}};
 
 bool no_echo(const PtyRun& run) { return !(run.mode().c_lflag & (ECHO | ICANON)); }
@@ -214,7 +232,7 @@ TEST(TerminalTest, StopThatCannotStopLeavesTheEntryGoingOn) {
     kill(run.pid(), SIGTSTP);
     // The handler gives the terminal back for the stop that does not come
     // and then takes the no-echo mode up again: let it finish before typing.
-    usleep(300000);
+    EXPECT_TRUE(eventually([&] { return handled_and_waiting(run.pid(), SIGTSTP); }));
     EXPECT_TRUE(eventually([&] { return no_echo(run); }));
     EXPECT_TRUE(finish_the_session(run));
     EXPECT_EQ(run.seen().find("XWV"), std::string::npos);

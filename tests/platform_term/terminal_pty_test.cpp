@@ -321,7 +321,8 @@ TEST(TerminalPty, KeysTypedBeforeTheStartAreKept) {
         key_reporter(side);
     });
     send(c, "ab");
-    usleep(50000);
+    // The terminal is still in cooked mode: its echo shows it has the keys.
+    ASSERT_TRUE(wait_until([&] { return c.screen.find("ab") != std::string::npos; }, &c)) << "typed before the start";
     ASSERT_EQ(write(c.control, "g", 1), 1);
     EXPECT_EQ(read_report(&c, 3), "Rab");
 }

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -379,6 +380,19 @@ TEST(Driver, FileNamedTwiceIsConvertedOnce) {
     }
 }
 
+// Waits until the pipe read at `fd` is full up to its last page: its writer
+// then waits in a write.
+bool pipe_fills(int fd) {
+    const int capacity = fcntl(fd, F_GETPIPE_SZ);
+    for (int i = 0; i < 1500; ++i) {
+        int held = 0;
+        if (ioctl(fd, FIONREAD, &held) != 0) return false;
+        if (held >= capacity - 4096) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 // The interrupt ends the run with status 1 and leaves the files alone, for
 // the user-interrupt and the termination signal alike.  Standard error is a
 // pipe nobody reads, so the run stops in a write and the signal finds it
@@ -407,7 +421,7 @@ TEST(Driver, InterruptPrintsItsMessageAndEndsWithStatusOne) {
             _exit(127);
         }
         close(fds[1]);
-        usleep(300000); // the pipe fills up long before
+        ASSERT_TRUE(pipe_fills(fds[0])) << "the messages did not fill the pipe";
         kill(pid, signal);
         std::string err;
         char buf[4096];
