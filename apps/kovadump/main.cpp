@@ -180,9 +180,9 @@ int run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // --help and --version anywhere among the arguments, the first
+    // argument included.
     const std::string help = std::string(USAGE) + "\n" + HELP;
-    int answered = answer_program_option(argc, argv, PROGRAM, help.c_str());
-    if (answered >= 0) return answered;
     out_start();
     Options options;
     int status = EXIT_NOT_SHOWN;

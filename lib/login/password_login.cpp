@@ -2,6 +2,7 @@
 #include "login/password_login.h"
 
 #include "table/table.h"
+#include "util/ascii_case.h"
 
 #include <cstring>
 
@@ -9,14 +10,12 @@ namespace {
 
 enum : int { LOGIN_OK = 0, LOGIN_REFUSED = 1, LOGIN_FAILED = -1 };
 
-char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c); }
-
 // Texts are equal when they agree with lower case taken as upper case and
 // the rest of the longer one holds only codes up to 32.
 bool texts_match(const char* a, size_t aLength, const char* b, size_t bLength) {
     size_t common = aLength < bLength ? aLength : bLength;
     for (size_t i = 0; i < common; ++i)
-        if (upper(static_cast<unsigned char>(a[i])) != upper(static_cast<unsigned char>(b[i]))) return false;
+        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
     const char* rest = aLength > bLength ? a : b;
     size_t restLength = aLength > bLength ? aLength : bLength;
     for (size_t i = common; i < restLength; ++i)

@@ -2,6 +2,7 @@
 // ascending name order (letter case ignored) so that runs are reproducible.
 #include "platform/dos_file.h"
 #include "platform/dos_internal.h"
+#include "util/ascii_case.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,7 +23,7 @@ bool matchPart(const std::string& pat, const std::string& name, size_t& steps) {
         if (p < pat.size() && pat[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (p < pat.size() && (pat[p] == '?' || dos_fold(pat[p]) == dos_fold(name[n]))) {
+        } else if (p < pat.size() && (pat[p] == '?' || ascii_lower(pat[p]) == ascii_lower(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::string::npos) {

@@ -24,8 +24,7 @@ int dos_fail(int err);
 // exactly).
 bool dos_resolve(const char* name, std::string* path);
 
-// ASCII letter case folded, as DOS compares names.
-char dos_fold(char c);
+// Names compared as DOS compares them, ASCII letter case folded.
 bool dos_same_name(const std::string& a, const std::string& b);
 // Ascending by name ignoring case; names equal but for case by bytes.
 bool dos_name_before(const std::string& a, const std::string& b);

@@ -3,6 +3,7 @@
 // the environment.
 #include "platform/dos_file.h"
 #include "platform/dos_internal.h"
+#include "util/ascii_case.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,20 +14,18 @@
 #include <unistd.h>
 #include <vector>
 
-char dos_fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool dos_same_name(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (dos_fold(a[i]) != dos_fold(b[i])) return false;
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
     return true;
 }
 
 bool dos_name_before(const std::string& a, const std::string& b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(dos_fold(a[i]));
-        unsigned char y = static_cast<unsigned char>(dos_fold(b[i]));
+        unsigned char x = static_cast<unsigned char>(ascii_lower(a[i]));
+        unsigned char y = static_cast<unsigned char>(ascii_lower(b[i]));
         if (x != y) return x < y;
     }
     if (a.size() != b.size()) return a.size() < b.size();

@@ -4,6 +4,7 @@
 #include "screen/keys.h"
 #include "screen/modal.h"
 #include "screen/screen.h"
+#include "util/ascii_case.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,8 +17,7 @@ enum : int { DIR_UP = -1, DIR_DOWN = 1 };
 enum : int { CONTINUE = 0x7FFF }; // choose(): the menu goes on
 
 bool same_hot_key(uint8_t a, int b) {
-    auto lower = [](int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
-    return a != ' ' && lower(a) == lower(b);
+    return a != ' ' && ascii_lower(a) == ascii_lower(b);
 }
 
 // One call of menu_select.

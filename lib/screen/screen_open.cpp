@@ -3,10 +3,10 @@
 #include "screen/screen_internal.h"
 
 #include "platform/console.h"
+#include "platform/dos_file.h"
 #include "platform/video.h"
+#include "util/ascii_case.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -36,7 +36,7 @@ const KindEntry kKinds[] = {
 const uint16_t kEquipmentMonoBits = 0x0030;
 
 void choose_terminal(ScreenState& st) {
-    st.kind = term_kind_from_name(std::getenv("ZAVOTERM"));
+    st.kind = term_kind_from_name(dos_getenv("ZAVOTERM"));
     TermKind kind = st.kind;
     if (kind == TERM_AUTO && (vid_equipment_list() & kEquipmentMonoBits) == kEquipmentMonoBits) kind = TERM_MONO;
 
@@ -96,7 +96,7 @@ TermKind term_kind_from_name(const char* value) {
     if (value == nullptr) return TERM_AUTO;
     char name[5] = {};
     for (int i = 0; i < 4 && value[i] != '\0'; ++i)
-        name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(value[i])));
+        name[i] = static_cast<char>(ascii_upper(value[i]));
     for (const KindEntry* k = kKinds; k->kind != TERM_AUTO; ++k)
         if (std::strcmp(name, k->name) == 0) return static_cast<TermKind>(k->kind);
     return TERM_AUTO;

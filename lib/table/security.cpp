@@ -61,6 +61,7 @@ namespace {
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 typedef uint16_t Halves8 __attribute__((vector_size(16)));
 typedef uint64_t Words2 __attribute__((vector_size(16)));
+typedef uint32_t Words4 __attribute__((vector_size(16)));
 
 // Each byte rotated left by R (a constant, 0 to 7) bits, with shifts of
 // 16-bit lanes (the vector units have none for bytes) and masks that keep
@@ -132,7 +133,6 @@ void scramble(uint8_t* data, size_t length, uint8_t key) {
     // itself (a byte rotated eight times is itself, so bytes 8-15 take the
     // rotations of bytes 0-7).  Taken from `previous`, not from the carry,
     // the chain waits for no table look-up.
-    static_assert(8 * SCRAMBLE_ROTATION % 8 == 0);
     for (; kLittleEndian && i + 16 <= length; i += 16) {
         Bytes16 block;
         std::memcpy(&block, data + i, 16);
@@ -165,8 +165,6 @@ void scramble(uint8_t* data, size_t length, uint8_t key) {
 namespace {
 
 #if defined(__GNUC__)
-typedef uint8_t Bytes16 __attribute__((vector_size(16)));
-typedef uint32_t Words4 __attribute__((vector_size(16)));
 
 Bytes16 plain_16(Bytes16 c, Bytes16 before) {
     constexpr int left = SCRAMBLE_ROTATION, right = 8 - SCRAMBLE_ROTATION;

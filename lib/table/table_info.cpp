@@ -2,11 +2,11 @@
 // access used for the password file's customized security.
 #include "table/table_internal.h"
 
+#include "util/ascii_case.h"
+
 #include <cstring>
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool only_blanks(const char* s) {
     for (; *s != 0; ++s)
@@ -18,7 +18,7 @@ bool only_blanks(const char* s) {
 // and what remains of the longer one is blanks or control characters.
 bool names_match(const char* fieldName, const char* name) {
     while (*fieldName != 0 && *name != 0) {
-        if (upper(*fieldName) != upper(*name)) return false;
+        if (ascii_upper(*fieldName) != ascii_upper(*name)) return false;
         ++fieldName;
         ++name;
     }

@@ -124,8 +124,12 @@ enum : int32_t { RECORD_COUNT_MAX = 0x7FFFFFFF };
 
 // Sets the engine error code and returns -1.
 int fail(int code);
+// Handle kinds the dispatch knows besides the tables' (no program of the
+// system makes them): an operation on them fails without setting the error.
+enum : int { HANDLE_KIND_RESERVED_4 = 4, HANDLE_KIND_RESERVED_25 = 25 };
+
 // Kind dispatch: true for a table kind; otherwise false, with error 48
-// except for the kinds 4 and 25, which leave the code alone.
+// except for the two reserved kinds, which leave the code alone.
 bool table_kind_check(const Table* table);
 inline bool is_table_kind(const Table* table) {
     if (table == nullptr) return false;

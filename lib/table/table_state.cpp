@@ -16,13 +16,9 @@ int fail(int code) {
 }
 
 bool table_kind_check(const Table* table) {
-    if (table == nullptr) {
-        fail(TE_FILE_TYPE);
-        return false;
-    }
-    int kind = table->kindByte & TABLE_KIND_MASK;
-    if (kind == TABLE_KIND_GENERAL || kind == TABLE_KIND_PASSWORD || kind == TABLE_KIND_DICTIONARY) return true;
-    if (kind != 4 && kind != 25) fail(TE_FILE_TYPE);
+    if (is_table_kind(table)) return true;
+    const int kind = table != nullptr ? table->kindByte & TABLE_KIND_MASK : 0;
+    if (table == nullptr || (kind != HANDLE_KIND_RESERVED_4 && kind != HANDLE_KIND_RESERVED_25)) fail(TE_FILE_TYPE);
     return false;
 }
 

@@ -1,0 +1,12 @@
+// Letter case as the DOS programs knew it: A-Z and a-z only, every other
+// byte (code page 437's letters among them) as it is, whatever the locale.
+// Header only, so that the host layer's name matching and the key
+// comparisons take it inline.
+#ifndef KOVA_UTIL_ASCII_CASE_H
+#define KOVA_UTIL_ASCII_CASE_H
+
+// Of a character or byte value (char or unsigned char alike).
+constexpr int ascii_lower(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+constexpr int ascii_upper(int c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+
+#endif
