@@ -16,9 +16,7 @@ enum : int { MENU_SHAPE = 1, MENU_MOUSE_MASK = KBD_MOUSE_MOVED | KBD_MOUSE_LEFT_
 enum : int { DIR_UP = -1, DIR_DOWN = 1 };
 enum : int { CONTINUE = 0x7FFF }; // choose(): the menu goes on
 
-bool same_hot_key(uint8_t a, int b) {
-    return a != ' ' && ascii_lower(a) == ascii_lower(b);
-}
+bool same_hot_key(uint8_t a, int b) { return a != ' ' && ascii_lower(a) == ascii_lower(b); }
 
 // One call of menu_select.
 class MenuRun {

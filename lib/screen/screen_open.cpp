@@ -95,8 +95,7 @@ void screen_library_reset() {
 TermKind term_kind_from_name(const char* value) {
     if (value == nullptr) return TERM_AUTO;
     char name[5] = {};
-    for (int i = 0; i < 4 && value[i] != '\0'; ++i)
-        name[i] = static_cast<char>(ascii_upper(value[i]));
+    for (int i = 0; i < 4 && value[i] != '\0'; ++i) name[i] = static_cast<char>(ascii_upper(value[i]));
     for (const KindEntry* k = kKinds; k->kind != TERM_AUTO; ++k)
         if (std::strcmp(name, k->name) == 0) return static_cast<TermKind>(k->kind);
     return TERM_AUTO;
