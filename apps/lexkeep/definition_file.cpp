@@ -1,10 +1,10 @@
 // Reading and writing definition files.
 #include "definition_file.h"
 
+#include "definition_merge.h"
 #include "dictionary.h"
 #include "lexkeep.h"
 #include "list_pane.h"
-#include "order_index.h"
 #include "screen_areas.h"
 #include "table_fields.h"
 
@@ -55,55 +55,6 @@ bool promptForFile(Open open) {
             return true;
         }
     }
-}
-
-// Shows the invalid-format message and waits; false when the user stops
-// reading with FABORT.
-bool goOnAfterInvalidFormat() {
-    showMessage("Invalid file format: Press ESC to abort");
-    KeyCode key = readKeyWithoutEcho();
-    clearMessage();
-    return key != FABORT;
-}
-
-// Both orders indexed for the look-ups of one Read: a file of many
-// entries is merged in n log n, not n squared.
-struct ReadIndexes {
-    OrderIndex byTerm{Order::ByTerm};
-    OrderIndex byDefinition{Order::ByDefinition};
-};
-
-// Merges one entry of the file; false when the user stops reading.
-bool mergeEntry(ReadIndexes& index, std::string term, std::string definition) {
-    if (term.size() > static_cast<size_t>(TERM_MAX)) term.resize(TERM_MAX);
-    definition.resize(std::min(definition.size(), definitionRoom(term.size())));
-    bool duplicateFound = false;
-    DictionaryEntry* afterByTerm = index.byTerm.insertionPoint(term, duplicateFound);
-    if (!duplicateFound) {
-        DictionaryEntry* afterByDefinition = index.byDefinition.insertionPoint(definition, duplicateFound);
-        DictionaryEntry* entry = insertEntry(afterByTerm, afterByDefinition, term, definition);
-        index.byTerm.linked(entry);
-        index.byDefinition.linked(entry);
-        return true;
-    }
-    DictionaryEntry* entry = index.byTerm.lastLive(term);
-    // The entry's own term may be longer than the file's ("Net Work" for
-    // "network"): its definition must fit the record beside that term.
-    if (entry != nullptr) {
-        definition.resize(std::min(definition.size(), definitionRoom(entry->term.size())));
-    }
-    if (entry == nullptr || compareKeys(entry->definition.c_str(), definition.c_str()) == 0) return true;
-    showEntry(entry);
-    showOnInputLine(TermLine, term.c_str());
-    showOnInputLine(DefinitionLine, definition.c_str());
-    KeyCode answer = askReplace();
-    if (answer == 'y') {
-        index.byDefinition.unlinking(entry);
-        replaceDefinition(entry, definition);
-        index.byDefinition.linked(entry);
-    }
-    clearInputLines();
-    return answer != FABORT;
 }
 
 // How many characters of a UTF-8 file code page 437 lacks ("?" in their
@@ -216,13 +167,13 @@ void readDefinitionFile() {
     });
     if (!opened) return;
     bool textSeen = false;
-    ReadIndexes index;
+    ReadEntries read;
     char text[ENTRY_TEXT_MAX + 1];
     while (readEntryText(file, text) != 0) {
         textSeen = true;
         const char* colon = std::strchr(text, ':');
         if (colon == nullptr) {
-            if (!goOnAfterInvalidFormat()) break;
+            read.invalid.push_back(static_cast<uint32_t>(read.entries.size()));
             continue;
         }
         std::string term(text, static_cast<size_t>(colon - text));
@@ -230,9 +181,10 @@ void readDefinitionFile() {
         trimBothEnds(term);
         if (term.empty()) continue;
         trimBothEnds(definition);
-        if (!mergeEntry(index, term, definition)) break;
+        addReadEntry(read, term, definition);
     }
     file.close();
+    mergeReadEntries(read);
     if (!textSeen)
         showMessage("File is empty");
     else if (file.unrepresentable() != 0)
@@ -254,11 +206,11 @@ void writeDefinitionFile() {
 
 bool writeEntries(TextWriter& file) {
     const DictionaryEntry* head = &dictionaryStore().listHead;
-    for (const DictionaryEntry* e = head->nextByTerm; e != head; e = e->nextByTerm) {
+    for (const DictionaryEntry* e = nextIn(head, Order::ByTerm); e != head; e = nextIn(e, Order::ByTerm)) {
         if (e->deleted) continue;
-        std::string line = e->term;
+        std::string line = e->term();
         if (line.size() < static_cast<size_t>(WRITTEN_TERM_WIDTH)) line.resize(WRITTEN_TERM_WIDTH, ' ');
-        file.write(line + " : " + e->definition + "\n");
+        file.write(line + " : " + e->definition() + "\n");
     }
     return file.commit();
 }

@@ -1,15 +1,20 @@
-// The two sorted orders of the dictionary store and the key comparison.
+// The entries, their two sorted orders and the key comparison.
 #include "dictionary.h"
 
 #include "platform/dos_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+
+// An entry takes no more than its links, its text and one byte of each
+// kind: a million of them are 88 MB.
+static_assert(sizeof(DictionaryEntry) <= 88);
 
 namespace {
 
 void linkToItself(DictionaryEntry& head) {
-    head.nextByTerm = head.prevByTerm = head.nextByDefinition = head.prevByDefinition = &head;
+    for (int o = 0; o < 2; ++o) head.next[o] = head.prev[o] = &head;
 }
 
 DictionaryStore g_store;
@@ -19,26 +24,94 @@ const char* skipWhiteSpace(const char* s) {
     return s;
 }
 
-void linkAfter(DictionaryEntry* entry, DictionaryEntry* after, Order order) {
-    if (order == Order::ByTerm) {
-        entry->prevByTerm = after;
-        entry->nextByTerm = after->nextByTerm;
-        after->nextByTerm->prevByTerm = entry;
-        after->nextByTerm = entry;
-    } else {
-        entry->prevByDefinition = after;
-        entry->nextByDefinition = after->nextByDefinition;
-        after->nextByDefinition->prevByDefinition = entry;
-        after->nextByDefinition = entry;
-    }
+std::vector<DictionaryEntry*>& sequenceOf(Order order) { return g_store.inOrder[static_cast<int>(order)]; }
+
+// The place in the sequence of the first entry whose key compares greater
+// than `key`.
+size_t placeAfter(const char* key, Order order) {
+    const std::vector<DictionaryEntry*>& in = sequenceOf(order);
+    return std::upper_bound(
+               in.begin(), in.end(), key,
+               [order](const char* k, const DictionaryEntry* e) { return compareKeys(k, keyIn(e, order)) < 0; }) -
+           in.begin();
 }
 
-void unlinkByDefinition(DictionaryEntry* entry) {
-    entry->prevByDefinition->nextByDefinition = entry->nextByDefinition;
-    entry->nextByDefinition->prevByDefinition = entry->prevByDefinition;
+// The place of a linked entry in the sequence: among those of equal key.
+size_t placeOf(const DictionaryEntry* entry, Order order) {
+    const std::vector<DictionaryEntry*>& in = sequenceOf(order);
+    const char* key = keyIn(entry, order);
+    size_t place = std::lower_bound(in.begin(), in.end(), key,
+                                    [order](const DictionaryEntry* e, const char* k) {
+                                        return compareKeys(keyIn(e, order), k) < 0;
+                                    }) -
+                   in.begin();
+    while (place < in.size() && in[place] != entry) ++place;
+    return place;
+}
+
+void linkPointers(DictionaryEntry* entry, DictionaryEntry* after, int o) {
+    entry->prev[o] = after;
+    entry->next[o] = after->next[o];
+    after->next[o]->prev[o] = entry;
+    after->next[o] = entry;
+}
+
+void unlink(DictionaryEntry* entry, Order order) {
+    const int o = static_cast<int>(order);
+    sequenceOf(order).erase(sequenceOf(order).begin() + placeOf(entry, order));
+    entry->prev[o]->next[o] = entry->next[o];
+    entry->next[o]->prev[o] = entry->prev[o];
 }
 
 } // namespace
+
+size_t DictionaryEntry::definitionLength() const {
+    return strnlen(definition(), RECORD_TEXT_SIZE - std::min<size_t>(termLength, RECORD_TEXT_SIZE));
+}
+
+void DictionaryEntry::setText(std::string_view term, std::string_view definition) {
+    termLength = static_cast<uint8_t>(std::min<size_t>(term.size(), RECORD_TEXT_SIZE));
+    std::memcpy(text, term.data(), termLength);
+    text[termLength] = '\0';
+    setDefinition(definition);
+}
+
+void DictionaryEntry::setDefinition(std::string_view definition) {
+    size_t length = std::min(definition.size(), definitionRoom(termLength));
+    char* place = text + termLength + 1;
+    std::memcpy(place, definition.data(), length);
+    place[length] = '\0';
+}
+
+DictionaryEntry& EntryArena::make() {
+    if (size_ == chunks_.size() * CHUNK) chunks_.push_back(std::make_unique<DictionaryEntry[]>(CHUNK));
+    DictionaryEntry& entry = (*this)[size_++];
+    entry = DictionaryEntry();
+    return entry;
+}
+
+void EntryArena::clear() {
+    chunks_.clear();
+    size_ = 0;
+}
+
+void EntryArena::permute(std::vector<uint32_t>& order) {
+    for (uint32_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) continue;
+        DictionaryEntry held = (*this)[start];
+        uint32_t at = start;
+        for (;;) {
+            uint32_t from = order[at];
+            order[at] = at;
+            if (from == start) {
+                (*this)[at] = held;
+                break;
+            }
+            (*this)[at] = (*this)[from];
+            at = from;
+        }
+    }
+}
 
 DictionaryStore::DictionaryStore() { linkToItself(listHead); }
 
@@ -54,25 +127,17 @@ void dictionary_reset() {
     g_store.table = nullptr;
     releaseDictionary();
     g_store.dictionaryPath.clear();
-    g_store.entries.clear();
-    g_store.entryCount = 0;
-    g_store.duplicateFound = false;
+    clearEntries();
     std::fill(std::begin(g_store.entryRecordBuffer), std::end(g_store.entryRecordBuffer), 0);
+}
+
+void clearEntries() {
+    g_store.entries.clear();
+    for (std::vector<DictionaryEntry*>& in : g_store.inOrder) in = {};
+    g_store.entryCount = 0;
     DictionaryEntry& head = g_store.listHead;
     head = DictionaryEntry();
     linkToItself(head);
-}
-
-DictionaryEntry* nextIn(const DictionaryEntry* entry, Order order) {
-    return order == Order::ByTerm ? entry->nextByTerm : entry->nextByDefinition;
-}
-
-DictionaryEntry* prevIn(const DictionaryEntry* entry, Order order) {
-    return order == Order::ByTerm ? entry->prevByTerm : entry->prevByDefinition;
-}
-
-const std::string& keyIn(const DictionaryEntry* entry, Order order) {
-    return order == Order::ByTerm ? entry->term : entry->definition;
 }
 
 int compareKeys(const char* a, const char* b) {
@@ -88,66 +153,126 @@ int compareKeys(const char* a, const char* b) {
     }
 }
 
-std::string comparedKey(const std::string& key) {
+std::string comparedKey(const char* key) {
     std::string folded;
-    folded.reserve(key.size());
-    for (unsigned char c : key)
-        if (!isWhiteSpace(c)) folded += static_cast<char>(lowerCase(c));
+    comparedKey(key, [&folded](unsigned char c) { folded += static_cast<char>(c); });
     return folded;
 }
 
-void trimTrailingBlanks(std::string& s) {
+std::string_view withoutTrailingBlanks(std::string_view s) {
     size_t keep = s.size();
     while (keep > 1 && isWhiteSpace(static_cast<unsigned char>(s[keep - 1]))) --keep;
-    s.resize(keep);
+    return s.substr(0, keep);
 }
 
-DictionaryEntry* findInsertionPoint(const std::string& key, Order order) {
-    DictionaryStore& store = g_store;
-    store.duplicateFound = false;
-    DictionaryEntry* head = &store.listHead;
-    if (key.empty()) return head;
-    for (DictionaryEntry* e = nextIn(head, order); e != head; e = nextIn(e, order)) {
-        int result = compareKeys(key.c_str(), keyIn(e, order).c_str());
-        if (result == 0 && !e->deleted) store.duplicateFound = true;
-        if (result < 0) return prevIn(e, order);
-    }
-    return prevIn(head, order);
+void trimTrailingBlanks(std::string& s) { s.resize(withoutTrailingBlanks(s).size()); }
+
+// The entries of equal key lie together, before the place after them; the
+// walk back stops at the first live one.
+InsertionPoint insertionPoint(const char* key, Order order) {
+    InsertionPoint point{&g_store.listHead, false};
+    if (key[0] == '\0') return point;
+    const std::vector<DictionaryEntry*>& in = sequenceOf(order);
+    size_t place = placeAfter(key, order);
+    if (place > 0) point.after = in[place - 1];
+    for (size_t p = place; p-- > 0 && !point.duplicate && compareKeys(keyIn(in[p], order), key) == 0;)
+        point.duplicate = !in[p]->deleted;
+    return point;
 }
 
-DictionaryEntry* lastLiveEntryWithTerm(const std::string& term) {
-    DictionaryEntry* head = &g_store.listHead;
-    for (DictionaryEntry* e = head->prevByTerm; e != head; e = e->prevByTerm) {
-        int result = compareKeys(term.c_str(), e->term.c_str());
-        if (result == 0 && !e->deleted) return e;
-        if (result > 0) break;
-    }
+DictionaryEntry* lastLiveEntryWithTerm(const char* term) {
+    const std::vector<DictionaryEntry*>& in = sequenceOf(Order::ByTerm);
+    for (size_t p = placeAfter(term, Order::ByTerm); p-- > 0 && compareKeys(in[p]->term(), term) == 0;)
+        if (!in[p]->deleted) return in[p];
     return nullptr;
 }
 
-DictionaryEntry* insertEntry(DictionaryEntry* afterByTerm, DictionaryEntry* afterByDefinition, std::string term,
-                             std::string definition) {
-    DictionaryEntry& entry = g_store.entries.emplace_back();
-    entry.term = std::move(term);
-    entry.definition = std::move(definition);
+void linkAfter(DictionaryEntry* entry, DictionaryEntry* after, Order order) {
+    std::vector<DictionaryEntry*>& in = sequenceOf(order);
+    in.insert(in.begin() + (after == &g_store.listHead ? 0 : placeOf(after, order) + 1), entry);
+    linkPointers(entry, after, static_cast<int>(order));
+}
+
+void appendTo(DictionaryEntry* entry, Order order, size_t count) {
+    std::vector<DictionaryEntry*>& in = sequenceOf(order);
+    in.reserve(count);
+    in.push_back(entry);
+    linkPointers(entry, prevIn(&g_store.listHead, order), static_cast<int>(order));
+}
+
+// The new sequence is made beside the old one, each new entry taking its
+// place after every old entry of key at most equal.
+void mergeInto(const std::vector<DictionaryEntry*>& sequence, Order order) {
+    std::vector<DictionaryEntry*>& in = sequenceOf(order);
+    std::vector<DictionaryEntry*> merged;
+    merged.reserve(in.size() + sequence.size());
+    const int o = static_cast<int>(order);
+    size_t old = 0;
+    for (DictionaryEntry* e : sequence) {
+        const char* key = keyIn(e, order);
+        if (key[0] != '\0')
+            while (old < in.size() && compareKeys(keyIn(in[old], order), key) <= 0) merged.push_back(in[old++]);
+        linkPointers(e, merged.empty() ? &g_store.listHead : merged.back(), o);
+        merged.push_back(e);
+    }
+    merged.insert(merged.end(), in.begin() + old, in.end());
+    in = std::move(merged);
+}
+
+DictionaryEntry* insertEntry(DictionaryEntry* afterByTerm, DictionaryEntry* afterByDefinition, std::string_view term,
+                             std::string_view definition) {
+    DictionaryEntry& entry = g_store.entries.make();
+    entry.setText(term, definition);
+    entry.needsRedraw = true;
     linkAfter(&entry, afterByTerm, Order::ByTerm);
-    linkByDefinition(&entry, afterByDefinition);
+    linkAfter(&entry, afterByDefinition, Order::ByDefinition);
     ++g_store.entryCount;
     return &entry;
 }
 
-void linkByDefinition(DictionaryEntry* entry, DictionaryEntry* after) {
+size_t definitionRoom(size_t termLength) { return termLength >= RECORD_TEXT_SIZE ? 0 : RECORD_TEXT_SIZE - termLength; }
+
+void replaceDefinition(DictionaryEntry* entry, std::string_view text) {
+    unlink(entry, Order::ByDefinition);
+    std::string definition(text.substr(0, definitionRoom(entry->termLength)));
+    DictionaryEntry* after = insertionPoint(definition.c_str(), Order::ByDefinition).after;
+    entry->setDefinition(definition);
     linkAfter(entry, after, Order::ByDefinition);
     entry->needsRedraw = true;
     entry->filterState = FILTER_UNKNOWN;
-    entry->deleted = false;
 }
 
-size_t definitionRoom(size_t termLength) { return termLength >= RECORD_TEXT_SIZE ? 0 : RECORD_TEXT_SIZE - termLength; }
-
-void replaceDefinition(DictionaryEntry* entry, const std::string& text) {
-    unlinkByDefinition(entry);
-    DictionaryEntry* after = findInsertionPoint(text, Order::ByDefinition);
-    entry->definition = text;
-    linkByDefinition(entry, after);
+// Each entry copied into the new arena leaves the address of its copy in
+// its own first link; the walk of the definition order, whose links are
+// still those of the old entries, then links the copies.
+void layOutInTermOrder() {
+    DictionaryEntry* head = &g_store.listHead;
+    DictionaryEntry* firstByDefinition = nextIn(head, Order::ByDefinition);
+    EntryArena laidOut;
+    DictionaryEntry* e = nextIn(head, Order::ByTerm);
+    const size_t count = g_store.inOrder[0].size();
+    linkToItself(*head);
+    for (std::vector<DictionaryEntry*>& in : g_store.inOrder) in.clear();
+    while (e != head) {
+        DictionaryEntry* following = nextIn(e, Order::ByTerm);
+        DictionaryEntry& copy = laidOut.make();
+        copy = *e;
+        copy.needsRedraw = true;
+        e->next[0] = &copy;
+        appendTo(&copy, Order::ByTerm, count);
+        e = following;
+    }
+    const int o = static_cast<int>(Order::ByDefinition);
+    g_store.inOrder[o].reserve(count);
+    DictionaryEntry* previous = head;
+    for (e = firstByDefinition; e != head; e = e->next[o]) {
+        DictionaryEntry* copy = e->next[0];
+        g_store.inOrder[o].push_back(copy);
+        previous->next[o] = copy;
+        copy->prev[o] = previous;
+        previous = copy;
+    }
+    previous->next[o] = head;
+    head->prev[o] = previous;
+    g_store.entries = std::move(laidOut);
 }

@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The record the dictionary table exchanges through table_read and
 // table_append.
@@ -28,19 +30,51 @@ size_t definitionRoom(size_t termLength);
 // Values of filterState: the cached answer of the view filter.
 enum : uint8_t { FILTER_UNKNOWN = 0, FILTER_HIDDEN = 1, FILTER_SHOWN = 2 };
 
+// The two orders the entries are held in at once; an entry's links of an
+// order are next[order] and prev[order].
+enum class Order : uint8_t { ByTerm = 0, ByDefinition = 1 };
+
+// One entry: its links in both orders and its text as the record holds it
+// (the term and right after it the definition, which never take more than
+// the record's 52 characters), each ended by a NUL byte.
 struct DictionaryEntry {
-    bool deleted = false;
-    uint8_t filterState = FILTER_UNKNOWN;
-    bool needsRedraw = false;
-    std::string term;
-    std::string definition;
-    DictionaryEntry* nextByTerm = nullptr;
-    DictionaryEntry* prevByTerm = nullptr;
-    DictionaryEntry* nextByDefinition = nullptr;
-    DictionaryEntry* prevByDefinition = nullptr;
+    DictionaryEntry* next[2] = {};
+    DictionaryEntry* prev[2] = {};
+    char text[RECORD_TEXT_SIZE + 2] = {};
+    uint8_t termLength = 0;
+    bool deleted : 1 = false;
+    uint8_t filterState : 2 = FILTER_UNKNOWN;
+    bool needsRedraw : 1 = false;
+
+    const char* term() const { return text; }
+    const char* definition() const { return text + termLength + 1; }
+    size_t definitionLength() const;
+    // The term (cut to the record's text) and a definition cut to the room
+    // beside it.
+    void setText(std::string_view term, std::string_view definition);
+    void setDefinition(std::string_view definition);
 };
 
-enum class Order { ByTerm, ByDefinition };
+// The entries, at stable addresses, in chunks of consecutive entries.  The
+// load and Read lay them out in term order, so that walks of the list go
+// through memory in sequence.
+class EntryArena {
+public:
+    DictionaryEntry& make(); // a new entry after the last one
+    DictionaryEntry& operator[](size_t i) { return chunks_[i / CHUNK][i % CHUNK]; }
+    size_t size() const { return size_; }
+    void clear();
+    // Puts the entries 0 .. n-1 in the sequence `order` gives (entry i
+    // takes the one that was at order[i]), following each cycle of the
+    // permutation with one entry held aside; `order` is used up.  Only for
+    // entries no list holds yet.
+    void permute(std::vector<uint32_t>& order);
+
+private:
+    enum : size_t { CHUNK = 16384 };
+    std::vector<std::unique_ptr<DictionaryEntry[]>> chunks_;
+    size_t size_ = 0;
+};
 
 struct DictionaryStore {
     DictionaryStore();
@@ -54,25 +88,34 @@ struct DictionaryStore {
     // when not held.
     int hold = -1;
     DictionaryEntry listHead;
-    // Entries live here until the program ends (stable addresses).
-    std::deque<DictionaryEntry> entries;
+    EntryArena entries;
+    // Each order also as a sequence (the list head left out), for the
+    // look-ups of Create, Modify and Delete: a binary search, where a walk
+    // of the list would visit every entry.
+    std::vector<DictionaryEntry*> inOrder[2];
     size_t entryCount = 0; // entries not deleted
     // What the last save could not keep of the previous file ("owner"...),
     // said once the screen is given back; empty when it kept everything.
     std::string notKept;
-    bool duplicateFound = false;
     uint8_t entryRecordBuffer[RECORD_SIZE] = {};
 };
 
 DictionaryStore& dictionaryStore();
 void dictionary_reset(); // empty lists, no table, no path; for tests
+void clearEntries();     // no entries, empty lists
 // Ends the hold on the dictionary (DictionaryStore::hold), if any.
 void releaseDictionary();
 
-// Neighbours in an order.
-DictionaryEntry* nextIn(const DictionaryEntry* entry, Order order);
-DictionaryEntry* prevIn(const DictionaryEntry* entry, Order order);
-const std::string& keyIn(const DictionaryEntry* entry, Order order);
+// Neighbours in an order, and the key an order sorts by.
+inline DictionaryEntry* nextIn(const DictionaryEntry* entry, Order order) {
+    return entry->next[static_cast<int>(order)];
+}
+inline DictionaryEntry* prevIn(const DictionaryEntry* entry, Order order) {
+    return entry->prev[static_cast<int>(order)];
+}
+inline const char* keyIn(const DictionaryEntry* entry, Order order) {
+    return order == Order::ByTerm ? entry->term() : entry->definition();
+}
 
 // White space of the dictionary program: tab, line feed, form feed,
 // carriage return and blank (not vertical tab).  Inline, with lowerCase:
@@ -82,30 +125,55 @@ inline bool isWhiteSpace(int c) { return c == '\t' || c == '\n' || c == '\f' || 
 // The byte with A-Z lowered; every other byte as it is.
 inline int lowerCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
+// Keys compare as the bytes comparedKey keeps of them: white space left
+// out, A-Z lowered, compared byte by byte (unsigned), a key before a
+// longer one that begins with it.  The one folding of keys: the
+// comparison, the sort of the load and the merge of Read all take it.
+template <typename Take>
+void comparedKey(const char* key, Take take) {
+    for (; *key != '\0'; ++key) {
+        unsigned char c = static_cast<unsigned char>(*key);
+        if (!isWhiteSpace(c)) take(static_cast<unsigned char>(lowerCase(c)));
+    }
+}
+std::string comparedKey(const char* key);
+
 // Compares two keys ignoring letter case (A-Z only) and all white space.
 int compareKeys(const char* a, const char* b);
 
-// The key as compareKeys sees it: white space left out, A-Z lowered.  Two
-// keys compare as compareKeys compares them when these compare byte by
-// byte (unsigned), a key before a longer one that begins with it.
-std::string comparedKey(const std::string& key);
-
 // Removes trailing white space, but never the first character.
 void trimTrailingBlanks(std::string& s);
+std::string_view withoutTrailingBlanks(std::string_view s);
 
-// The entry after which `key` belongs in the order (after every equal
-// key; an empty key belongs at the very front); sets duplicateFound when a
-// live entry's key compares equal.
-DictionaryEntry* findInsertionPoint(const std::string& key, Order order);
+// Where a key belongs in an order: after every entry whose key compares at
+// most equal (an empty key at the very front, before every other), and
+// whether a live entry's key compares equal.
+struct InsertionPoint {
+    DictionaryEntry* after;
+    bool duplicate;
+};
+InsertionPoint insertionPoint(const char* key, Order order);
 
 // The last live entry in term order whose term compares equal to `term`,
 // or null.
-DictionaryEntry* lastLiveEntryWithTerm(const std::string& term);
+DictionaryEntry* lastLiveEntryWithTerm(const char* term);
 
-DictionaryEntry* insertEntry(DictionaryEntry* afterByTerm, DictionaryEntry* afterByDefinition, std::string term,
-                             std::string definition);
-void linkByDefinition(DictionaryEntry* entry, DictionaryEntry* after);
-void replaceDefinition(DictionaryEntry* entry, const std::string& text);
+// A new entry, linked after `afterByTerm` and `afterByDefinition`.
+DictionaryEntry* insertEntry(DictionaryEntry* afterByTerm, DictionaryEntry* afterByDefinition, std::string_view term,
+                             std::string_view definition);
+// Links an entry into an order after `after`.
+void linkAfter(DictionaryEntry* entry, DictionaryEntry* after, Order order);
+// Links an entry into an order after its last entry; `count` entries in
+// all are to come.
+void appendTo(DictionaryEntry* entry, Order order, size_t count);
+// Links new entries into an order, given in the order that inserting them
+// one by one would give them (insertionOrder): each where that insertion
+// would put it, in one walk of the order.
+void mergeInto(const std::vector<DictionaryEntry*>& sequence, Order order);
+void replaceDefinition(DictionaryEntry* entry, std::string_view text);
+// Moves the entries of the lists into a new arena in term order (an entry
+// no list holds is dropped); every entry is drawn again.
+void layOutInTermOrder();
 
 // Whether the table's records are the program's 64-byte record: of that
 // length, and stored fields only of the types the engine copies without
@@ -130,7 +198,8 @@ const char* findDictionaryTemplate();
 // when the save at Quit cannot make the new one.
 inline constexpr char DICTIONARY_OPEN_FAILED[] = "Can't open or create dictionary";
 
-// Builds both orders from the open table: every live record, in the order
+// Builds both orders from the open table, in place of any entries held
+// before: every live record, in the order
 // that inserting them one by one would give.  False, with nothing loaded,
 // when a record cannot be read: the program must not go on, or Quit would
 // write back (or, with no entries, delete) a dictionary without it.

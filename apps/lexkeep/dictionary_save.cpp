@@ -46,15 +46,15 @@ const char* engineMessage(int code) {
 // term's length, the term and right after it the definition, then NUL
 // bytes up to the end of the record (none when the text fills it).
 void fillRecord(uint8_t* record, const DictionaryEntry& entry) {
-    size_t termLength = std::min<size_t>(entry.term.size(), RECORD_TEXT_SIZE);
-    size_t definitionLength = std::min(entry.definition.size(), definitionRoom(termLength));
+    size_t termLength = entry.termLength;
+    size_t definitionLength = entry.definitionLength();
     record[0] = 0;
     record[RECORD_TAG_OFFSET] = '1';
     record[RECORD_TERM_LENGTH_OFFSET] = static_cast<uint8_t>(termLength);
     uint8_t* text = record + RECORD_TEXT_OFFSET;
     std::memset(text, 0, RECORD_TEXT_SIZE);
-    std::memcpy(text, entry.term.data(), termLength);
-    std::memcpy(text + termLength, entry.definition.data(), definitionLength);
+    std::memcpy(text, entry.term(), termLength);
+    std::memcpy(text + termLength, entry.definition(), definitionLength);
 }
 
 // A copy of the template, written through the handle of a new temporary
@@ -94,7 +94,7 @@ void keepPermissions(const std::string& dictionaryPath, const std::string& temp)
 bool appendEntries(TableHandle table) {
     DictionaryStore& store = dictionaryStore();
     const DictionaryEntry* head = &store.listHead;
-    for (const DictionaryEntry* e = head->nextByTerm; e != head; e = e->nextByTerm) {
+    for (const DictionaryEntry* e = nextIn(head, Order::ByTerm); e != head; e = nextIn(e, Order::ByTerm)) {
         if (e->deleted) continue;
         fillRecord(store.entryRecordBuffer, *e);
         if (table_append(table, store.entryRecordBuffer) != 0) return false;

@@ -65,8 +65,8 @@ void createEntries() {
         if (key == FABORT) return;
         if (key != FENTER) continue;
         std::string term = lk.termBuffer;
-        DictionaryEntry* afterByTerm = findInsertionPoint(term, Order::ByTerm);
-        if (dictionaryStore().duplicateFound) {
+        InsertionPoint byTerm = insertionPoint(term.c_str(), Order::ByTerm);
+        if (byTerm.duplicate) {
             showMessage("Entry already exists");
             continue;
         }
@@ -75,8 +75,8 @@ void createEntries() {
         if (key == FABORT) return;
         if (key != FENTER) continue;
         std::string definition = lk.definitionBuffer;
-        DictionaryEntry* afterByDefinition = findInsertionPoint(definition, Order::ByDefinition);
-        DictionaryEntry* entry = insertEntry(afterByTerm, afterByDefinition, term, definition);
+        DictionaryEntry* afterByDefinition = insertionPoint(definition.c_str(), Order::ByDefinition).after;
+        DictionaryEntry* entry = insertEntry(byTerm.after, afterByDefinition, term, definition);
         if (!showEntry(entry)) showMessage("New entry has been added");
     }
 }
@@ -106,10 +106,10 @@ void modifyEntries() {
     while (promptExistingTerm(&entry)) {
         lk.helpContext = HELP_DEFINITION;
         showEntry(entry);
-        std::string current = entry->definition.substr(0, DEFINITION_BUFFER_SIZE - 1);
+        std::string current = std::string(entry->definition()).substr(0, DEFINITION_BUFFER_SIZE - 1);
         current.copy(lk.definitionBuffer, current.size());
         lk.definitionBuffer[current.size()] = '\0';
-        KeyCode key = promptDefinition(entry->term.size());
+        KeyCode key = promptDefinition(entry->termLength);
         if (key == FABORT) return;
         if (key != FENTER) continue;
         changeDefinition(entry, lk.definitionBuffer);

@@ -37,7 +37,7 @@ DictionaryEntry* head() { return &dictionaryStore().listHead; }
 DictionaryEntry* next(const DictionaryEntry* e) { return nextIn(e, currentOrder()); }
 DictionaryEntry* prev(const DictionaryEntry* e) { return prevIn(e, currentOrder()); }
 
-void copyToBuffer(char* buffer, size_t size, const std::string& text) {
+void copyToBuffer(char* buffer, size_t size, std::string_view text) {
     size_t n = std::min(text.size(), size - 1);
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
@@ -134,7 +134,7 @@ bool isVisible(DictionaryEntry* entry) {
     else if (g_list.patternMode == 0)
         visible = true;
     else
-        visible = matchesPattern(g_list.patternMode == 1 ? entry->term.c_str() : entry->definition.c_str());
+        visible = matchesPattern(g_list.patternMode == 1 ? entry->term() : entry->definition());
     entry->filterState = visible ? FILTER_SHOWN : FILTER_HIDDEN;
     return visible;
 }
@@ -172,8 +172,8 @@ void paintLine(DictionaryEntry* entry, int line) {
     bool highlighted = line == g_list.currentLine;
     if (highlighted) {
         g_list.currentEntry = entry;
-        copyToBuffer(lk.termBuffer, sizeof lk.termBuffer, entry->term);
-        copyToBuffer(lk.definitionBuffer, sizeof lk.definitionBuffer, entry->definition);
+        copyToBuffer(lk.termBuffer, sizeof lk.termBuffer, entry->term());
+        copyToBuffer(lk.definitionBuffer, sizeof lk.definitionBuffer, entry->definition());
     }
     LineCacheEntry& cached = g_list.lineCache[line];
     if (cached.entry == entry && cached.highlighted == highlighted && !entry->needsRedraw) return;
@@ -186,10 +186,11 @@ void paintLine(DictionaryEntry* entry, int line) {
         // A term longer than 27 characters is cut where the separator
         // starts; written whole, its 31st and 32nd characters would stand
         // in the definition column beside a short definition.
-        writeInArea(ListArea, line, TERM_COLUMN, entry->term.substr(0, TERM_SHOWN).c_str(), false, attribute);
-        writeInArea(ListArea, line, SEPARATOR_COLUMN, " : ", false, attribute);
-        writeInArea(ListArea, line, DEFINITION_COLUMN, entry->definition.substr(0, DEFINITION_SHOWN).c_str(), false,
+        writeInArea(ListArea, line, TERM_COLUMN, std::string(entry->term()).substr(0, TERM_SHOWN).c_str(), false,
                     attribute);
+        writeInArea(ListArea, line, SEPARATOR_COLUMN, " : ", false, attribute);
+        writeInArea(ListArea, line, DEFINITION_COLUMN,
+                    std::string(entry->definition()).substr(0, DEFINITION_SHOWN).c_str(), false, attribute);
     }
     cached.entry = entry;
     entry->needsRedraw = false;

@@ -37,7 +37,8 @@ const char* findWithin(const char* text, const char* end, const char* piece, siz
 // Every entry is tested again at its next walk.
 void forgetFilterAnswers() {
     DictionaryEntry* head = &dictionaryStore().listHead;
-    for (DictionaryEntry* e = head->nextByTerm; e != head; e = e->nextByTerm) e->filterState = FILTER_UNKNOWN;
+    for (DictionaryEntry* e = nextIn(head, Order::ByTerm); e != head; e = nextIn(e, Order::ByTerm))
+        e->filterState = FILTER_UNKNOWN;
 }
 
 // Cuts the working copy into pieces at every '*'.  Pieces after the fifth

@@ -142,9 +142,12 @@ void reportSize(const SizeFiles& f, const SizeResult& r) {
                 medianKb(r.sort.peakKb) / 1024);
 }
 
-void reportGrowth(const char* what, const std::vector<double>& small, const std::vector<double>& large) {
+void reportGrowth(const char* what, const std::vector<double>& small, const std::vector<double>& large,
+                  bool targeted = true) {
     double growth = median_of(large) / median_of(small);
-    std::printf("  %-28s %.1fx  %s %.0fx\n", what, growth, verdict(growth, GROWTH_TARGET), GROWTH_TARGET);
+    std::printf("  %-28s %.1fx", what, growth);
+    if (targeted) std::printf("  %s %.0fx", verdict(growth, GROWTH_TARGET), GROWTH_TARGET);
+    std::printf("\n");
 }
 
 // What an entry adds to the peak: the load of the large dictionary less
@@ -217,7 +220,7 @@ int main(int argc, char** argv) {
     std::printf("growth from 100,000 to 1,000,000 entries (median times):\n");
     reportGrowth("lexkeep load+draw+save", smallResult.lexkeep.seconds, largeResult.lexkeep.seconds);
     reportGrowth("Files/Read into empty+save", smallResult.read.seconds, largeResult.read.seconds);
-    reportGrowth("sort -f -o (for comparison)", smallResult.sort.seconds, largeResult.sort.seconds);
+    reportGrowth("sort -f -o (for comparison)", smallResult.sort.seconds, largeResult.sort.seconds, false);
     reportMemoryPerEntry(dir, large, largeResult);
     reportKeys(dir, small);
     std::printf("machine load at the end: %s\n", machineLoad().c_str());

@@ -2,8 +2,12 @@
 // two lists, and what a record holds after a load and a save.
 #include "lexkeep_fixture.h"
 
+#include "definition_merge.h"
 #include "dictionary.h"
-#include "order_index.h"
+#include "list_pane.h"
+#include "screen_areas.h"
+
+#include "screen/keys.h"
 
 #include <random>
 
@@ -70,12 +74,30 @@ std::vector<Entry> awkwardEntries(size_t count) {
 
 class DictionaryStoreTest : public LexkeepTest {
 protected:
-    // The terms (or definitions) of the store in one order, front to back.
+    // The entries of the store in one order, front to back; the list's
+    // links both ways and the sequence of the order must agree.
     static std::vector<const DictionaryEntry*> inOrder(Order order) {
         std::vector<const DictionaryEntry*> seen;
         const DictionaryEntry* head = &dictionaryStore().listHead;
-        for (const DictionaryEntry* e = nextIn(head, order); e != head; e = nextIn(e, order)) seen.push_back(e);
+        for (const DictionaryEntry* e = nextIn(head, order); e != head; e = nextIn(e, order)) {
+            EXPECT_EQ(prevIn(e, order), seen.empty() ? head : seen.back());
+            seen.push_back(e);
+        }
+        const std::vector<DictionaryEntry*>& sequence = dictionaryStore().inOrder[static_cast<int>(order)];
+        EXPECT_EQ(std::vector<const DictionaryEntry*>(sequence.begin(), sequence.end()), seen);
         return seen;
+    }
+    // Both orders as (term, definition, deleted) texts, front to back.
+    static std::vector<std::string> orders() {
+        std::vector<std::string> texts;
+        for (Order order : {Order::ByTerm, Order::ByDefinition})
+            for (const DictionaryEntry* e : inOrder(order))
+                texts.push_back(std::string(e->term()) + "|" + e->definition() + (e->deleted ? "|deleted" : ""));
+        return texts;
+    }
+    static DictionaryEntry* insertOneByOne(const std::string& term, const std::string& definition) {
+        return insertEntry(insertionPoint(term.c_str(), Order::ByTerm).after,
+                           insertionPoint(definition.c_str(), Order::ByDefinition).after, term, definition);
     }
 };
 
@@ -87,14 +109,12 @@ TEST_F(DictionaryStoreTest, TheLoadGivesTheOrdersOfOneByOneInsertion) {
     for (Entry e : entries) {
         trimTrailingBlanks(e.term); // as the load reads them
         trimTrailingBlanks(e.definition);
-        DictionaryEntry* afterByTerm = findInsertionPoint(e.term, Order::ByTerm);
-        DictionaryEntry* afterByDefinition = findInsertionPoint(e.definition, Order::ByDefinition);
-        insertEntry(afterByTerm, afterByDefinition, e.term, e.definition);
+        insertOneByOne(e.term, e.definition);
     }
     std::vector<std::pair<std::string, std::string>> expected[2];
     for (int o = 0; o < 2; ++o)
         for (const DictionaryEntry* e : inOrder(o == 0 ? Order::ByTerm : Order::ByDefinition))
-            expected[o].push_back({e->term, e->definition});
+            expected[o].push_back({e->term(), e->definition()});
     dictionary_reset();
 
     makeDictionary("awkward.dic", entries);
@@ -105,59 +125,106 @@ TEST_F(DictionaryStoreTest, TheLoadGivesTheOrdersOfOneByOneInsertion) {
     for (int o = 0; o < 2; ++o) {
         std::vector<std::pair<std::string, std::string>> loaded;
         for (const DictionaryEntry* e : inOrder(o == 0 ? Order::ByTerm : Order::ByDefinition))
-            loaded.push_back({e->term, e->definition});
+            loaded.push_back({e->term(), e->definition()});
         EXPECT_EQ(loaded, expected[o]) << (o == 0 ? "term order" : "definition order");
     }
 }
 
-// The index of Read finds what the walks find, also for keys inserted
-// through it, deleted entries, empty keys and keys of blanks only.
-TEST_F(DictionaryStoreTest, TheIndexOfReadFindsWhatTheWalksFind) {
-    std::vector<Entry> entries = awkwardEntries(200);
-    std::mt19937 random(11);
-    for (size_t i = 0; i < 100; ++i) {
-        const Entry& e = entries[i];
-        DictionaryEntry* entry =
-            insertEntry(findInsertionPoint(e.term, Order::ByTerm),
-                        findInsertionPoint(e.definition, Order::ByDefinition), e.term, e.definition);
-        if (random() % 5 == 0) entry->deleted = true;
-    }
-    OrderIndex byTerm(Order::ByTerm), byDefinition(Order::ByDefinition);
-    auto same = [&](const std::string& term, const std::string& definition) {
-        bool duplicate = false;
-        DictionaryEntry* termPlace = byTerm.insertionPoint(term, duplicate);
-        EXPECT_EQ(termPlace, findInsertionPoint(term, Order::ByTerm)) << "\"" << term << "\"";
-        EXPECT_EQ(duplicate, dictionaryStore().duplicateFound) << "\"" << term << "\"";
-        EXPECT_EQ(byTerm.lastLive(term), lastLiveEntryWithTerm(term)) << "\"" << term << "\"";
-        DictionaryEntry* definitionPlace = byDefinition.insertionPoint(definition, duplicate);
-        EXPECT_EQ(definitionPlace, findInsertionPoint(definition, Order::ByDefinition)) << "\"" << definition << "\"";
-        EXPECT_EQ(duplicate, dictionaryStore().duplicateFound);
-        return std::make_pair(termPlace, definitionPlace);
-    };
-    for (size_t i = 100; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        auto [termPlace, definitionPlace] = same(e.term, e.definition);
-        DictionaryEntry* entry = insertEntry(termPlace, definitionPlace, e.term, e.definition);
-        byTerm.linked(entry);
-        byDefinition.linked(entry);
-        if (i % 7 == 0) { // a replaced definition moves in definition order
-            byDefinition.unlinking(entry);
-            replaceDefinition(entry, entries[i / 2].definition);
-            byDefinition.linked(entry);
+// What the entries of a definition file do when they are merged one by
+// one through the walks of the orders, as Create inserts an entry: the
+// questions answered from `answers` in turn ('y', 'n', or Esc to stop; a
+// line without colon takes one too), until Esc or the end of the file.
+// The number of answers taken.
+size_t mergeOneByOne(const ReadEntries& read, const std::string& answers) {
+    size_t answer = 0, invalid = 0;
+    EntryArena& entries = const_cast<EntryArena&>(read.entries);
+    for (uint32_t i = 0;; ++i) {
+        for (; invalid < read.invalid.size() && read.invalid[invalid] == i; ++invalid)
+            if (answers.at(answer++) == ESC[0]) return answer;
+        if (i == entries.size()) return answer;
+        std::string term = entries[i].term(), definition = entries[i].definition();
+        InsertionPoint byTerm = insertionPoint(term.c_str(), Order::ByTerm);
+        if (!byTerm.duplicate) {
+            insertEntry(byTerm.after, insertionPoint(definition.c_str(), Order::ByDefinition).after, term, definition);
+            continue;
         }
+        DictionaryEntry* entry = lastLiveEntryWithTerm(term.c_str());
+        definition.resize(std::min(definition.size(), definitionRoom(entry->termLength)));
+        if (compareKeys(entry->definition(), definition.c_str()) == 0) continue;
+        char key = answers.at(answer++);
+        if (key == 'y') replaceDefinition(entry, definition);
+        if (key == ESC[0]) return answer;
     }
-    for (const char* key : {"", " ", "data", "DATA", "zz", "aaa", "field", "\t", "one0", "x9"}) same(key, key);
 }
 
-TEST_F(DictionaryStoreTest, FindInsertionPointReportsOnlyLiveDuplicates) {
+// Read merges a whole file at once: one sort of its terms and one walk of
+// each order.  It must leave both orders exactly as merging the entries
+// one by one does, asking the same questions in the same order: ties with
+// the dictionary's keys and among the file's own, deleted entries, empty
+// definitions and ones of blanks only, terms that a longer one equals,
+// lines without colon, and a stop part way.
+TEST_F(DictionaryStoreTest, ReadMergesAsOneByOneMergingDoes) {
+    struct Case {
+        const char* name;
+        std::string answers; // cycled; Esc stops
+        size_t stopAt;       // the question answered with Esc (none when past the end)
+    };
+    const Case cases[] = {
+        {"every question answered", "yny", SIZE_MAX},
+        {"stopped at the sixth question", "nyy", 5},
+        {"stopped at the first", "y", 0},
+    };
+    std::vector<Entry> dictionary = awkwardEntries(80);
+    std::vector<Entry> file = awkwardEntries(160);
+    for (size_t i = 0; i < file.size(); i += 9) file[i].term += " longer";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto start = [&] {
+            dictionary_reset();
+            std::mt19937 random(3);
+            for (const Entry& e : dictionary)
+                if (!e.term.empty()) insertOneByOne(e.term, e.definition)->deleted = random() % 6 == 0;
+        };
+        auto readEntries = [&] {
+            ReadEntries read;
+            for (size_t i = 0; i < file.size(); ++i) {
+                if (i % 23 == 7) read.invalid.push_back(static_cast<uint32_t>(read.entries.size()));
+                if (!file[i].term.empty()) addReadEntry(read, file[i].term, file[i].definition);
+            }
+            return read;
+        };
+        std::string answers;
+        for (size_t i = 0; i < 400; ++i) answers += i == c.stopAt ? ESC[0] : c.answers[i % c.answers.size()];
+        start();
+        ReadEntries read = readEntries();
+        size_t asked = mergeOneByOne(read, answers);
+        std::vector<std::string> expected = orders();
+
+        start();
+        ASSERT_EQ(screen_test_open(), 0);
+        list_reset();
+        read = readEntries();
+        // The answers, then a key no question takes: the next key read after
+        // the merge, when it asked as many questions as the walks.
+        vterm_feed_keys(answers.substr(0, asked) + "#");
+        mergeReadEntries(read);
+        EXPECT_EQ(orders(), expected);
+        EXPECT_EQ(readKeyWithoutEcho(), '#') << asked << " questions expected";
+        screen_test_close();
+    }
+}
+
+TEST_F(DictionaryStoreTest, InsertionPointReportsOnlyLiveDuplicates) {
     DictionaryEntry* head = &dictionaryStore().listHead;
     DictionaryEntry* data = insertEntry(head, head, "data", "x");
-    EXPECT_EQ(findInsertionPoint("DATA", Order::ByTerm), data);
-    EXPECT_TRUE(dictionaryStore().duplicateFound);
+    InsertionPoint point = insertionPoint("DATA", Order::ByTerm);
+    EXPECT_EQ(point.after, data);
+    EXPECT_TRUE(point.duplicate);
     data->deleted = true;
-    EXPECT_EQ(findInsertionPoint("DATA", Order::ByTerm), data) << "still after the deleted entry";
-    EXPECT_FALSE(dictionaryStore().duplicateFound);
-    EXPECT_EQ(findInsertionPoint("", Order::ByTerm), head);
+    point = insertionPoint("DATA", Order::ByTerm);
+    EXPECT_EQ(point.after, data) << "still after the deleted entry";
+    EXPECT_FALSE(point.duplicate);
+    EXPECT_EQ(insertionPoint("", Order::ByTerm).after, head);
 }
 
 // Records as the load meets them: a text of all 52 characters without a
