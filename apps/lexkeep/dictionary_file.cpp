@@ -103,12 +103,28 @@ TableHandle openOrMakeTable(const std::string& path) {
     return openTable(path);
 }
 
+// The hold on the file under the name: taken, then confirmed to be on the
+// file the name still stands for (device and inode), as a save of another
+// program may have renamed a new dictionary onto the name meanwhile; then
+// taken again.  -1 when it cannot be had.
+int holdFileUnderName(const std::string& path) {
+    enum : int { HOLD_ATTEMPTS = 5 };
+    for (int attempt = 0; attempt < HOLD_ATTEMPTS; ++attempt) {
+        const int hold = dos_hold_file(path.c_str());
+        if (hold < 0) return -1;
+        if (dos_handle_has_name(hold, path.c_str())) return hold;
+        dos_release_file(hold);
+    }
+    return -1;
+}
+
 } // namespace
 
 // The dictionary is held from its opening to the end of the run: another
 // program already holding it makes the open fail, before anything is
 // loaded, so that no two programs edit one dictionary and the last Quit
-// overwrites the other's changes.
+// overwrites the other's changes.  The hold comes first and the table is
+// opened under it, so that the file loaded is the one held.
 TableHandle openDictionary(const char* name) {
     DictionaryStore& store = dictionaryStore();
     if (store.dictionaryPath.empty()) {
@@ -118,11 +134,17 @@ TableHandle openDictionary(const char* name) {
         build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, proper, "dic");
         store.dictionaryPath = path;
     }
-    TableHandle table = openOrMakeTable(store.dictionaryPath);
-    if (table == nullptr) return nullptr;
-    store.hold = dos_hold_file(store.dictionaryPath.c_str());
-    if (store.hold >= 0) return table;
-    table_close(table);
+    // The file is checked (or made) before it is held: a file that is no
+    // dictionary is never held or written.
+    TableHandle probe = openOrMakeTable(store.dictionaryPath);
+    if (probe == nullptr) return nullptr;
+    table_close(probe);
+    store.hold = holdFileUnderName(store.dictionaryPath);
+    if (store.hold < 0) return nullptr;
+    TableHandle table = openTable(store.dictionaryPath);
+    if (table != nullptr && dos_handle_has_name(store.hold, store.dictionaryPath.c_str())) return table;
+    if (table != nullptr) table_close(table);
+    releaseDictionary();
     return nullptr;
 }
 

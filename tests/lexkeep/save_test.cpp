@@ -213,6 +213,37 @@ TEST_F(LexkeepTest, ADictionaryThatCannotBeHeldIsNotOpened) {
     EXPECT_FALSE(exists("words.dbk"));
 }
 
+// Another editor's save that puts a new dictionary onto the name while
+// this one starts (between its open of the file and its hold): this one
+// takes the hold, finds it on a file the name no longer stands for, and
+// holds and loads the new one, so that its Quit keeps the other's entries.
+bool otherSaveDone = false;
+int holdAfterAnotherSave(int fd) {
+    if (!otherSaveDone) {
+        otherSaveDone = true;
+        ::rename("saved.dic", "words.dic");
+    }
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+TEST_F(LexkeepTest, AStartStalledWhileAnotherEditorSavesLoadsWhatItSaved) {
+    makeDictionary("words.dic", {{"first", "there before"}});
+    makeDictionary("saved.dic", {{"first", "there before"}, {"second", "saved by the other editor"}});
+    otherSaveDone = false;
+    dos_ops()->holdLock = holdAfterAnotherSave;
+    Session s;
+    s.keys("cthird" + ENTER + "added by this one" + ENTER + ESC + "q");
+    EXPECT_EQ(run({"words"}, s), 0);
+    dos_reset_ops();
+    EXPECT_TRUE(otherSaveDone);
+    EXPECT_EQ(savedEntries("words.dic"),
+              (std::vector<Entry>{
+                  {"first", "there before"}, {"second", "saved by the other editor"}, {"third", "added by this one"}}));
+}
+
 // The new dictionary keeps the permission bits of the previous one (a
 // dictionary kept private stays private).
 TEST_F(LexkeepTest, TheSavedDictionaryKeepsItsPermissions) {
