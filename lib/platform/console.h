@@ -4,7 +4,8 @@
 //
 // On a terminal the platform plays the PC keyboard: terminal key sequences
 // become the bytes DOS would deliver (0 + scan code), UTF-8 becomes code page
-// 437, the terminal's erase character becomes 8.  Mouse reports are taken out
+// 437 (a character it lacks gives no key and a beep), the terminal's erase
+// character becomes 8.  Mouse reports are taken out
 // of the input before the keyboard sees them (mouse.h).  When standard input
 // is not a terminal its bytes are passed on unchanged.
 //
@@ -36,7 +37,11 @@ int con_poll_byte();
 // (redirected input at its end, or a terminal that hung up): the caller then
 // ends the program.  Before waiting the screen is brought up to date
 // (vid_present).  A terminal resize or a return from a stop is handled
-// inside (the screen is repainted) and does not end the wait.
+// inside (the screen is repainted) and does not end the wait.  While the
+// terminal is too small for the screen (video.h) keys are read into the
+// buffer but held: con_poll_byte answers -1 and the wait goes on until the
+// terminal is large enough again (or the timeout passes, or the input ends:
+// then the held keys are handed out).
 int con_wait_input(int timeout_ms);
 
 // True once the input has reached its end and every byte of it was taken.
