@@ -15,8 +15,8 @@
 #include "output.h"
 #include "text.h"
 
-#include "file_kinds.h"
-#include "old_table.h"
+#include "older/file_kinds.h"
+#include "older/old_table.h"
 
 #include "platform/dos_file.h"
 #include "table/table_format.h"

@@ -20,7 +20,7 @@
 // the output is deleted.
 #include "convicf.h"
 #include "convicf_internal.h"
-#include "file_kinds.h"
+#include "older/file_kinds.h"
 #include "ptoz.h"
 #include "settings_table.h"
 

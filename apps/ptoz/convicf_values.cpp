@@ -1,7 +1,7 @@
 // Variables of a context file or report template: counted texts and codes,
 // values of every value type, form items and array elements.
 #include "convicf_internal.h"
-#include "number.h"
+#include "older/number.h"
 
 #include <cstring>
 

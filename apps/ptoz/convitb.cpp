@@ -5,10 +5,10 @@
 // with the engine, and the records are streamed across one by one, each
 // field copied to its new place and numbers converted to doubles.
 #include "convitb.h"
-#include "file_kinds.h"
+#include "older/file_kinds.h"
 
-#include "number.h"
-#include "old_table.h"
+#include "older/number.h"
+#include "older/old_table.h"
 #include "ptoz.h"
 
 #include "platform/dos_file.h"

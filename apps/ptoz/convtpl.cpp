@@ -12,7 +12,7 @@
 // Every failure prints message 76 where it is found; a variable of another
 // kind prints it once more as the template is given up.
 #include "convicf_internal.h"
-#include "file_kinds.h"
+#include "older/file_kinds.h"
 #include "ptoz.h"
 
 namespace {

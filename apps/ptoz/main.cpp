@@ -4,7 +4,7 @@
 // kind.  All output goes to standard error.
 #include "convicf.h"
 #include "convitb.h"
-#include "file_kinds.h"
+#include "older/file_kinds.h"
 #include "ptoz.h"
 #include "ptoz_state.h"
 

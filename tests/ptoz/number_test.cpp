@@ -1,5 +1,5 @@
 // Older numbers to doubles, and number constants inside expression codes.
-#include "number.h"
+#include "older/number.h"
 
 #include <gtest/gtest.h>
 

@@ -38,8 +38,8 @@
 //
 // Records: record n (from 1) lies at 128 * headerBlocks + (n - 1) *
 // recordLength, each scrambled by itself.
-#ifndef KOVA_PTOZ_OLD_TABLE_H
-#define KOVA_PTOZ_OLD_TABLE_H
+#ifndef KOVA_OLDER_OLD_TABLE_H
+#define KOVA_OLDER_OLD_TABLE_H
 
 #include <cstddef>
 #include <cstdint>

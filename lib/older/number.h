@@ -1,7 +1,7 @@
 // Older-generation numbers and expression codes, shared by the table and
 // the context-file conversions.
-#ifndef KOVA_PTOZ_NUMBER_H
-#define KOVA_PTOZ_NUMBER_H
+#ifndef KOVA_OLDER_NUMBER_H
+#define KOVA_OLDER_NUMBER_H
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // is 0x80 and seven zero bytes.  A negative number is stored complemented:
 // byte 0 is NOT the byte of its magnitude and the digits are the ten's
 // complement of the magnitude's digits.
-#include "number.h"
+#include "older/number.h"
 
 #include <bit>
 #include <cstring>

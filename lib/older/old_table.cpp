@@ -1,8 +1,8 @@
 // Reading and checking an older-generation data table.
-#include "old_table.h"
+#include "older/old_table.h"
 
-#include "file_kinds.h"
-#include "number.h"
+#include "older/file_kinds.h"
+#include "older/number.h"
 
 #include "platform/dos_file.h"
 #include "table/security.h"

@@ -2,8 +2,8 @@
 // byte (bit 7 of a table's is customized security, TABLE_CUSTOM_SECURITY).
 // A current file's kind is its older form's plus KIND_OFFSET; the current
 // tables' kinds are the TABLE_KIND_ values of table/table.h.
-#ifndef KOVA_PTOZ_FILE_KINDS_H
-#define KOVA_PTOZ_FILE_KINDS_H
+#ifndef KOVA_OLDER_FILE_KINDS_H
+#define KOVA_OLDER_FILE_KINDS_H
 
 enum : int {
     OLD_KIND_TABLE = 1,
