@@ -194,6 +194,12 @@ TableHandle openDictionary(const char* name);
 // there is none.
 const char* findDictionaryTemplate();
 
+// Whether the template is one that every new and saved dictionary can be
+// copied from: a dictionary table (kind 23) of the program's 64-byte
+// records (hasEntryRecords) holding no record.  Records in it would go
+// into every saved dictionary; another kind would make every Quit fail.
+bool templateUsable(const char* templ);
+
 // The line of a dictionary that cannot be opened or made, at start-up and
 // when the save at Quit cannot make the new one.
 inline constexpr char DICTIONARY_OPEN_FAILED[] = "Can't open or create dictionary";

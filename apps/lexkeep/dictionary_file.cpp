@@ -148,6 +148,15 @@ TableHandle openDictionary(const char* name) {
     return nullptr;
 }
 
+bool templateUsable(const char* templ) {
+    TableHandle table = table_open(TABLE_KIND_DICTIONARY, templ, TABLE_READONLY, 0);
+    if (table == nullptr) return false;
+    TableInfo info;
+    const bool usable = hasEntryRecords(table) && table_info(table, &info) == 0 && info.recordCount == 0;
+    table_close(table);
+    return usable;
+}
+
 const char* findDictionaryTemplate() { return find_on_path("lexkeep.edf", dos_getenv("PATH")); }
 
 // The entries are laid out in term order, so that walks in that order go

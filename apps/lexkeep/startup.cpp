@@ -59,7 +59,13 @@ void bindHelpKey() { key_define("\xff\x3b", FHELP); }
 
 int runLexkeep(int argc, char** argv) {
     std::string name = argc > 1 ? argv[1] : DEFAULT_DICTIONARY;
-    if (findDictionaryTemplate() == nullptr) return fail("Can't find lexkeep.edf on the search path\n");
+    const char* found = findDictionaryTemplate();
+    if (found == nullptr) return fail("Can't find lexkeep.edf on the search path\n");
+    const std::string templ = found;
+    if (!templateUsable(templ.c_str())) {
+        std::printf("Invalid file type: %s\n", templ.c_str());
+        return fail("");
+    }
     if (!nameKeptWhole(name)) {
         std::printf("Invalid file name: %s\n", name.c_str());
         return failToOpen();

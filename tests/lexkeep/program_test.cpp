@@ -128,6 +128,36 @@ TEST_F(Program, ANameOfTwoCaseTwinsMakesNoDictionary) {
     EXPECT_EQ(read_file_bytes(at("twin.dic")), lower);
 }
 
+// The template is checked before anything is opened: one holding records
+// (which would go into every saved dictionary) or of another kind or
+// layout (which would make every Quit fail) is named as the wrong file.
+TEST_F(Program, ATemplateThatIsNotAnEmptyDictionaryIsRefused) {
+    makeDictionary("words.dic", {{"term", "definition"}});
+    const std::vector<uint8_t> dictionary = read_file_bytes(at("words.dic"));
+    const std::vector<uint8_t> empty = read_file_bytes(at("lexkeep.edf"));
+    std::vector<uint8_t> general = empty;
+    general[0] = 17; // a general data table
+    makeDictionary("records.dic", {{"planted", "in every saved dictionary"}});
+    const std::vector<uint8_t> withRecords = read_file_bytes(at("records.dic"));
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"a template with records", withRecords},
+        {"a template of another kind", general},
+        {"a template cut short", std::vector<uint8_t>(empty.begin(), empty.begin() + 10)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file_bytes(at("lexkeep.edf"), c.bytes);
+        ProgramRun r = lexkeep({"words"}, "cnew\rdefinition\r\x1bq");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "Invalid file type: " + at("lexkeep.edf") + "\n");
+        EXPECT_EQ(read_file_bytes(at("words.dic")), dictionary);
+        EXPECT_FALSE(exists("words.dbk"));
+    }
+}
+
 // The template is needed even for an existing dictionary; here it is
 // neither in the current folder, nor on PATH, nor beside the program.
 TEST_F(Program, WithoutTheTemplateNothingIsOpened) {
