@@ -124,6 +124,7 @@ bool TextReader::readPiece(char* piece, size_t size) {
     while (n + 1 < size) {
         int b = nextCharacter();
         if (b < 0) break;
+        if (b == '\0') b = ' '; // a NUL byte would end the piece and merge lines
         piece[n++] = static_cast<char>(b);
         if (b == '\n') break;
     }

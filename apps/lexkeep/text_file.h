@@ -26,7 +26,8 @@ public:
     bool open(const char* name);
     void close();
     // The next piece of a line: up to and including its line feed, at most
-    // size - 1 characters, NUL-terminated.  False at the end of the file.
+    // size - 1 characters, NUL-terminated (a NUL byte of the file reads as a
+    // blank).  False at the end of the file.
     bool readPiece(char* piece, size_t size);
     // Whether the open file is read as UTF-8.
     bool readsUtf8() const { return utf8_; }

@@ -77,6 +77,10 @@ TEST_F(EntryText, IsTheLineWithCommentsRemovedAndBlanksShrunk) {
          {"a:b"}},
         {"a lone CR stays", "a\rb:c\r\n", {"a\rb:c"}},
         {"LF alone ends a line", "a:b\nc:d\n", {"a:b", "c:d"}},
+        // A NUL byte is a blank: no line is merged into the next or lost.
+        {"NUL bytes",
+         std::string("ab\0cd : def\0xyz\r\nplain : one\r\n\0\0\0 : zero\r\n", 42),
+         {"ab cd : def xyz", "plain : one", ": zero"}},
         {"200 characters: the first 128", letters(200) + "\r\n", {letters(128)}},
         {"300 characters: then 255 to 300", letters(300) + "\r\n", {letters(128), letters(300).substr(254)}},
     };
