@@ -10,7 +10,7 @@
 #ifndef KOVA_LEXKEEP_HELP_H
 #define KOVA_LEXKEEP_HELP_H
 
-#include "help_format.h"
+#include "helpfile/help_format.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // the file.
 #include "help_compiler.h"
 
-#include "help_format.h"
+#include "helpfile/help_format.h"
 
 #include <algorithm>
 #include <cstdio>

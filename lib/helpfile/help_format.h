@@ -16,8 +16,8 @@
 // of the word table; every other byte is one character.  The window shows
 // at most 17 lines of 38 characters; text after the last line end is not
 // shown.
-#ifndef KOVA_LEXKEEP_HELP_FORMAT_H
-#define KOVA_LEXKEEP_HELP_FORMAT_H
+#ifndef KOVA_HELPFILE_HELP_FORMAT_H
+#define KOVA_HELPFILE_HELP_FORMAT_H
 
 #include <cstdint>
 

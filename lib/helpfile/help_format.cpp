@@ -1,5 +1,5 @@
 // The help file's index entries and word table.
-#include "help_format.h"
+#include "helpfile/help_format.h"
 
 #include "util/bytes.h"
 
