@@ -144,8 +144,8 @@ int compareKeys(const char* a, const char* b) {
     a = skipWhiteSpace(a);
     b = skipWhiteSpace(b);
     for (;;) {
-        int ca = lowerCase(static_cast<unsigned char>(*a));
-        int cb = lowerCase(static_cast<unsigned char>(*b));
+        int ca = ascii_lower(static_cast<unsigned char>(*a));
+        int cb = ascii_lower(static_cast<unsigned char>(*b));
         if (ca != cb) return ca - cb;
         if (ca == 0) return 0;
         a = skipWhiteSpace(a + 1);

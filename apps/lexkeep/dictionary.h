@@ -5,6 +5,7 @@
 #define KOVA_LEXKEEP_DICTIONARY_H
 
 #include "table/table.h"
+#include "util/ascii_case.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -118,12 +119,9 @@ inline const char* keyIn(const DictionaryEntry* entry, Order order) {
 }
 
 // White space of the dictionary program: tab, line feed, form feed,
-// carriage return and blank (not vertical tab).  Inline, with lowerCase:
+// carriage return and blank (not vertical tab).  Inline, with ascii_lower:
 // the comparisons and the pattern matching take them for every character.
 inline bool isWhiteSpace(int c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
-// The byte with A-Z lowered; every other byte as it is.
-inline int lowerCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 // Keys compare as the bytes comparedKey keeps of them: white space left
 // out, A-Z lowered, compared byte by byte (unsigned), a key before a
@@ -133,7 +131,7 @@ template <typename Take>
 void comparedKey(const char* key, Take take) {
     for (; *key != '\0'; ++key) {
         unsigned char c = static_cast<unsigned char>(*key);
-        if (!isWhiteSpace(c)) take(static_cast<unsigned char>(lowerCase(c)));
+        if (!isWhiteSpace(c)) take(static_cast<unsigned char>(ascii_lower(c)));
     }
 }
 std::string comparedKey(const char* key);

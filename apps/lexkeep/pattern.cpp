@@ -15,7 +15,7 @@ PatternState g_pattern;
 
 bool agrees(char pieceChar, char textChar) {
     return pieceChar == '?' ||
-           lowerCase(static_cast<unsigned char>(pieceChar)) == lowerCase(static_cast<unsigned char>(textChar));
+           ascii_lower(static_cast<unsigned char>(pieceChar)) == ascii_lower(static_cast<unsigned char>(textChar));
 }
 
 // matchAt and findPiece on the text from `text` to `end`.

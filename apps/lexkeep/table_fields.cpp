@@ -8,6 +8,7 @@
 #include "screen_areas.h"
 
 #include "screen/keys.h"
+#include "util/ascii_case.h"
 #include "util/file_name.h"
 
 #include <algorithm>
@@ -23,12 +24,9 @@ enum : int {
     LABEL_ROOM = 15,       // label characters between the box's corners
 };
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool sameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 const LoadedTable* findLoadedTable(const std::string& path) {
@@ -120,12 +118,13 @@ bool readFieldNames(TableHandle table, const char* path) {
         return false;
     }
     LoadedTable loaded;
-    for (char c : std::string(path)) loaded.name += upperAscii(c);
+    for (char c : std::string(path)) loaded.name += static_cast<char>(ascii_upper(c));
     // The first field is the record's deletion mark.
     for (size_t i = 1; i < info.fieldCount; ++i) {
         const char* name = records[i].name;
         FieldName field{std::string(name, strnlen(name, sizeof records[i].name))};
-        std::transform(field.name.begin(), field.name.end(), field.name.begin(), lowerAscii);
+        std::transform(field.name.begin(), field.name.end(), field.name.begin(),
+                       [](char c) { return static_cast<char>(ascii_lower(c)); });
         loaded.fields.push_back(std::move(field));
     }
     g_fields.loadedTables.push_front(std::move(loaded));
