@@ -222,6 +222,11 @@ struct SaveOutcome {
 // key (also the save at an ending signal).
 SaveOutcome writeDictionary(const std::string& dictionaryPath);
 
+// Removes what saves of the dictionary's folder that were killed left
+// behind ("lexk_tmp.$$$" and the like): only files that no program holds
+// (one being written is held by its writer).
+void removeLeftTemporaries(const std::string& dictionaryPath);
+
 // The warning for the start, before any editing, when no new dictionary
 // can be made in the dictionary's folder (it cannot be written, the disk
 // is full); empty when one can.

@@ -9,12 +9,14 @@
 #include "screen_areas.h"
 
 #include "platform/dos_file.h"
+#include "util/file_name.h"
 #include "util/file_ops.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,7 +62,7 @@ void fillRecord(uint8_t* record, const DictionaryEntry& entry) {
 // A copy of the template, written through the handle of a new temporary
 // file in the dictionary's folder.  Empty when it is made, else the
 // message of the step that failed, with no file left.
-std::string copyTemplate(const std::string& dictionaryPath, std::string& temp) {
+std::string copyTemplate(const std::string& dictionaryPath, std::string& temp, int& tempHold) {
     const char* templ = findDictionaryTemplate();
     int source = templ != nullptr ? dos_open(templ, DOS_READ) : -1;
     if (source < 0) return DICTIONARY_OPEN_FAILED;
@@ -70,6 +72,9 @@ std::string copyTemplate(const std::string& dictionaryPath, std::string& temp) {
         dos_close(source);
         return failureText(err, DICTIONARY_OPEN_FAILED);
     }
+    // Held while it is written, so that a program starting meanwhile does
+    // not take it for the leftover of a killed save.
+    tempHold = dos_hold_file(temp.c_str());
     bool copied = copy_bytes(source, handle);
     int err = copied ? 0 : dos_last_errno();
     if (dos_close(handle) != 0 && copied) {
@@ -146,12 +151,11 @@ std::string replaceFailureText(const ReplaceResult& result, const std::string& b
     return failureText(result.hostErrno, engineMessage(TE_WRITE));
 }
 
-} // namespace
-
-SaveOutcome writeDictionary(const std::string& dictionaryPath) {
+// writeDictionary, the temporary file held from its making (`tempHold`).
+SaveOutcome writeDictionaryHeld(const std::string& dictionaryPath, int& tempHold) {
     SaveOutcome outcome;
     std::string temp;
-    outcome.failure = copyTemplate(dictionaryPath, temp);
+    outcome.failure = copyTemplate(dictionaryPath, temp, tempHold);
     if (!outcome.failure.empty()) return outcome;
     outcome.failure = writeNewDictionary(temp);
     if (outcome.failure.empty()) {
@@ -166,6 +170,31 @@ SaveOutcome writeDictionary(const std::string& dictionaryPath) {
     }
     dos_delete(temp.c_str());
     return outcome;
+}
+
+} // namespace
+
+SaveOutcome writeDictionary(const std::string& dictionaryPath) {
+    int tempHold = -1;
+    SaveOutcome outcome = writeDictionaryHeld(dictionaryPath, tempHold);
+    dos_release_file(tempHold);
+    return outcome;
+}
+
+void removeLeftTemporaries(const std::string& dictionaryPath) {
+    char folder[FILE_NAME_MAX + 1];
+    build_file_name(folder, FILE_NAME_DIRECTORY_ONLY, dictionaryPath.c_str());
+    const std::string pattern = std::string(folder) + TEMPORARY_PREFIX + "_???.$$$";
+    DosFind find;
+    std::vector<std::string> names;
+    for (int found = dos_find_first(pattern.c_str(), 0, &find); found == 0; found = dos_find_next(&find))
+        names.push_back(std::string(folder) + find.name);
+    for (const std::string& name : names) {
+        const int hold = dos_hold_file(name.c_str());
+        if (hold < 0) continue; // being written by another program
+        dos_delete(name.c_str());
+        dos_release_file(hold);
+    }
 }
 
 std::string saveWarning(const std::string& dictionaryPath) {

@@ -73,6 +73,7 @@ int runLexkeep(int argc, char** argv) {
     DictionaryStore& store = dictionaryStore();
     store.table = openDictionary(name.c_str());
     if (store.table == nullptr) return failToOpen();
+    removeLeftTemporaries(store.dictionaryPath);
     lexkeep_reset();
     if (!loadDictionary()) {
         table_close(store.table);

@@ -147,6 +147,8 @@ bool TextWriter::open(const char* target) {
         releaseSignals();
         return false;
     }
+    // Held while it is written: it is no leftover of a killed run.
+    tempHold_ = dos_hold_file(temp_.c_str());
     target_ = target;
     failed_ = false;
     utf8_ = text_files_written_utf8();
@@ -190,6 +192,8 @@ bool TextWriter::commit() {
 }
 
 void TextWriter::releaseSignals() {
+    dos_release_file(tempHold_);
+    tempHold_ = -1;
     if (holding_) dos_release_ending_signals();
     holding_ = false;
 }

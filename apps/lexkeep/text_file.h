@@ -79,6 +79,7 @@ private:
     int handle_ = -1;
     bool failed_ = false;
     bool holding_ = false; // the ending signals are held (dos_hold_ending_signals)
+    int tempHold_ = -1;    // the temporary file held while it is written (dos_hold_file)
     bool utf8_ = false;
     std::string target_;
     std::string temp_;

@@ -244,6 +244,27 @@ TEST_F(LexkeepTest, AStartStalledWhileAnotherEditorSavesLoadsWhatItSaved) {
                   {"first", "there before"}, {"second", "saved by the other editor"}, {"third", "added by this one"}}));
 }
 
+// What killed saves left in the dictionary's folder goes at the next
+// start; a temporary file that another program holds (one it is writing)
+// stays.
+TEST_F(LexkeepTest, LeftoversOfKilledSavesAreRemovedAtTheNextStart) {
+    makeDictionary("words.dic", manyEntries());
+    write("lexk_tmp.$$$", std::string(200000, 'x'));
+    write("lexk_001.$$$", "a second leftover");
+    write("lexk_002.$$$", "being written by another program");
+    const int otherWriter = dos_hold_file("lexk_002.$$$");
+    ASSERT_GE(otherWriter, 0);
+    std::vector<std::string> atStart;
+    Session s;
+    s.then([&] {
+        atStart = list();
+        vterm_feed_keys("q");
+    });
+    EXPECT_EQ(run({"words"}, s), 0);
+    dos_release_file(otherWriter);
+    EXPECT_EQ(atStart, (std::vector<std::string>{"lexk_002.$$$", "lexkeep.edf", "words.dic"}));
+}
+
 // The new dictionary keeps the permission bits of the previous one (a
 // dictionary kept private stays private).
 TEST_F(LexkeepTest, TheSavedDictionaryKeepsItsPermissions) {
