@@ -2,8 +2,8 @@
 #include "definition_file.h"
 
 #include "definition_merge.h"
+#include "dialogue.h"
 #include "dictionary.h"
-#include "lexkeep.h"
 #include "list_pane.h"
 #include "screen_areas.h"
 #include "table_fields.h"
@@ -42,14 +42,15 @@ void trimBothEnds(std::string& s) {
 // Asks for a file name until one can be opened; false after FABORT.
 template <typename Open>
 bool promptForFile(Open open) {
-    Lexkeep& lk = lexkeep();
+    DialogueState& dlg = dialogue();
     eraseFieldList();
     drawArea(FileNameBox, AREA_BOXED);
     for (;;) {
-        if (promptField(lk.fileNameBuffer, FileNameBox, FILE_NAME_BUFFER_SIZE - 1, "File Name") == FABORT) return false;
-        if (!checkFileName(lk.fileNameBuffer)) continue;
+        if (promptField(dlg.fileNameBuffer, FileNameBox, FILE_NAME_BUFFER_SIZE - 1, "File Name") == FABORT)
+            return false;
+        if (!checkFileName(dlg.fileNameBuffer)) continue;
         char path[FILE_NAME_MAX + 1];
-        build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, lk.fileNameBuffer, "idf");
+        build_file_name(path, FILE_NAME_DEFAULT_EXTENSION, dlg.fileNameBuffer, "idf");
         if (open(path)) {
             clearMessage(); // the file is open: an earlier message no longer applies
             return true;

@@ -3,8 +3,8 @@
 #include "definition_merge.h"
 
 #include "definition_file.h"
+#include "dialogue.h"
 #include "insertion_order.h"
-#include "lexkeep.h"
 #include "list_pane.h"
 #include "screen_areas.h"
 

@@ -17,14 +17,12 @@ void linkToItself(DictionaryEntry& head) {
     for (int o = 0; o < 2; ++o) head.next[o] = head.prev[o] = &head;
 }
 
-DictionaryStore g_store;
-
 const char* skipWhiteSpace(const char* s) {
     while (isWhiteSpace(static_cast<unsigned char>(*s))) ++s;
     return s;
 }
 
-std::vector<DictionaryEntry*>& sequenceOf(Order order) { return g_store.inOrder[static_cast<int>(order)]; }
+std::vector<DictionaryEntry*>& sequenceOf(Order order) { return dictionaryStore().inOrder[static_cast<int>(order)]; }
 
 // The place in the sequence of the first entry whose key compares greater
 // than `key`.
@@ -115,27 +113,28 @@ void EntryArena::permute(std::vector<uint32_t>& order) {
 
 DictionaryStore::DictionaryStore() { linkToItself(listHead); }
 
-DictionaryStore& dictionaryStore() { return g_store; }
-
 void releaseDictionary() {
-    dos_release_file(g_store.hold);
-    g_store.hold = -1;
+    DictionaryStore& store = dictionaryStore();
+    dos_release_file(store.hold);
+    store.hold = -1;
 }
 
 void dictionary_reset() {
-    if (g_store.table != nullptr) table_close(g_store.table);
-    g_store.table = nullptr;
+    DictionaryStore& store = dictionaryStore();
+    if (store.table != nullptr) table_close(store.table);
+    store.table = nullptr;
     releaseDictionary();
-    g_store.dictionaryPath.clear();
+    store.dictionaryPath.clear();
     clearEntries();
-    std::fill(std::begin(g_store.entryRecordBuffer), std::end(g_store.entryRecordBuffer), 0);
+    std::fill(std::begin(store.entryRecordBuffer), std::end(store.entryRecordBuffer), 0);
 }
 
 void clearEntries() {
-    g_store.entries.clear();
-    for (std::vector<DictionaryEntry*>& in : g_store.inOrder) in = {};
-    g_store.entryCount = 0;
-    DictionaryEntry& head = g_store.listHead;
+    DictionaryStore& store = dictionaryStore();
+    store.entries.clear();
+    for (std::vector<DictionaryEntry*>& in : store.inOrder) in = {};
+    store.entryCount = 0;
+    DictionaryEntry& head = store.listHead;
     head = DictionaryEntry();
     linkToItself(head);
 }
@@ -170,7 +169,7 @@ void trimTrailingBlanks(std::string& s) { s.resize(withoutTrailingBlanks(s).size
 // The entries of equal key lie together, before the place after them; the
 // walk back stops at the first live one.
 InsertionPoint insertionPoint(const char* key, Order order) {
-    InsertionPoint point{&g_store.listHead, false};
+    InsertionPoint point{&dictionaryStore().listHead, false};
     if (key[0] == '\0') return point;
     const std::vector<DictionaryEntry*>& in = sequenceOf(order);
     size_t place = placeAfter(key, order);
@@ -189,7 +188,7 @@ DictionaryEntry* lastLiveEntryWithTerm(const char* term) {
 
 void linkAfter(DictionaryEntry* entry, DictionaryEntry* after, Order order) {
     std::vector<DictionaryEntry*>& in = sequenceOf(order);
-    in.insert(in.begin() + (after == &g_store.listHead ? 0 : placeOf(after, order) + 1), entry);
+    in.insert(in.begin() + (after == &dictionaryStore().listHead ? 0 : placeOf(after, order) + 1), entry);
     linkPointers(entry, after, static_cast<int>(order));
 }
 
@@ -197,7 +196,7 @@ void appendTo(DictionaryEntry* entry, Order order, size_t count) {
     std::vector<DictionaryEntry*>& in = sequenceOf(order);
     in.reserve(count);
     in.push_back(entry);
-    linkPointers(entry, prevIn(&g_store.listHead, order), static_cast<int>(order));
+    linkPointers(entry, prevIn(&dictionaryStore().listHead, order), static_cast<int>(order));
 }
 
 // The new sequence is made beside the old one, each new entry taking its
@@ -212,7 +211,7 @@ void mergeInto(const std::vector<DictionaryEntry*>& sequence, Order order) {
         const char* key = keyIn(e, order);
         if (key[0] != '\0')
             while (old < in.size() && compareKeys(keyIn(in[old], order), key) <= 0) merged.push_back(in[old++]);
-        linkPointers(e, merged.empty() ? &g_store.listHead : merged.back(), o);
+        linkPointers(e, merged.empty() ? &dictionaryStore().listHead : merged.back(), o);
         merged.push_back(e);
     }
     merged.insert(merged.end(), in.begin() + old, in.end());
@@ -221,12 +220,13 @@ void mergeInto(const std::vector<DictionaryEntry*>& sequence, Order order) {
 
 DictionaryEntry* insertEntry(DictionaryEntry* afterByTerm, DictionaryEntry* afterByDefinition, std::string_view term,
                              std::string_view definition) {
-    DictionaryEntry& entry = g_store.entries.make();
+    DictionaryStore& store = dictionaryStore();
+    DictionaryEntry& entry = store.entries.make();
     entry.setText(term, definition);
     entry.needsRedraw = true;
     linkAfter(&entry, afterByTerm, Order::ByTerm);
     linkAfter(&entry, afterByDefinition, Order::ByDefinition);
-    ++g_store.entryCount;
+    ++store.entryCount;
     return &entry;
 }
 
@@ -246,13 +246,14 @@ void replaceDefinition(DictionaryEntry* entry, std::string_view text) {
 // its own first link; the walk of the definition order, whose links are
 // still those of the old entries, then links the copies.
 void layOutInTermOrder() {
-    DictionaryEntry* head = &g_store.listHead;
+    DictionaryStore& store = dictionaryStore();
+    DictionaryEntry* head = &store.listHead;
     DictionaryEntry* firstByDefinition = nextIn(head, Order::ByDefinition);
     EntryArena laidOut;
     DictionaryEntry* e = nextIn(head, Order::ByTerm);
-    const size_t count = g_store.inOrder[0].size();
+    const size_t count = store.inOrder[0].size();
     linkToItself(*head);
-    for (std::vector<DictionaryEntry*>& in : g_store.inOrder) in.clear();
+    for (std::vector<DictionaryEntry*>& in : store.inOrder) in.clear();
     while (e != head) {
         DictionaryEntry* following = nextIn(e, Order::ByTerm);
         DictionaryEntry& copy = laidOut.make();
@@ -263,16 +264,16 @@ void layOutInTermOrder() {
         e = following;
     }
     const int o = static_cast<int>(Order::ByDefinition);
-    g_store.inOrder[o].reserve(count);
+    store.inOrder[o].reserve(count);
     DictionaryEntry* previous = head;
     for (e = firstByDefinition; e != head; e = e->next[o]) {
         DictionaryEntry* copy = e->next[0];
-        g_store.inOrder[o].push_back(copy);
+        store.inOrder[o].push_back(copy);
         previous->next[o] = copy;
         copy->prev[o] = previous;
         previous = copy;
     }
     previous->next[o] = head;
     head->prev[o] = previous;
-    g_store.entries = std::move(laidOut);
+    store.entries = std::move(laidOut);
 }

@@ -1,8 +1,8 @@
 // Create, Delete and Modify.
 #include "edit_commands.h"
 
+#include "dialogue.h"
 #include "dictionary.h"
-#include "lexkeep.h"
 #include "list_pane.h"
 #include "screen_areas.h"
 
@@ -11,15 +11,16 @@
 namespace {
 
 KeyCode promptTerm() {
-    Lexkeep& lk = lexkeep();
-    lk.helpContext = HELP_TERM;
-    return promptField(lk.termBuffer, TermLine, TERM_MAX, "Term");
+    DialogueState& dlg = dialogue();
+    dlg.helpContext = HELP_TERM;
+    return promptField(dlg.termBuffer, TermLine, TERM_MAX, "Term");
 }
 
 KeyCode promptDefinition(size_t termLength) {
-    Lexkeep& lk = lexkeep();
-    lk.helpContext = HELP_DEFINITION;
-    return promptField(lk.definitionBuffer, DefinitionLine, static_cast<int>(definitionRoom(termLength)), "Definition");
+    DialogueState& dlg = dialogue();
+    dlg.helpContext = HELP_DEFINITION;
+    return promptField(dlg.definitionBuffer, DefinitionLine, static_cast<int>(definitionRoom(termLength)),
+                       "Definition");
 }
 
 // Asks for the term of an existing entry; null when the user left with
@@ -29,7 +30,7 @@ bool promptExistingTerm(DictionaryEntry** entry) {
         KeyCode key = promptTerm();
         if (key == FABORT) return false;
         if (key != FENTER) continue;
-        *entry = lastLiveEntryWithTerm(lexkeep().termBuffer);
+        *entry = lastLiveEntryWithTerm(dialogue().termBuffer);
         if (*entry != nullptr) {
             clearMessage(); // a term that exists: an earlier message no longer applies
             return true;
@@ -59,12 +60,12 @@ void changeDefinition(DictionaryEntry* entry, const std::string& definition) {
 } // namespace
 
 void createEntries() {
-    Lexkeep& lk = lexkeep();
+    DialogueState& dlg = dialogue();
     for (;;) {
         KeyCode key = promptTerm();
         if (key == FABORT) return;
         if (key != FENTER) continue;
-        std::string term = lk.termBuffer;
+        std::string term = dlg.termBuffer;
         InsertionPoint byTerm = insertionPoint(term.c_str(), Order::ByTerm);
         if (byTerm.duplicate) {
             showMessage("Entry already exists");
@@ -74,7 +75,7 @@ void createEntries() {
         key = promptDefinition(term.size());
         if (key == FABORT) return;
         if (key != FENTER) continue;
-        std::string definition = lk.definitionBuffer;
+        std::string definition = dlg.definitionBuffer;
         DictionaryEntry* afterByDefinition = insertionPoint(definition.c_str(), Order::ByDefinition).after;
         DictionaryEntry* entry = insertEntry(byTerm.after, afterByDefinition, term, definition);
         if (!showEntry(entry)) showMessage("New entry has been added");
@@ -82,7 +83,7 @@ void createEntries() {
 }
 
 void deleteEntries() {
-    Lexkeep& lk = lexkeep();
+    DialogueState& dlg = dialogue();
     if (dictionaryEmpty()) return;
     DictionaryEntry* entry = nullptr;
     while (promptExistingTerm(&entry)) {
@@ -93,26 +94,26 @@ void deleteEntries() {
         showEntry(entry);
         showMessage("Entry has been deleted");
         if (store.entryCount == 0) {
-            lk.termBuffer[0] = '\0';
-            lk.definitionBuffer[0] = '\0';
+            dlg.termBuffer[0] = '\0';
+            dlg.definitionBuffer[0] = '\0';
         }
     }
 }
 
 void modifyEntries() {
-    Lexkeep& lk = lexkeep();
+    DialogueState& dlg = dialogue();
     if (dictionaryEmpty()) return;
     DictionaryEntry* entry = nullptr;
     while (promptExistingTerm(&entry)) {
-        lk.helpContext = HELP_DEFINITION;
+        dlg.helpContext = HELP_DEFINITION;
         showEntry(entry);
         std::string current = std::string(entry->definition()).substr(0, DEFINITION_BUFFER_SIZE - 1);
-        current.copy(lk.definitionBuffer, current.size());
-        lk.definitionBuffer[current.size()] = '\0';
+        current.copy(dlg.definitionBuffer, current.size());
+        dlg.definitionBuffer[current.size()] = '\0';
         KeyCode key = promptDefinition(entry->termLength);
         if (key == FABORT) return;
         if (key != FENTER) continue;
-        changeDefinition(entry, lk.definitionBuffer);
+        changeDefinition(entry, dlg.definitionBuffer);
         if (!showEntry(entry)) showMessage("Entry has been modified");
     }
 }

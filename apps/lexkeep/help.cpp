@@ -9,8 +9,6 @@
 
 namespace {
 
-HelpState g_help;
-
 constexpr Attr HELP_ATTR = 0x110b;       // current attribute while the window is up
 constexpr Attr HELP_FRAME_ATTR = 0x110c; // single-line frame
 constexpr Attr HELP_INSIDE_ATTR = 0x1109;
@@ -55,19 +53,17 @@ void showNotAccessible() {
 // file cannot be used.
 bool showTopicText(int topic) {
     if (!openHelpFile(HELP_FILE_NAME)) return false;
-    formatHelpByte(0, &g_help.line);
-    int result = readHelpTopic(topic, formatHelpByte, &g_help.line);
+    formatHelpByte(0, &helpState().line);
+    int result = readHelpTopic(topic, formatHelpByte, &helpState().line);
     closeHelpFile();
     return result != HELP_DAMAGED;
 }
 
 } // namespace
 
-HelpState& helpState() { return g_help; }
-
 void resetHelpState() {
     closeHelpFile();
-    g_help = HelpState();
+    helpState() = HelpState();
 }
 
 bool openHelpFile(const char* name) {
@@ -87,24 +83,27 @@ bool openHelpFile(const char* name) {
         dos_close(file);
         return false;
     }
-    g_help.file = file;
-    g_help.topicCount = topicCount;
+    HelpState& help = helpState();
+    help.file = file;
+    help.topicCount = topicCount;
     return true;
 }
 
 void closeHelpFile() {
-    if (g_help.file >= 0) dos_close(g_help.file);
-    g_help.file = -1;
-    g_help.topicCount = 0;
+    HelpState& help = helpState();
+    if (help.file >= 0) dos_close(help.file);
+    help.file = -1;
+    help.topicCount = 0;
 }
 
 int readHelpTopic(int topic, HelpByteRoutine routine, void* context) {
-    if (g_help.file < 0 || topic <= 0 || topic > g_help.topicCount) return HELP_NO_TOPIC;
+    const HelpState& help = helpState();
+    if (help.file < 0 || topic <= 0 || topic > help.topicCount) return HELP_NO_TOPIC;
     uint8_t raw[HELP_INDEX_ENTRY_SIZE];
-    if (!readAt(g_help.file, static_cast<long>(HELP_INDEX_ENTRY_SIZE) * topic, raw, sizeof raw)) return HELP_DAMAGED;
+    if (!readAt(help.file, static_cast<long>(HELP_INDEX_ENTRY_SIZE) * topic, raw, sizeof raw)) return HELP_DAMAGED;
     HelpIndexEntry entry = decodeHelpIndexEntry(raw);
     uint8_t text[HELP_MAX_TEXT];
-    if (!readAt(g_help.file, entry.offset, text, entry.length)) return HELP_DAMAGED;
+    if (!readAt(help.file, entry.offset, text, entry.length)) return HELP_DAMAGED;
     for (int i = 0; i < entry.length; ++i) routine(text[i], context);
     return HELP_TOPIC_READ;
 }

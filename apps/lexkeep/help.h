@@ -16,6 +16,32 @@
 
 inline constexpr const char* HELP_FILE_NAME = "lexkeep.hlp";
 
+// The topics of the help file: the items of the main, View and Files
+// menus, then the inputs and the field list.
+enum HelpTopic : int {
+    TOPIC_CREATE = 1,
+    TOPIC_DELETE,
+    TOPIC_MODIFY,
+    TOPIC_VIEW,
+    TOPIC_FILES,
+    TOPIC_QUIT,
+    TOPIC_ALL,
+    TOPIC_TERM_PATTERN,
+    TOPIC_DEFINITION_PATTERN,
+    TOPIC_SORT,
+    TOPIC_READ,
+    TOPIC_WRITE,
+    TOPIC_TABLE,
+    TOPIC_TERM_LINE,
+    TOPIC_DEFINITION_LINE,
+    TOPIC_PATTERN_BY_TERM,
+    TOPIC_PATTERN_BY_DEFINITION,
+    TOPIC_READ_FILE_NAME,
+    TOPIC_WRITE_FILE_NAME,
+    TOPIC_TABLE_NAME,
+    TOPIC_FIELD_LIST,
+};
+
 // The help window: a single-line box from (3, 39) to (23, 80); text lines
 // of 40 cells (a blank, 38 characters, a blank) at column 40, rows 4 to 20.
 enum : int {

@@ -3,7 +3,7 @@
 // view filter shows.
 #include "list_pane.h"
 
-#include "lexkeep.h"
+#include "dialogue.h"
 #include "pattern.h"
 #include "screen_areas.h"
 
@@ -15,8 +15,6 @@
 #include <string>
 
 namespace {
-
-ListState g_list;
 
 const Attr HEADING_ATTR = 0x110b;
 const Attr HIGHLIGHT_ATTR = 0x110f;
@@ -34,8 +32,8 @@ enum : int {
 
 DictionaryEntry* head() { return &dictionaryStore().listHead; }
 
-DictionaryEntry* next(const DictionaryEntry* e) { return nextIn(e, currentOrder()); }
-DictionaryEntry* prev(const DictionaryEntry* e) { return prevIn(e, currentOrder()); }
+DictionaryEntry* next(const DictionaryEntry* e) { return nextIn(e, listState().order); }
+DictionaryEntry* prev(const DictionaryEntry* e) { return prevIn(e, listState().order); }
 
 void copyToBuffer(char* buffer, size_t size, std::string_view text) {
     size_t n = std::min(text.size(), size - 1);
@@ -63,7 +61,7 @@ void drawHeadings() {
     Attr before = scr_set_attr(-1);
     for (int i = 0; i < 2; ++i) {
         scr_set_attr(HEADING_ATTR);
-        if ((i == 0) == g_list.sortByTerm) scr_reverse();
+        if (i == static_cast<int>(listState().order)) scr_reverse();
         scr_goto(a.row - 1, a.column + columns[i]);
         scr_put_text(headings[i]);
     }
@@ -74,20 +72,20 @@ void drawPatternLabel() {
     // The pattern in force, not the Pattern input's buffer, which holds a
     // half-typed pattern while the list is paged from that input.
     const char* pattern = patternState().text.c_str();
-    if (g_list.patternMode == 0 || pattern[0] == '\0') return;
+    if (listState().patternMode == PatternMode::All || pattern[0] == '\0') return;
     char label[PATTERN_LABEL_MAX + 3];
     std::snprintf(label, sizeof label, " %.*s ", static_cast<int>(PATTERN_LABEL_MAX), pattern);
-    int column = g_list.patternMode == 1 ? 0 : DEFINITION_COLUMN;
+    int column = listState().patternMode == PatternMode::Terms ? 0 : DEFINITION_COLUMN;
     writeInArea(ListArea, LIST_LINES + 1, column, label, false, PATTERN_LABEL_ATTR);
 }
 
 void drawMoreMarkers() {
-    DictionaryEntry* top = g_list.topEntry;
+    DictionaryEntry* top = listState().topEntry;
     bool before = stepBack();
-    g_list.topEntry = top;
+    listState().topEntry = top;
     int after = 0;
     while (after < LIST_LINES && stepForward()) ++after;
-    g_list.topEntry = top;
+    listState().topEntry = top;
     const ScreenArea& a = screenArea(ListArea);
     Attr previous = scr_set_attr(HEADING_ATTR);
     if (before) {
@@ -110,14 +108,10 @@ void drawKeyBox(AreaId area, const char* label, KeyCode up, KeyCode down) {
 
 } // namespace
 
-ListState& listState() { return g_list; }
-
 void list_reset() {
-    g_list = ListState();
-    g_list.topEntry = g_list.currentEntry = head();
+    listState() = ListState();
+    listState().topEntry = listState().currentEntry = head();
 }
-
-Order currentOrder() { return g_list.sortByTerm ? Order::ByTerm : Order::ByDefinition; }
 
 void drawListFrame() {
     drawArea(ListArea, AREA_FRAME);
@@ -131,51 +125,45 @@ bool isVisible(DictionaryEntry* entry) {
     bool visible;
     if (entry == head() || entry->deleted)
         visible = false;
-    else if (g_list.patternMode == 0)
+    else if (listState().patternMode == PatternMode::All)
         visible = true;
     else
-        visible = matchesPattern(g_list.patternMode == 1 ? entry->term() : entry->definition());
+        visible = matchesPattern(listState().patternMode == PatternMode::Terms ? entry->term() : entry->definition());
     entry->filterState = visible ? FILTER_SHOWN : FILTER_HIDDEN;
     return visible;
 }
 
 bool stepForward() {
-    DictionaryEntry* e = visibleAfter(g_list.topEntry);
+    DictionaryEntry* e = visibleAfter(listState().topEntry);
     if (e == nullptr) return false;
-    g_list.topEntry = e;
+    listState().topEntry = e;
     return true;
 }
 
 bool stepBack() {
-    DictionaryEntry* e = visibleBefore(g_list.topEntry);
+    DictionaryEntry* e = visibleBefore(listState().topEntry);
     if (e == nullptr) return false;
-    g_list.topEntry = e;
+    listState().topEntry = e;
     return true;
 }
 
 void anchorAt(DictionaryEntry* entry) {
     if (entry == head()) {
-        g_list.currentLine = 1;
-        g_list.topEntry = g_list.currentEntry = head();
+        listState().currentLine = 1;
+        listState().topEntry = listState().currentEntry = head();
         stepForward();
         return;
     }
-    g_list.topEntry = prev(entry);
+    listState().topEntry = prev(entry);
     if (!stepForward()) {
-        g_list.topEntry = entry;
+        listState().topEntry = entry;
         stepBack();
     }
 }
 
 void paintLine(DictionaryEntry* entry, int line) {
-    Lexkeep& lk = lexkeep();
-    bool highlighted = line == g_list.currentLine;
-    if (highlighted) {
-        g_list.currentEntry = entry;
-        copyToBuffer(lk.termBuffer, sizeof lk.termBuffer, entry->term());
-        copyToBuffer(lk.definitionBuffer, sizeof lk.definitionBuffer, entry->definition());
-    }
-    LineCacheEntry& cached = g_list.lineCache[line];
+    bool highlighted = line == listState().currentLine;
+    LineCacheEntry& cached = listState().lineCache[line];
     if (cached.entry == entry && cached.highlighted == highlighted && !entry->needsRedraw) return;
     if (interruptPending() != 0) return;
     writeInArea(ListArea, line, 0, nullptr, true, 0);
@@ -196,39 +184,48 @@ void paintLine(DictionaryEntry* entry, int line) {
     entry->needsRedraw = false;
 }
 
+namespace {
+
+// The highlighted entry is the current one, and the inputs hold its text.
+void selectEntry(DictionaryEntry* entry) {
+    DialogueState& dlg = dialogue();
+    listState().currentEntry = entry;
+    copyToBuffer(dlg.termBuffer, sizeof dlg.termBuffer, entry->term());
+    copyToBuffer(dlg.definitionBuffer, sizeof dlg.definitionBuffer, entry->definition());
+}
+
+} // namespace
+
 void repaintList() {
     drawArea(ListArea, AREA_SELECT);
-    DictionaryEntry* pending = nullptr;
+    DictionaryEntry* shown[LIST_LINES + 1] = {};
     int count = 0;
-    for (DictionaryEntry* e = g_list.topEntry; e != head() && count < LIST_LINES; e = next(e)) {
-        if (!isVisible(e)) continue;
-        if (pending != nullptr) paintLine(pending, count);
-        pending = e;
-        ++count;
-    }
-    if (g_list.currentLine > count) g_list.currentLine = count;
-    if (pending != nullptr) paintLine(pending, count);
-    for (int line = count + 1; line <= LIST_LINES; ++line) paintLine(head(), line);
+    for (DictionaryEntry* e = listState().topEntry; e != head() && count < LIST_LINES; e = next(e))
+        if (isVisible(e)) shown[++count] = e;
+    for (int line = count + 1; line <= LIST_LINES; ++line) shown[line] = head();
+    if (listState().currentLine > count) listState().currentLine = count;
+    if (listState().currentLine >= 1) selectEntry(shown[listState().currentLine]);
+    for (int line = 1; line <= LIST_LINES; ++line) paintLine(shown[line], line);
     if (interruptPending() == 0) drawListFrame();
 }
 
 bool lineDown() {
-    if (visibleAfter(g_list.currentEntry) == nullptr) return false;
-    if (g_list.currentLine == LIST_LINES)
+    if (visibleAfter(listState().currentEntry) == nullptr) return false;
+    if (listState().currentLine == LIST_LINES)
         stepForward();
     else
-        ++g_list.currentLine;
+        ++listState().currentLine;
     repaintList();
     return true;
 }
 
 bool lineUp() {
-    DictionaryEntry* e = visibleBefore(g_list.currentEntry);
+    DictionaryEntry* e = visibleBefore(listState().currentEntry);
     if (e == nullptr) return false;
-    if (g_list.currentLine > 1)
-        --g_list.currentLine;
+    if (listState().currentLine > 1)
+        --listState().currentLine;
     else
-        g_list.topEntry = e;
+        listState().topEntry = e;
     repaintList();
     return true;
 }
@@ -248,8 +245,8 @@ bool pageUp() {
     int steps = 0;
     while (steps < LIST_LINES && stepBack()) ++steps;
     bool moved = steps > 0;
-    if (!moved && g_list.currentLine > 1) {
-        g_list.currentLine = 1;
+    if (!moved && listState().currentLine > 1) {
+        listState().currentLine = 1;
         moved = true;
     }
     if (moved) repaintList();
@@ -258,7 +255,7 @@ bool pageUp() {
 
 int lineOf(const DictionaryEntry* entry) {
     int count = 0;
-    for (DictionaryEntry* e = g_list.topEntry; e != head() && count < LIST_LINES; e = next(e)) {
+    for (DictionaryEntry* e = listState().topEntry; e != head() && count < LIST_LINES; e = next(e)) {
         if (!isVisible(e)) continue;
         if (e == entry) return count + 1;
         ++count;
@@ -271,19 +268,19 @@ bool showEntry(DictionaryEntry* entry) {
     if (visible) {
         int line = lineOf(entry);
         if (line != 0) {
-            g_list.currentLine = line;
-        } else if (g_list.patternMode == 0) {
-            g_list.topEntry = entry;
-            g_list.currentLine = 1;
+            listState().currentLine = line;
+        } else if (listState().patternMode == PatternMode::All) {
+            listState().topEntry = entry;
+            listState().currentLine = 1;
         }
     }
-    anchorAt(g_list.topEntry);
+    anchorAt(listState().topEntry);
     repaintList();
     return visible;
 }
 
 void switchSortOrder() {
-    g_list.sortByTerm = !g_list.sortByTerm;
+    listState().order = listState().order == Order::ByTerm ? Order::ByDefinition : Order::ByTerm;
     anchorAt(head());
     repaintList();
     drawListFrame();

@@ -2,10 +2,10 @@
 #include "menus.h"
 
 #include "definition_file.h"
+#include "dialogue.h"
 #include "dictionary.h"
 #include "edit_commands.h"
 #include "help.h"
-#include "lexkeep.h"
 #include "list_pane.h"
 #include "pattern.h"
 #include "screen_areas.h"
@@ -16,8 +16,6 @@
 #include "screen/menu.h"
 
 namespace {
-
-MenuState g_menus;
 
 struct MenuDescriptor {
     int row, column; // top-left corner of the box
@@ -47,16 +45,25 @@ const char* itemText(void* context, int item, ScreenPos, int) {
     return ITEM_TEXTS[m.firstItem + item - 1];
 }
 
+const HelpTopic MAIN_MENU_TOPICS[] = {TOPIC_CREATE, TOPIC_DELETE, TOPIC_MODIFY, TOPIC_VIEW, TOPIC_FILES, TOPIC_QUIT};
+const HelpTopic VIEW_MENU_TOPICS[] = {TOPIC_ALL, TOPIC_TERM_PATTERN, TOPIC_DEFINITION_PATTERN, TOPIC_SORT};
+const HelpTopic FILES_MENU_TOPICS[] = {TOPIC_READ, TOPIC_WRITE, TOPIC_TABLE};
+
+template <size_t N>
+void showItemTopic(const HelpTopic (&topics)[N], int item) {
+    if (item >= 1 && static_cast<size_t>(item) <= N) showHelp(topics[item - 1]);
+}
+
 // FHELP on an item: the topic of that item (none for "Previous Menu").  The
 // window gives back what it covered, a message on the message line too.
 void helpForMenuItem(int item) {
-    uint8_t context = lexkeep().helpContext;
+    uint8_t context = dialogue().helpContext;
     if (context == HELP_MAIN_MENU)
-        showHelp(item);
-    else if (context == HELP_FILES_MENU && item <= 3)
-        showHelp(10 + item);
-    else if (context == HELP_VIEW_MENU && item <= 4)
-        showHelp(6 + item);
+        showItemTopic(MAIN_MENU_TOPICS, item);
+    else if (context == HELP_FILES_MENU)
+        showItemTopic(FILES_MENU_TOPICS, item);
+    else if (context == HELP_VIEW_MENU)
+        showItemTopic(VIEW_MENU_TOPICS, item);
 }
 
 void menuKey(void*, KeyCode key, int item) {
@@ -99,7 +106,7 @@ void blankMenuBox(MenuId menu) {
 }
 
 void leaveSubmenu(MenuId menu) {
-    g_menus.rememberedItem[menu] = 1;
+    menuState().rememberedItem[menu] = 1;
     blankMenuBox(menu);
     clearMessage();
 }
@@ -108,14 +115,11 @@ void blankFileNameBox() { drawArea(FileNameBox, AREA_ERASE); }
 
 } // namespace
 
-MenuState& menuState() { return g_menus; }
-void menus_reset() { g_menus = MenuState(); }
-
 int runMenu(MenuId menu) {
     const MenuDescriptor& m = MENUS[menu];
-    if (menu == MainMenu) g_menus.rememberedItem[ViewMenu] = g_menus.rememberedItem[FilesMenu] = 1;
+    if (menu == MainMenu) menuState().rememberedItem[ViewMenu] = menuState().rememberedItem[FilesMenu] = 1;
     drawMenuBox(m);
-    addInterruptKeys(FSUP, FSDOWN);
+    InterruptKeys paging{FSUP, FSDOWN};
     bool checking = setInterruptChecking(true);
     int16_t positions[6];
     for (int i = 0; i < m.items; ++i) positions[i] = static_cast<int16_t>(scr_pos(m.row + 1 + i, m.column + 1));
@@ -131,67 +135,63 @@ int runMenu(MenuId menu) {
     int choice;
     Attr before = scr_set_attr(m.attribute);
     for (;;) {
-        desc.initial = static_cast<uint8_t>(g_menus.rememberedItem[menu]);
+        desc.initial = static_cast<uint8_t>(menuState().rememberedItem[menu]);
         choice = menu_select(&desc, nullptr);
         if (choice != -FABORT) break;
         if (menu != MainMenu) {
             choice = m.items;
             break;
         }
-        g_menus.rememberedItem[menu] = 1;
+        menuState().rememberedItem[menu] = 1;
     }
     scr_set_attr(before);
-    g_menus.rememberedItem[menu] = choice;
-    lexkeep().currentSelection = static_cast<uint8_t>(choice);
+    menuState().rememberedItem[menu] = choice;
+    dialogue().currentSelection = static_cast<uint8_t>(choice);
     titleMenuBox(m, choice);
     setInterruptChecking(checking);
-    removeInterruptKeys(FSUP, FSDOWN);
     return choice;
 }
 
 void viewLoop() {
-    Lexkeep& lk = lexkeep();
-    addInterruptKeys('s', 'S', 'a', 'A');
-    addInterruptKeys(FSUP, FSDOWN);
+    DialogueState& dlg = dialogue();
+    InterruptKeys viewKeys{'s', 'S', 'a', 'A', FSUP, FSDOWN};
     for (;;) {
-        lk.helpContext = HELP_VIEW_MENU;
+        dlg.helpContext = HELP_VIEW_MENU;
         int choice = runMenu(ViewMenu);
         clearMessage();
         switch (choice) {
         case 1:
             viewAll();
-            lk.patternBuffer[0] = '\0';
+            dlg.patternBuffer[0] = '\0';
             break;
         case 2:
-            lk.helpContext = HELP_PATTERN_TERM;
-            viewByPattern(1);
+            dlg.helpContext = HELP_PATTERN_TERM;
+            viewByPattern(PatternMode::Terms);
             drawInputFrames();
             break;
         case 3:
-            lk.helpContext = HELP_PATTERN_DEFINITION;
-            viewByPattern(2);
+            dlg.helpContext = HELP_PATTERN_DEFINITION;
+            viewByPattern(PatternMode::Definitions);
             drawInputFrames();
             break;
         case 4: switchSortOrder(); break;
         default:
             leaveSubmenu(ViewMenu);
-            lk.helpContext = HELP_MAIN_MENU;
-            removeInterruptKeys('s', 'S', 'a', 'A');
-            removeInterruptKeys(FSUP, FSDOWN);
+            dlg.helpContext = HELP_MAIN_MENU;
             return;
         }
     }
 }
 
 void filesLoop() {
-    Lexkeep& lk = lexkeep();
+    DialogueState& dlg = dialogue();
     for (;;) {
-        lk.helpContext = HELP_FILES_MENU;
+        dlg.helpContext = HELP_FILES_MENU;
         int choice = runMenu(FilesMenu);
         clearMessage();
         switch (choice) {
         case 1:
-            lk.helpContext = HELP_READ_FILE;
+            dlg.helpContext = HELP_READ_FILE;
             readDefinitionFile();
             blankFileNameBox();
             break;
@@ -200,14 +200,14 @@ void filesLoop() {
                 showMessage("Dictionary is empty");
                 break;
             }
-            lk.helpContext = HELP_WRITE_FILE;
+            dlg.helpContext = HELP_WRITE_FILE;
             writeDefinitionFile();
             blankFileNameBox();
             break;
         case 3:
-            lk.helpContext = HELP_TABLE_NAME;
+            dlg.helpContext = HELP_TABLE_NAME;
             showTableFields();
-            if (!lk.tableListShown) blankFileNameBox();
+            if (!dlg.tableListShown) blankFileNameBox();
             break;
         default: leaveSubmenu(FilesMenu); return;
         }
@@ -256,10 +256,10 @@ int quit(Attr startAttribute, bool afterFailedQuit) {
 }
 
 int mainLoop(Attr startAttribute) {
-    Lexkeep& lk = lexkeep();
+    DialogueState& dlg = dialogue();
     bool quitFailed = false;
     for (;;) {
-        lk.helpContext = HELP_MAIN_MENU;
+        dlg.helpContext = HELP_MAIN_MENU;
         int choice = runMenu(MainMenu);
         clearMessage();
         switch (choice) {

@@ -11,7 +11,6 @@ struct MenuState {
     int rememberedItem[3] = {1, 1, 1};
 };
 MenuState& menuState();
-void menus_reset(); // for tests
 
 // Draws the menu, lets the user choose, and returns the item chosen.
 int runMenu(MenuId menu);

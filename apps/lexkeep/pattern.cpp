@@ -1,8 +1,8 @@
 // Matching entries against the pattern and switching the pattern view.
 #include "pattern.h"
 
+#include "dialogue.h"
 #include "dictionary.h"
-#include "lexkeep.h"
 #include "list_pane.h"
 #include "screen_areas.h"
 #include "table_fields.h"
@@ -10,8 +10,6 @@
 #include <cstring>
 
 namespace {
-
-PatternState g_pattern;
 
 bool agrees(char pieceChar, char textChar) {
     return pieceChar == '?' ||
@@ -44,7 +42,7 @@ void forgetFilterAnswers() {
 // Cuts the working copy into pieces at every '*'.  Pieces after the fifth
 // are dropped: the pattern is matched as if it ended after the fifth.
 void cutIntoPieces() {
-    PatternState& p = g_pattern;
+    PatternState& p = patternState();
     p.anchoredStart = p.workingCopy.empty() || p.workingCopy[0] != '*';
     p.anchoredEnd = false;
     p.pieceCount = 0;
@@ -78,12 +76,9 @@ void repaintFromFirst() {
 
 } // namespace
 
-PatternState& patternState() { return g_pattern; }
-void pattern_reset() { g_pattern = PatternState(); }
-
 void setPattern(const char* pattern) {
     forgetFilterAnswers();
-    PatternState& p = g_pattern;
+    PatternState& p = patternState();
     p.text = pattern != nullptr ? pattern : "";
     if (pattern == nullptr) {
         p.pieceCount = 0;
@@ -103,7 +98,7 @@ const char* findPiece(const char* text, const char* piece) {
 }
 
 bool matchesPattern(const char* text) {
-    const PatternState& p = g_pattern;
+    const PatternState& p = patternState();
     if (p.pieceCount == 0) return true;
     const char* position = text;
     const char* end = text + std::strlen(text); // the anchored end moves it back
@@ -129,15 +124,18 @@ bool matchesPattern(const char* text) {
     return true;
 }
 
-void viewByPattern(int mode) {
-    Lexkeep& lk = lexkeep();
+void viewByPattern(PatternMode mode) {
+    DialogueState& dlg = dialogue();
     eraseFieldList();
     drawArea(PatternBox, AREA_BOXED);
-    removeInterruptKeys('s', 'S', 'a', 'A');
-    KeyCode key = promptField(lk.patternBuffer, PatternBox, PATTERN_BUFFER_SIZE - 1, "Pattern");
-    addInterruptKeys('s', 'S', 'a', 'A');
+    KeyCode key;
+    {
+        // The letters are typed into the pattern, not taken as View's keys.
+        InterruptKeys typed = InterruptKeys::paused({'s', 'S', 'a', 'A'});
+        key = promptField(dlg.patternBuffer, PatternBox, PATTERN_BUFFER_SIZE - 1, "Pattern");
+    }
     if (key != FENTER) return;
-    setPattern(lk.patternBuffer);
+    setPattern(dlg.patternBuffer);
     listState().patternMode = mode;
     drawListFrame();
     repaintFromFirst();
@@ -145,8 +143,8 @@ void viewByPattern(int mode) {
 
 void viewAll() {
     ListState& list = listState();
-    if (list.patternMode != 0) {
-        list.patternMode = 0;
+    if (list.patternMode != PatternMode::All) {
+        list.patternMode = PatternMode::All;
         drawListFrame();
     }
     setPattern(nullptr);

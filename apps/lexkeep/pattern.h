@@ -5,6 +5,7 @@
 #define KOVA_LEXKEEP_PATTERN_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 enum : int { PATTERN_PIECES_MAX = 5 };
@@ -20,10 +21,12 @@ struct PatternState {
 };
 
 PatternState& patternState();
-void pattern_reset(); // for tests
 
-// View, Term (mode 1) and View, Definition (mode 2).
-void viewByPattern(int mode);
+enum class PatternMode : uint8_t;
+
+// View, Term and View, Definition: the pattern asked for, then the entries
+// whose term (or definition) matches it.
+void viewByPattern(PatternMode mode);
 // View, All.
 void viewAll();
 

@@ -1,7 +1,7 @@
 // promptField: the input lines.  While a value is typed the list pane can
 // be moved with the line and page keys; in the Term input the term then
 // follows the highlighted entry.
-#include "lexkeep.h"
+#include "dialogue.h"
 #include "list_pane.h"
 #include "screen_areas.h"
 
@@ -29,14 +29,14 @@ bool isListKey(KeyCode key) { return key == FUP || key == FDOWN || key == FSUP |
 } // namespace
 
 KeyCode promptField(char* buffer, AreaId area, int maximumLength, const char* label) {
-    Lexkeep& lk = lexkeep();
+    DialogueState& dlg = dialogue();
     fld_set_accept_keys(END_KEYS);
     showLabel(area, label, true);
     bool checking = setInterruptChecking(true);
-    addInterruptKeys(FUP, FSUP, FDOWN, FSDOWN);
+    InterruptKeys listKeys{FUP, FSUP, FDOWN, FSDOWN};
     if (area == TermLine) {
         repaintList();
-        showOnInputLine(DefinitionLine, lk.definitionBuffer);
+        showOnInputLine(DefinitionLine, dlg.definitionBuffer);
     }
     // The line is blanked: a text shown there before (the highlighted
     // entry's definition beside a short Definition input) must not stand
@@ -53,7 +53,7 @@ KeyCode promptField(char* buffer, AreaId area, int maximumLength, const char* la
                 key = FUP;
                 break;
             }
-            if (area == TermLine && showOnInputLine(DefinitionLine, lk.definitionBuffer)) moved = false;
+            if (area == TermLine && showOnInputLine(DefinitionLine, dlg.definitionBuffer)) moved = false;
         }
         scr_set_attr(a.attribute);
         scr_goto(a.row, a.column + 1);
@@ -71,7 +71,6 @@ KeyCode promptField(char* buffer, AreaId area, int maximumLength, const char* la
         if (key == FENTER || key == FABORT) break;
     }
     showLabel(area, label, false);
-    removeInterruptKeys(FUP, FSUP, FDOWN, FSDOWN);
     setInterruptChecking(checking);
     return key;
 }

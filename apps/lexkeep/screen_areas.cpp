@@ -6,8 +6,6 @@
 
 namespace {
 
-AreaState g_areas;
-
 const ScreenArea AREAS[] = {
     {4, 21, 59, 12, 0x110d}, // ListArea
     {19, 21, 59, 1, 0x110e}, // TermLine
@@ -29,18 +27,16 @@ ScreenPos insideBottomRight(const ScreenArea& a) { return scr_pos(a.row + a.heig
 
 void blankInside(const ScreenArea& a) { scr_clear_area(scr_pos(a.row, a.column), insideBottomRight(a)); }
 
-void changeInterruptKeys(std::initializer_list<int> keys, int step) {
+void changeInterruptKeys(const std::vector<int>& keys, int step) {
     for (int k : keys) {
-        if (k == 0) break;
-        if (k < 0 || k > FUP) continue;
-        g_areas.interruptKeys[k] = static_cast<uint8_t>(g_areas.interruptKeys[k] + step);
+        if (k <= 0 || k > FUP) continue;
+        areaState().interruptKeys[k] = static_cast<uint8_t>(areaState().interruptKeys[k] + step);
     }
 }
 
 } // namespace
 
-AreaState& areaState() { return g_areas; }
-void screen_areas_reset() { g_areas = AreaState(); }
+void screen_areas_reset() { areaState() = AreaState(); }
 
 const ScreenArea& screenArea(AreaId area) { return AREAS[area]; }
 
@@ -129,16 +125,16 @@ void showMessage(const char* text) {
     putText(text, a.width - offset);
     scr_set_attr(before);
     scr_flush();
-    g_areas.messageShown = true;
+    areaState().messageShown = true;
 }
 
 void clearMessage() {
-    if (!g_areas.messageShown) return;
+    if (!areaState().messageShown) return;
     writeInArea(MessageLine, 1, 0, nullptr, true, 0);
-    g_areas.messageShown = false;
+    areaState().messageShown = false;
 }
 
-bool messageShown() { return g_areas.messageShown; }
+bool messageShown() { return areaState().messageShown; }
 
 void clearInputLines() {
     writeInArea(TermLine, 1, 0, nullptr, true, 0);
@@ -158,18 +154,21 @@ KeyCode readKeyWithoutEcho() {
     return key;
 }
 
-void addInterruptKeys(int k1, int k2, int k3, int k4) { changeInterruptKeys({k1, k2, k3, k4}, 1); }
-void removeInterruptKeys(int k1, int k2, int k3, int k4) { changeInterruptKeys({k1, k2, k3, k4}, -1); }
+InterruptKeys::InterruptKeys(std::initializer_list<int> keys, int step) : keys_(keys), step_(step) {
+    changeInterruptKeys(keys_, step_);
+}
+
+InterruptKeys::~InterruptKeys() { changeInterruptKeys(keys_, -step_); }
 
 bool setInterruptChecking(bool on) {
-    bool previous = g_areas.interruptChecking;
-    g_areas.interruptChecking = on;
+    bool previous = areaState().interruptChecking;
+    areaState().interruptChecking = on;
     return previous;
 }
 
 int interruptPending() {
-    if (!g_areas.interruptChecking) return 0;
+    if (!areaState().interruptChecking) return 0;
     KeyCode key = key_poll();
     if (key < 0 || key > FUP) return 0;
-    return g_areas.interruptKeys[key];
+    return areaState().interruptKeys[key];
 }

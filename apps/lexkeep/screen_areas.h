@@ -8,6 +8,8 @@
 #include "screen/screen.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 enum AreaId : int {
     ListArea = 0,
@@ -85,10 +87,21 @@ KeyCode promptField(char* buffer, AreaId area, int maximumLength, const char* la
 
 // ---- Interrupt keys -------------------------------------------------------
 
-// Raise or lower the counters of up to four key codes (a list ends at the
-// first 0).
-void addInterruptKeys(int k1, int k2 = 0, int k3 = 0, int k4 = 0);
-void removeInterruptKeys(int k1, int k2 = 0, int k3 = 0, int k4 = 0);
+// While it lives, the keys interrupt painting: their counters are raised
+// for its life (lowered for it, when it pauses them).
+class InterruptKeys {
+public:
+    InterruptKeys(std::initializer_list<int> keys) : InterruptKeys(keys, 1) {}
+    static InterruptKeys paused(std::initializer_list<int> keys) { return InterruptKeys(keys, -1); }
+    ~InterruptKeys();
+    InterruptKeys(const InterruptKeys&) = delete;
+    InterruptKeys& operator=(const InterruptKeys&) = delete;
+
+private:
+    InterruptKeys(std::initializer_list<int> keys, int step);
+    std::vector<int> keys_;
+    int step_;
+};
 // Interrupt checking on or off; returns the previous setting.
 bool setInterruptChecking(bool on);
 // The counter of the key waiting in the keyboard buffer; 0 when checking

@@ -2,9 +2,9 @@
 // dictionary opened and loaded, the screen drawn, then the main loop.
 #include "startup.h"
 
+#include "dialogue.h"
 #include "dictionary.h"
 #include "help.h"
-#include "lexkeep.h"
 #include "list_pane.h"
 #include "menus.h"
 #include "pattern.h"
@@ -74,7 +74,7 @@ int runLexkeep(int argc, char** argv) {
     store.table = openDictionary(name.c_str());
     if (store.table == nullptr) return failToOpen();
     removeLeftTemporaries(store.dictionaryPath);
-    lexkeep_reset();
+    dialogue_reset();
     if (!loadDictionary()) {
         table_close(store.table);
         store.table = nullptr;
@@ -96,9 +96,10 @@ int runLexkeep(int argc, char** argv) {
     fld_set_auto_exit(0);
     Attr startAttribute = scr_set_attr(-1);
     list_reset();
-    addInterruptKeys(FSUP, FSDOWN);
-    drawScreen();
-    removeInterruptKeys(FSUP, FSDOWN);
+    {
+        InterruptKeys paging{FSUP, FSDOWN};
+        drawScreen();
+    }
     if (!warning.empty()) showMessage(warning.c_str());
     const int status = mainLoop(startAttribute);
     // Past the save at Quit: the dictionary is free for the next program.
@@ -107,16 +108,4 @@ int runLexkeep(int argc, char** argv) {
         std::printf("lexkeep: %s is saved, but its %s could not be kept\n", store.dictionaryPath.c_str(),
                     store.notKept.c_str());
     return status;
-}
-
-void resetProgram() {
-    lexkeep_reset();
-    dictionary_reset();
-    list_reset();
-    screen_areas_reset();
-    pattern_reset();
-    menus_reset();
-    table_fields_reset();
-    resetHelpState();
-    table_reset_engine_state();
 }

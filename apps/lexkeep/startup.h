@@ -8,9 +8,4 @@
 // 1 when the save failed).
 int runLexkeep(int argc, char** argv);
 
-// Every module of the program as at start-up, the engine's process-wide
-// state included; for tests that run the program more than once in one
-// process.
-void resetProgram();
-
 #endif

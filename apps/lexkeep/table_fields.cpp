@@ -2,9 +2,9 @@
 // once per table, and the scrolling list in TableListBox.
 #include "table_fields.h"
 
+#include "dialogue.h"
 #include "dictionary.h"
 #include "help.h"
-#include "lexkeep.h"
 #include "screen_areas.h"
 
 #include "screen/keys.h"
@@ -17,8 +17,6 @@
 
 namespace {
 
-TableFieldsState g_fields;
-
 enum : int {
     FIELD_NAME_COLUMN = 2, // column offset of a name in TableListBox
     LABEL_ROOM = 15,       // label characters between the box's corners
@@ -30,7 +28,7 @@ bool sameName(const std::string& a, const std::string& b) {
 }
 
 const LoadedTable* findLoadedTable(const std::string& path) {
-    for (const LoadedTable& table : g_fields.loadedTables)
+    for (const LoadedTable& table : tableFieldsState().loadedTables)
         if (sameName(table.name, path)) return &table;
     return nullptr;
 }
@@ -57,27 +55,26 @@ std::string tablePath(const char* typed) {
 // Moves the first shown field by up to `step` fields (negative: back),
 // stopping at the first and the last; whether it moved.
 bool scrollFields(int step) {
-    size_t count = g_fields.shownTable->fields.size();
+    size_t count = tableFieldsState().shownTable->fields.size();
     if (count == 0) return false;
-    long target = static_cast<long>(g_fields.firstShownField) + step;
+    long target = static_cast<long>(tableFieldsState().firstShownField) + step;
     target = std::clamp(target, 0L, static_cast<long>(count) - 1);
-    if (static_cast<size_t>(target) == g_fields.firstShownField) return false;
-    g_fields.firstShownField = static_cast<size_t>(target);
+    if (static_cast<size_t>(target) == tableFieldsState().firstShownField) return false;
+    tableFieldsState().firstShownField = static_cast<size_t>(target);
     return true;
 }
 
 } // namespace
 
-TableFieldsState& tableFieldsState() { return g_fields; }
-void table_fields_reset() { g_fields = TableFieldsState(); }
+void table_fields_reset() { tableFieldsState() = TableFieldsState(); }
 
 void showTableFields() {
-    Lexkeep& lk = lexkeep();
+    DialogueState& dlg = dialogue();
     eraseFieldList();
     drawArea(FileNameBox, AREA_BOXED);
     for (;;) {
-        if (promptField(lk.tableNameBuffer, FileNameBox, TABLE_NAME_BUFFER_SIZE - 1, "Table Name") == FABORT) return;
-        std::string path = tablePath(lk.tableNameBuffer);
+        if (promptField(dlg.tableNameBuffer, FileNameBox, TABLE_NAME_BUFFER_SIZE - 1, "Table Name") == FABORT) return;
+        std::string path = tablePath(dlg.tableNameBuffer);
         if (path.empty()) {
             showMessage("Invalid file name");
             continue;
@@ -94,7 +91,7 @@ void showTableFields() {
         bool read = readFieldNames(table, path.c_str());
         table_close_listed(table);
         if (read) {
-            browseFields(g_fields.loadedTables.front());
+            browseFields(tableFieldsState().loadedTables.front());
             return;
         }
     }
@@ -127,20 +124,20 @@ bool readFieldNames(TableHandle table, const char* path) {
                        [](char c) { return static_cast<char>(ascii_lower(c)); });
         loaded.fields.push_back(std::move(field));
     }
-    g_fields.loadedTables.push_front(std::move(loaded));
+    tableFieldsState().loadedTables.push_front(std::move(loaded));
     return true;
 }
 
 void browseFields(const LoadedTable& table) {
-    Lexkeep& lk = lexkeep();
+    DialogueState& dlg = dialogue();
     clearMessage(); // the fields are shown: an earlier message no longer applies
-    g_fields.shownTable = &table;
-    g_fields.firstShownField = 0;
+    tableFieldsState().shownTable = &table;
+    tableFieldsState().firstShownField = 0;
     drawArea(TableListBox, AREA_BOXED);
     showLabel(TableListBox, labelOf(table.name).c_str(), false);
     paintFieldList();
-    lk.tableListShown = true;
-    lk.helpContext = HELP_FIELD_LIST;
+    dlg.tableListShown = true;
+    dlg.helpContext = HELP_FIELD_LIST;
     for (;;) {
         bool moved = false;
         switch (readKeyWithoutEcho()) {
@@ -148,7 +145,7 @@ void browseFields(const LoadedTable& table) {
         case FUP: moved = scrollFields(-1); break;
         case FSDOWN: moved = scrollFields(FIELD_LIST_LINES); break;
         case FSUP: moved = scrollFields(-FIELD_LIST_LINES); break;
-        case FHELP: showHelp(HELP_FIELD_LIST); break;
+        case FHELP: showHelp(TOPIC_FIELD_LIST); break;
         case FABORT: clearMessage(); return;
         default: break;
         }
@@ -157,17 +154,17 @@ void browseFields(const LoadedTable& table) {
 }
 
 void eraseFieldList() {
-    Lexkeep& lk = lexkeep();
-    if (!lk.tableListShown) return;
+    DialogueState& dlg = dialogue();
+    if (!dlg.tableListShown) return;
     drawArea(TableListBox, AREA_ERASE);
-    lk.tableListShown = false;
+    dlg.tableListShown = false;
 }
 
 void paintFieldList() {
     drawArea(TableListBox, AREA_SELECT);
-    const std::vector<FieldName>& fields = g_fields.shownTable->fields;
+    const std::vector<FieldName>& fields = tableFieldsState().shownTable->fields;
     for (int line = 1; line <= FIELD_LIST_LINES; ++line) {
-        size_t index = g_fields.firstShownField + static_cast<size_t>(line - 1);
+        size_t index = tableFieldsState().firstShownField + static_cast<size_t>(line - 1);
         const char* name = index < fields.size() ? fields[index].name.c_str() : nullptr;
         writeInArea(TableListBox, line, FIELD_NAME_COLUMN, name, true, 0);
     }

@@ -10,7 +10,7 @@
 // "CUSTOMER.ITB") does not read it again.  The dictionary is not touched,
 // nor is the table: it is closed unchanged right after its fields are read.
 //
-// After Esc the list stays on the screen with lexkeep().tableListShown set;
+// After Esc the list stays on the screen with dialogue().tableListShown set;
 // the next input that needs the space (Read, Write, Table, Pattern) erases
 // TableListBox first.  The Files loop therefore blanks the File Name box
 // after showTableFields only when tableListShown is clear.

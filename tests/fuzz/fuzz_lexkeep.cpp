@@ -9,13 +9,14 @@
 #include "fuzz_scratch.h"
 #include "fuzz_targets.h"
 
+#include "dialogue.h"
 #include "dictionary.h"
 #include "help.h"
 #include "help_compiler.h"
-#include "lexkeep.h"
 #include "list_pane.h"
 #include "menus.h"
 #include "pattern.h"
+#include "program_state.h"
 #include "screen_areas.h"
 #include "startup.h"
 #include "table_fields.h"
@@ -160,7 +161,7 @@ const std::vector<std::vector<uint8_t>>& glossary() {
 
 const char* answer_in_read() {
     // Inside Files, Read every question is answered yes (replace, go on).
-    return lexkeep().helpContext == HELP_READ_FILE ? "y" : nullptr;
+    return dialogue().helpContext == HELP_READ_FILE ? "y" : nullptr;
 }
 
 std::vector<uint8_t> file_bytes(const char* name) {

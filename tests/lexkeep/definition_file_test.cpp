@@ -4,9 +4,9 @@
 #include "lexkeep_fixture.h"
 
 #include "definition_file.h"
+#include "dialogue.h"
 #include "dictionary.h"
 #include "fault_hooks.h"
-#include "lexkeep.h"
 #include "screen_areas.h"
 
 #include <cstring>
@@ -253,7 +253,7 @@ TEST_F(DefinitionFiles, AFileWithoutEntryTextIsEmpty) {
         EXPECT_EQ(messageAfterReading("none", "new"), "File is empty");
         EXPECT_FALSE(exists("new.dic"));
         dictionary_reset();
-        lexkeep_reset();
+        dialogue_reset();
     }
 }
 
@@ -315,7 +315,7 @@ TEST_F(DefinitionFiles, WriteIsInTheLocalesCharacterSet) {
         EXPECT_EQ(read("out.idf"), c.written);
         EXPECT_EQ(savedEntries("words.dic"), entries);
         dictionary_reset();
-        lexkeep_reset();
+        dialogue_reset();
     }
 }
 
@@ -341,7 +341,7 @@ TEST_F(DefinitionFiles, ReadCountsTheCharactersCodePage437Lacks) {
         EXPECT_EQ(savedEntries("new.dic"), c.entries);
         std::filesystem::remove(at("new.dic"));
         dictionary_reset();
-        lexkeep_reset();
+        dialogue_reset();
     }
 }
 
@@ -402,7 +402,7 @@ TEST_F(DefinitionFiles, AFileThatCannotBeOpenedIsAskedForAgain) {
         EXPECT_EQ(read(".idf"), "hidden : file\r\n");
         EXPECT_EQ(savedEntries("words.dic"), GLOSSARY);
         dictionary_reset();
-        lexkeep_reset();
+        dialogue_reset();
         if (c.folder != nullptr) std::filesystem::remove_all(at(c.folder));
     }
 }

@@ -2,8 +2,8 @@
 // the list following the term input, and what Quit saves.
 #include "lexkeep_fixture.h"
 
+#include "dialogue.h"
 #include "dictionary.h"
-#include "lexkeep.h"
 
 #include <filesystem>
 
@@ -277,7 +277,7 @@ TEST_F(EditCommands, AMessageStaysUntilTheNextCommandThatSucceeds) {
         EXPECT_EQ(first, c.firstMessage);
         EXPECT_EQ(then, c.thenMessage);
         dictionary_reset();
-        lexkeep_reset();
+        dialogue_reset();
     }
 }
 

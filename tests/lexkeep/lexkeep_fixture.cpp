@@ -1,6 +1,7 @@
 #include "lexkeep_fixture.h"
 
 #include "dictionary.h"
+#include "program_state.h"
 #include "startup.h"
 #include "table_fixture.h"
 

@@ -1,9 +1,9 @@
 // Field names of a data table on the virtual terminal: the Table Name
 // input, the list in its box and its scrolling, the names kept for the run,
 // and damaged or refused tables.
+#include "dialogue.h"
 #include "help_compiler.h"
 #include "help_test_support.h"
-#include "lexkeep.h"
 #include "screen_areas.h"
 #include "table_fields.h"
 #include "table_fixture.h"
@@ -49,7 +49,7 @@ class TableFieldsTest : public HelpTest {
 protected:
     void SetUp() override {
         HelpTest::SetUp();
-        lexkeep_reset();
+        dialogue_reset();
         screen_areas_reset();
         table_fields_reset();
         table_reset_engine_state();
@@ -65,7 +65,7 @@ protected:
         IdleSteps idle;
         idle.steps = std::move(steps);
         idle.install();
-        std::strcpy(lexkeep().tableNameBuffer, "");
+        std::strcpy(dialogue().tableNameBuffer, "");
         showTableFields();
         vterm_set_idle_hook(nullptr, nullptr);
         return idle.next;
@@ -89,8 +89,8 @@ TEST_F(TableFieldsTest, ShowsFieldNamesInLowerCaseWithoutTheMark) {
     EXPECT_EQ(label, "CUSTOMER.ITB");
     EXPECT_EQ(shown, (std::vector<std::string>{boxLine("name"), boxLine("city"), boxLine("postcode"), kEmptyLine,
                                                kEmptyLine, kEmptyLine, kEmptyLine}));
-    EXPECT_TRUE(lexkeep().tableListShown);
-    EXPECT_EQ(lexkeep().helpContext, HELP_FIELD_LIST);
+    EXPECT_TRUE(dialogue().tableListShown);
+    EXPECT_EQ(dialogue().helpContext, HELP_FIELD_LIST);
     // The list stays on the screen; the table is closed, byte for byte as it was.
     EXPECT_EQ(boxLines(), shown);
     EXPECT_EQ(read_file_bytes(at("customer.itb")), before);
@@ -196,7 +196,7 @@ TEST_P(BadTableTest, FailsToOpenAndAsksAgain) {
               }});
     EXPECT_EQ(message, "Failed to open the table");
     EXPECT_TRUE(asking);
-    EXPECT_FALSE(lexkeep().tableListShown);
+    EXPECT_FALSE(dialogue().tableListShown);
     EXPECT_TRUE(tableFieldsState().loadedTables.empty());
 }
 
@@ -259,14 +259,14 @@ TEST_F(TableFieldsTest, RandomDamageNeverCrashes) {
         std::vector<uint8_t> bytes = goodBytes();
         for (int n = 0; n < 6; ++n) bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
         write_file_bytes(at("bad.itb"), bytes);
-        lexkeep().tableListShown = false;
+        dialogue().tableListShown = false;
         table_fields_reset();
         std::string message;
         bool listed = false;
         runTable({[&] { type("bad"); },
                   [&] {
                       message = messageLine();
-                      listed = lexkeep().tableListShown;
+                      listed = dialogue().tableListShown;
                       vterm_feed_keys(ESC);
                   },
                   [] { vterm_feed_keys(ESC); }});
@@ -282,7 +282,7 @@ TEST_F(TableFieldsTest, HelpKeyShowsTheTopicsOfTheInputAndOfTheList) {
     ASSERT_TRUE(compileHelp(std::string(std::istreambuf_iterator<char>(in), {}), "help", &file, &errors));
     write(HELP_FILE_NAME, std::string(file.begin(), file.end()));
     write_fixture_table(at("customer.itb"), tableWithFields({"NAME"}));
-    lexkeep().helpContext = HELP_TABLE_NAME; // as the Files menu sets it
+    dialogue().helpContext = HELP_TABLE_NAME; // as the Files menu sets it
     std::string inputHelp, listHelp;
     std::vector<std::string> afterHelp;
     runTable({[] { vterm_feed_keys(HELP); },
@@ -307,13 +307,13 @@ TEST_F(TableFieldsTest, HelpKeyShowsTheTopicsOfTheInputAndOfTheList) {
 TEST_F(TableFieldsTest, AskingAgainErasesTheShownList) {
     write_fixture_table(at("customer.itb"), tableWithFields({"NAME"}));
     runTable({[&] { type("customer"); }, [] { vterm_feed_keys(ESC); }});
-    ASSERT_TRUE(lexkeep().tableListShown);
+    ASSERT_TRUE(dialogue().tableListShown);
     std::vector<std::string> whileAsking;
     runTable({[&] {
         whileAsking = boxLines();
         vterm_feed_keys(ESC);
     }});
-    EXPECT_FALSE(lexkeep().tableListShown);
+    EXPECT_FALSE(dialogue().tableListShown);
     // Rows 13 and 14 are the File Name box again; below it the list is gone.
     for (size_t i = 2; i < whileAsking.size(); ++i) EXPECT_EQ(whileAsking[i], kEmptyLine) << i;
 }

@@ -1,8 +1,10 @@
-// Program-wide state of the dictionary program: the input buffers, the
-// help context that follows the user through the dialogue, and what the
-// left-hand boxes show.  One instance, made at start-up, lives until exit.
-#ifndef KOVA_LEXKEEP_LEXKEEP_H
-#define KOVA_LEXKEEP_LEXKEEP_H
+// The dialogue with the user: what was typed into each input, where the
+// user is (the help context, the last menu item chosen), and whether the
+// table list box shows a table's fields.
+#ifndef KOVA_LEXKEEP_DIALOGUE_H
+#define KOVA_LEXKEEP_DIALOGUE_H
+
+#include "help.h"
 
 #include <cstdint>
 
@@ -18,23 +20,24 @@ enum : int {
 // The longest term.
 enum : int { TERM_MAX = 32 };
 
-// Help contexts: where the user is.  Values above 11 are also the numbers
-// of the help topics of the inputs.
+// Help contexts: where the user is.  In a menu, FHELP shows the topic of
+// the item; in an input (and the field list) the context is the input's
+// topic.
 enum : uint8_t {
     HELP_MAIN_MENU = 1,
     HELP_VIEW_MENU = 7,
     HELP_FILES_MENU = 11,
-    HELP_TERM = 14,
-    HELP_DEFINITION = 15,
-    HELP_PATTERN_TERM = 16,
-    HELP_PATTERN_DEFINITION = 17,
-    HELP_READ_FILE = 18,
-    HELP_WRITE_FILE = 19,
-    HELP_TABLE_NAME = 20,
-    HELP_FIELD_LIST = 21,
+    HELP_TERM = TOPIC_TERM_LINE,
+    HELP_DEFINITION = TOPIC_DEFINITION_LINE,
+    HELP_PATTERN_TERM = TOPIC_PATTERN_BY_TERM,
+    HELP_PATTERN_DEFINITION = TOPIC_PATTERN_BY_DEFINITION,
+    HELP_READ_FILE = TOPIC_READ_FILE_NAME,
+    HELP_WRITE_FILE = TOPIC_WRITE_FILE_NAME,
+    HELP_TABLE_NAME = TOPIC_TABLE_NAME,
+    HELP_FIELD_LIST = TOPIC_FIELD_LIST,
 };
 
-struct Lexkeep {
+struct DialogueState {
     char termBuffer[TERM_BUFFER_SIZE] = {};
     char definitionBuffer[DEFINITION_BUFFER_SIZE] = {};
     char fileNameBuffer[FILE_NAME_BUFFER_SIZE] = {};
@@ -45,11 +48,11 @@ struct Lexkeep {
     bool tableListShown = false;  // the table list box shows a table's fields
 };
 
-Lexkeep& lexkeep();
-void lexkeep_reset(); // every value as at start-up; for tests
+DialogueState& dialogue();
+void dialogue_reset(); // every value as at start-up; for tests
 
 // FHELP in an input field (a FieldHelp of the field editor): the topic of
-// the help context for the inputs (contexts above 11), nothing otherwise.
+// the input (its help context is that topic), nothing in a menu.
 void helpForInput(void* context);
 
 #endif
