@@ -173,7 +173,11 @@ int32_t whole_records(const Table* t, int handle);
 // of a table cut short.  A shared table's file is measured, as another
 // program may have changed it; an exclusive one's file lags behind the
 // record window, so the open's finding stands.
-int32_t records_in_file(const Table* t);
+// Inline: every append asks it.
+inline int32_t records_in_file(const Table* t) {
+    if (t->sharedMode) return whole_records(t, t->fileHandle);
+    return t->recordsInFile >= 0 ? t->recordsInFile : record_count(t);
+}
 inline bool is_cut_short(const Table* t) { return records_in_file(t) < record_count(t); }
 
 // The advisory lock on the table's file (table_lock.cpp), held by shared-

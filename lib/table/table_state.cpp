@@ -79,11 +79,6 @@ int32_t whole_records(const Table* t, int handle) {
     return static_cast<int32_t>(std::min<int64_t>(count, (size - data_offset(t)) / length));
 }
 
-int32_t records_in_file(const Table* t) {
-    if (t->sharedMode) return whole_records(t, t->fileHandle);
-    return t->recordsInFile >= 0 ? t->recordsInFile : record_count(t);
-}
-
 void today_date(uint8_t out[DATE_SIZE]) {
     DosDate d = dos_get_date();
     char text[16];
