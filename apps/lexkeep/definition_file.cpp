@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -159,6 +160,25 @@ KeyCode askReplace() {
     return answer;
 }
 
+namespace {
+
+// After the memory ran out: the merge needs room beside what was read, so
+// the first entries of the file are merged, as many as the memory allows
+// (half of them, then half of those ...).  The merge takes its memory
+// before it changes the dictionary.
+void mergeWhatFits(ReadEntries& read) {
+    for (size_t keep = read.entries.size() / 2; keep > 0; keep /= 2) {
+        read.entries.truncate(keep);
+        while (!read.invalid.empty() && read.invalid.back() > keep) read.invalid.pop_back();
+        try {
+            mergeReadEntries(read);
+            return;
+        } catch (const std::bad_alloc&) {}
+    }
+}
+
+} // namespace
+
 void readDefinitionFile() {
     TextReader file;
     bool opened = promptForFile([&file](const char* path) {
@@ -168,25 +188,38 @@ void readDefinitionFile() {
     });
     if (!opened) return;
     bool textSeen = false;
+    bool outOfMemory = false;
     ReadEntries read;
     char text[ENTRY_TEXT_MAX + 1];
-    while (readEntryText(file, text) != 0) {
-        textSeen = true;
-        const char* colon = std::strchr(text, ':');
-        if (colon == nullptr) {
-            read.invalid.push_back(static_cast<uint32_t>(read.entries.size()));
-            continue;
+    // Memory that runs out ends the reading: what was read is merged.
+    try {
+        while (readEntryText(file, text) != 0) {
+            textSeen = true;
+            const char* colon = std::strchr(text, ':');
+            if (colon == nullptr) {
+                read.invalid.push_back(static_cast<uint32_t>(read.entries.size()));
+                continue;
+            }
+            std::string term(text, static_cast<size_t>(colon - text));
+            std::string definition(colon + 1);
+            trimBothEnds(term);
+            if (term.empty()) continue;
+            trimBothEnds(definition);
+            addReadEntry(read, term, definition);
         }
-        std::string term(text, static_cast<size_t>(colon - text));
-        std::string definition(colon + 1);
-        trimBothEnds(term);
-        if (term.empty()) continue;
-        trimBothEnds(definition);
-        addReadEntry(read, term, definition);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
     }
     file.close();
-    mergeReadEntries(read);
-    if (!textSeen)
+    try {
+        mergeReadEntries(read);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+        mergeWhatFits(read);
+    }
+    if (outOfMemory)
+        showMessage("Not enough memory: the rest of the file is not read");
+    else if (!textSeen)
         showMessage("File is empty");
     else if (file.unrepresentable() != 0)
         showMessage(unrepresentableMessage(file.unrepresentable()).c_str());

@@ -93,6 +93,12 @@ void EntryArena::clear() {
     size_ = 0;
 }
 
+void EntryArena::truncate(size_t count) {
+    if (count >= size_) return;
+    size_ = count;
+    chunks_.resize((count + CHUNK - 1) / CHUNK);
+}
+
 void EntryArena::permute(std::vector<uint32_t>& order) {
     for (uint32_t start = 0; start < order.size(); ++start) {
         if (order[start] == start) continue;

@@ -65,6 +65,8 @@ public:
     DictionaryEntry& operator[](size_t i) { return chunks_[i / CHUNK][i % CHUNK]; }
     size_t size() const { return size_; }
     void clear();
+    // Keeps the first `count` entries and frees the memory of the others.
+    void truncate(size_t count);
     // Puts the entries 0 .. n-1 in the sequence `order` gives (entry i
     // takes the one that was at order[i]), following each cycle of the
     // permutation with one entry held aside; `order` is used up.  Only for
@@ -98,6 +100,9 @@ struct DictionaryStore {
     // What the last save could not keep of the previous file ("owner"...),
     // said once the screen is given back; empty when it kept everything.
     std::string notKept;
+    // Why the load failed, when it says more than that the dictionary
+    // cannot be opened (a damaged record, not enough memory); else empty.
+    std::string loadFailure;
     uint8_t entryRecordBuffer[RECORD_SIZE] = {};
 };
 
@@ -215,6 +220,9 @@ bool loadDictionary();
 struct SaveOutcome {
     std::string failure;
     std::string notKept;
+    // Why the load failed, when it says more than that the dictionary
+    // cannot be opened (a damaged record, not enough memory); else empty.
+    std::string loadFailure;
 };
 
 // Writes every live entry as the new dictionary under `dictionaryPath`;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,15 @@ bool readRecords(DictionaryStore& store) {
         if (found == 1) return true; // past the last record
         if (found != 0 || table_read(store.table, store.entryRecordBuffer) != 0) return false;
         if (store.entryRecordBuffer[0] != 0) continue;
+        // A live record always holds a term: a length outside 1..52 is a
+        // damaged record (a sparse file of zero records, say), which a
+        // save would drop or make up.
+        const uint8_t termLength = store.entryRecordBuffer[RECORD_TERM_LENGTH_OFFSET];
+        if (termLength < 1 || termLength > RECORD_TEXT_SIZE) {
+            store.loadFailure = "Damaged dictionary: record " + std::to_string(n) + " has a term of " +
+                                std::to_string(termLength) + " characters";
+            return false;
+        }
         DictionaryEntry& entry = store.entries.make();
         entryFromRecord(store.entryRecordBuffer, entry);
         entry.needsRedraw = true;
@@ -161,8 +171,24 @@ const char* findDictionaryTemplate() { return find_on_path("lexkeep.edf", dos_ge
 
 // The entries are laid out in term order, so that walks in that order go
 // through memory in sequence.
+namespace {
+bool loadAllRecords(DictionaryStore& store);
+} // namespace
+
 bool loadDictionary() {
     DictionaryStore& store = dictionaryStore();
+    try {
+        return loadAllRecords(store);
+    } catch (const std::bad_alloc&) {
+        clearEntries();
+        store.loadFailure = "Not enough memory for the dictionary";
+        return false;
+    }
+}
+
+namespace {
+
+bool loadAllRecords(DictionaryStore& store) {
     clearEntries();
     if (!readRecords(store)) {
         clearEntries();
@@ -186,3 +212,5 @@ bool loadDictionary() {
     store.entryCount = count;
     return true;
 }
+
+} // namespace

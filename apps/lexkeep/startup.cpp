@@ -18,6 +18,7 @@
 #include "util/file_name.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace {
@@ -79,6 +80,8 @@ int runLexkeep(int argc, char** argv) {
         table_close(store.table);
         store.table = nullptr;
         releaseDictionary();
+        if (!store.loadFailure.empty())
+            std::printf("%s: %s\n", store.dictionaryPath.c_str(), store.loadFailure.c_str());
         return failToOpen();
     }
     // Looked at before the screen is drawn: the test leaves no file behind
@@ -101,7 +104,19 @@ int runLexkeep(int argc, char** argv) {
         drawScreen();
     }
     if (!warning.empty()) showMessage(warning.c_str());
-    const int status = mainLoop(startAttribute);
+    int status;
+    try {
+        status = mainLoop(startAttribute);
+    } catch (const std::bad_alloc&) {
+        // Never an abort that loses the entries: they are saved as at a
+        // hang-up, and the program ends.
+        const bool saved = saveAtSessionEnd();
+        scr_clear();
+        scr_close();
+        std::printf("lexkeep: not enough memory; %s\n",
+                    saved ? "the entries are saved" : "the entries could not be saved");
+        status = EXIT_FAILED;
+    }
     // Past the save at Quit: the dictionary is free for the next program.
     releaseDictionary();
     if (!store.notKept.empty())

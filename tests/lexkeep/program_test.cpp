@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -108,6 +109,63 @@ TEST_F(Program, DictionariesWhoseRecordsCannotBeLoadedAreLeftAlone) {
         EXPECT_EQ(read_file_bytes(at("odd.dic")), file);
         EXPECT_FALSE(exists("odd.dbk"));
     }
+}
+
+// A live record whose term length is outside 1..52 (a zero record of a
+// sparse file, say) is damaged: the dictionary is refused, naming the
+// record, and left byte for byte as it was.
+TEST_F(Program, ARecordWithATermLengthOutsideTheRecordIsRefused) {
+    for (uint8_t length : {0, 53, 255}) {
+        SCOPED_TRACE(static_cast<int>(length));
+        std::vector<uint8_t> damaged = entryRecord({"term", "definition"});
+        damaged[11] = length;
+        makeDictionaryRecords("odd.dic", {entryRecord({"first", "whole"}), damaged});
+        const std::vector<uint8_t> file = read_file_bytes(at("odd.dic"));
+        ProgramRun r = lexkeep({"odd"}, "cnew\rdefinition\r\x1bq");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "odd.dic: Damaged dictionary: record 2 has a term of " + std::to_string(length) +
+                             " characters\nCan't open or create dictionary\n");
+        EXPECT_EQ(read_file_bytes(at("odd.dic")), file);
+        EXPECT_FALSE(exists("odd.dbk"));
+    }
+}
+
+// Memory that runs out (a limit on the program's address space) is a
+// message, never an abort: a Read stops and keeps what it read, which
+// Quit saves; a dictionary too large to load is refused, left untouched.
+TEST_F(Program, RunningOutOfMemoryIsAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit gives";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit gives";
+#endif
+#endif
+    std::string lines;
+    for (int i = 0; i < 1000000; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "term%07d : definition number %d\r\n", i, i);
+        lines += line;
+    }
+    write("big.idf", lines);
+    ProgramRun read = run_program_by_shell("ulimit -v 60000 && exec \"$0\" \"$@\"", KOVA_LEXKEEP, {"words"}, at(),
+                                           "frbig\r\x1b\x1bq", captures_.file());
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_NE(read.out.find("Not enough memory: the rest of the file is not read"), std::string::npos);
+    const std::vector<Entry> saved = savedEntries("words.dic");
+    ASSERT_GT(saved.size(), 1000u);
+    ASSERT_LT(saved.size(), 1000000u);
+    EXPECT_EQ(saved.front(), (Entry{"term0000000", "definition number 0"}));
+    EXPECT_EQ(saved.back(), (Entry{"term" + std::string(7 - std::to_string(saved.size() - 1).size(), '0') +
+                                       std::to_string(saved.size() - 1),
+                                   "definition number " + std::to_string(saved.size() - 1)}));
+
+    const std::vector<uint8_t> dictionary = read_file_bytes(at("words.dic"));
+    ProgramRun load = run_program_by_shell("ulimit -v 30000 && exec \"$0\" \"$@\"", KOVA_LEXKEEP, {"words"}, at(), "q",
+                                           captures_.file());
+    EXPECT_EQ(load.status, 1);
+    EXPECT_EQ(load.out, "words.dic: Not enough memory for the dictionary\nCan't open or create dictionary\n");
+    EXPECT_EQ(read_file_bytes(at("words.dic")), dictionary);
 }
 
 // A name that two files answer to but for case (Twin.dic and twin.dic for
