@@ -236,7 +236,7 @@ std::vector<FuzzBytes> fuzz_dictionary_seeds() {
     write_seed_dictionary(kDictionary, glossary());
     seeds.push_back(file_bytes(kDictionary));
     std::vector<uint8_t> odd = entry_record("odd", "");
-    odd[RECORD_TERM_LENGTH_OFFSET] = 200; // a term length past the text
+    odd[RECORD_TERM_LENGTH_OFFSET] = RECORD_TEXT_SIZE; // a term length past the term's text
     std::vector<uint8_t> full(RECORD_SIZE, 'x');
     full[0] = 0;
     full[RECORD_TERM_LENGTH_OFFSET] = RECORD_TEXT_SIZE; // 52 characters, no terminator

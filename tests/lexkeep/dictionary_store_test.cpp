@@ -103,9 +103,11 @@ protected:
 
 // The load builds both orders at once; they must be exactly those of
 // inserting the records one by one, as Create and Read do: equal keys in
-// file order, each empty key put at the very front.
+// file order, each empty key put at the very front.  (A record holds a
+// term: one of no characters is a damaged record, which is not loaded.)
 TEST_F(DictionaryStoreTest, TheLoadGivesTheOrdersOfOneByOneInsertion) {
     std::vector<Entry> entries = awkwardEntries(300);
+    std::erase_if(entries, [](const Entry& e) { return e.term.empty(); });
     for (Entry e : entries) {
         trimTrailingBlanks(e.term); // as the load reads them
         trimTrailingBlanks(e.definition);
@@ -228,13 +230,14 @@ TEST_F(DictionaryStoreTest, InsertionPointReportsOnlyLiveDuplicates) {
 }
 
 // Records as the load meets them: a text of all 52 characters without a
-// terminator, a term length beyond the text, trailing blanks, a deleted
+// terminator, a term length beyond the term's text (up to the record's
+// end; one past it is a damaged record), trailing blanks, a deleted
 // record.  Quit writes the 52 characters back whole.
 TEST_F(DictionaryStoreTest, RecordsAreReadWithinTheirSixtyFourBytes) {
     std::string text52 = std::string(30, 'T') + std::string(22, 'd');
     std::vector<uint8_t> full = entryRecord({std::string(30, 'T'), std::string(22, 'd')});
     std::vector<uint8_t> longTerm = entryRecord({"hostile", "x"});
-    longTerm[RECORD_TERM_LENGTH_OFFSET] = 200;
+    longTerm[RECORD_TERM_LENGTH_OFFSET] = RECORD_TEXT_SIZE;
     std::vector<uint8_t> blanks = entryRecord({"term  ", "trailing   "});
     std::vector<uint8_t> deleted = entryRecord({"gone", "deleted"}, 1);
     makeDictionaryRecords("hostile.dic", {full, longTerm, blanks, deleted});
