@@ -280,7 +280,12 @@ int replace_file(const char* target, const char* replacement, const char* backup
         if (dos_give_access(replacement, access, &ownerKept, &groupKept) != 0) return failed(r, REPLACE_REFUSED);
         r->ownerNotKept = !ownerKept;
         r->groupNotKept = !groupKept;
-        const bool shared = access.links > 1;
+        // A second link under the backup name is the backup step of a
+        // replacement stopped before its rename, no other name of the
+        // user's: the replacement goes on by a rename, as a rewrite in place
+        // cut short would leave the name half written.
+        const bool ownBackupLink = access.links == 2 && backup != nullptr && dos_same_file(file, backup);
+        const bool shared = access.links > 1 && !ownBackupLink;
         r->inPlace = (shared || !ownerKept || !groupKept) && writableInPlace(file);
         if (r->inPlace) {
             r->ownerNotKept = r->groupNotKept = false;

@@ -174,7 +174,9 @@ TEST_F(ReplaceFileTest, FailuresLeaveTheTargetAndSayWhereTheDataAre) {
 
 // A backup name that is the target's own (a source whose extension already
 // is the backup's) is refused; a backup that already is a link to the
-// target (a replacement stopped after its first step) is taken as it is.
+// target (a replacement stopped after its first step) is taken as it is,
+// and the replacement goes on by a rename: that link is no user's second
+// name, and a rewrite in place cut short would leave the name half written.
 TEST_F(ReplaceFileTest, BackupThatIsTheTargetItself) {
     write("t.bak", "original");
     write("new.$$$", "converted");
@@ -186,9 +188,13 @@ TEST_F(ReplaceFileTest, BackupThatIsTheTargetItself) {
     write("t.itb", "original");
     std::filesystem::remove(at("t.bak"));
     ASSERT_EQ(::link(at("t.itb").c_str(), at("t.bak").c_str()), 0);
+    const ino_t original = inode(at("t.itb"));
     ASSERT_EQ(replace_file("t.itb", "new.$$$", "t.bak", &r), 0);
     EXPECT_EQ(read("t.itb"), "converted");
     EXPECT_EQ(read("t.bak"), "original");
+    EXPECT_FALSE(r.inPlace);
+    EXPECT_EQ(inode(at("t.bak")), original) << "the link is the backup";
+    EXPECT_NE(inode(at("t.itb")), original) << "renamed into place, not rewritten";
 }
 
 // Beside a case twin (T.ITB and t.itb, each with its own data) a
