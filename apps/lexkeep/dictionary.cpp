@@ -131,6 +131,8 @@ void dictionary_reset() {
     store.table = nullptr;
     releaseDictionary();
     store.dictionaryPath.clear();
+    store.notKept.clear();
+    store.loadFailure.clear();
     clearEntries();
     std::fill(std::begin(store.entryRecordBuffer), std::end(store.entryRecordBuffer), 0);
 }

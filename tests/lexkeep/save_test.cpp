@@ -2,6 +2,7 @@
 // shown, the previous dictionary is left complete under its own name, no
 // temporary file stays behind, and the editor goes on with every entry.
 #include "lexkeep_fixture.h"
+#include "program_state.h"
 
 #include "fault_hooks.h"
 
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -263,6 +265,59 @@ TEST_F(LexkeepTest, LeftoversOfKilledSavesAreRemovedAtTheNextStart) {
     EXPECT_EQ(run({"words"}, s), 0);
     dos_release_file(otherWriter);
     EXPECT_EQ(atStart, (std::vector<std::string>{"lexk_002.$$$", "lexkeep.edf", "words.dic"}));
+}
+
+// What the user set up stays: a dictionary reached through a symbolic
+// link stays a link and the file it leads to holds the edits (its backup
+// beside it); one with a second hard link is rewritten in place, so both
+// names show the edits; Files, Write through a link writes the file it
+// leads to.
+TEST_F(LexkeepTest, LinksToTheDictionaryAndToADefinitionFileStay) {
+    mkdir("real");
+    makeDictionary("real/notes.dic", {{"term", "definition"}});
+    ASSERT_EQ(::symlink("real/notes.dic", at("words.dic").c_str()), 0);
+    write("real/out.idf", "old : file\r\n");
+    ASSERT_EQ(::symlink("real/out.idf", at("out.idf").c_str()), 0);
+    Session s;
+    s.keys("cnew term" + ENTER + "through the link" + ENTER + ESC + "fwout" + ENTER + ESC + "q");
+    EXPECT_EQ(run({"words"}, s), 0);
+    const std::vector<Entry> edited{{"new term", "through the link"}, {"term", "definition"}};
+    EXPECT_TRUE(std::filesystem::is_symlink(at("words.dic")));
+    EXPECT_EQ(savedEntries("real/notes.dic"), edited);
+    EXPECT_EQ(savedEntries("real/notes.dbk"), (std::vector<Entry>{{"term", "definition"}}));
+    EXPECT_TRUE(std::filesystem::is_symlink(at("out.idf")));
+    EXPECT_NE(read("real/out.idf").find("through the link"), std::string::npos);
+    EXPECT_EQ(list(), (std::vector<std::string>{"lexkeep.edf", "out.idf", "real", "words.dic"}));
+
+    resetProgram();
+    makeDictionary("shared.dic", {{"term", "definition"}});
+    std::filesystem::create_hard_link(at("shared.dic"), at("other.dic"));
+    Session again;
+    again.keys("cnew term" + ENTER + "seen by both names" + ENTER + ESC + "q");
+    EXPECT_EQ(run({"shared"}, again), 0);
+    EXPECT_TRUE(std::filesystem::equivalent(at("shared.dic"), at("other.dic")));
+    EXPECT_EQ(savedEntries("other.dic"),
+              (std::vector<Entry>{{"new term", "seen by both names"}, {"term", "definition"}}));
+    EXPECT_EQ(savedEntries("shared.dbk"), (std::vector<Entry>{{"term", "definition"}}));
+}
+
+// Root saving a dictionary of another user keeps its owner, group and
+// mode, so that the owner is not locked out of it.
+TEST_F(LexkeepTest, RootsSaveKeepsTheOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the dictionary to a spare user";
+    enum : unsigned { SPARE = 65533 };
+    makeDictionary("words.dic", {{"term", "definition"}});
+    ASSERT_EQ(::chown(at("words.dic").c_str(), SPARE, SPARE), 0);
+    ASSERT_EQ(::chmod(at("words.dic").c_str(), 0640), 0);
+    Session s;
+    s.keys("cnew term" + ENTER + "saved by root" + ENTER + ESC + "q");
+    EXPECT_EQ(run({"words"}, s), 0);
+    EXPECT_EQ(savedEntries("words.dic").size(), 2u);
+    struct stat st {};
+    ASSERT_EQ(::stat(at("words.dic").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, SPARE);
+    EXPECT_EQ(st.st_gid, SPARE);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 // The new dictionary keeps the permission bits of the previous one (a
