@@ -4,6 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
@@ -115,6 +120,85 @@ Bytes16 scan_16(Bytes16 plain) {
     return z;
 }
 
+// The blocks of a scramble, 16 bytes at a time, with the scan `Scan`.  The
+// chain from block to block is only the last byte: the scan's, XOR byte 7
+// of the carry, which is the stored byte before the block itself (a byte
+// rotated eight times is itself, so bytes 8-15 take the rotations of bytes
+// 0-7).  Taken from `previous`, not from the carry, the chain waits for no
+// table look-up.  Returns the bytes done.
+template <Bytes16 (*Scan)(Bytes16)>
+[[gnu::always_inline]] inline size_t scramble_blocks(uint8_t* data, size_t length, uint8_t* previous,
+                                                     const uint64_t* carry) {
+    size_t i = 0;
+    uint8_t last = *previous;
+    for (; i + 16 <= length; i += 16) {
+        Bytes16 block;
+        std::memcpy(&block, data + i, 16);
+        block = Scan(block);
+        const uint64_t rotations = carry[last];
+        last = static_cast<uint8_t>((std::bit_cast<Halves8>(block)[7] >> 8) ^ last);
+        block ^= std::bit_cast<Bytes16>(Words2{rotations, rotations});
+        std::memcpy(data + i, &block, 16);
+    }
+    *previous = last;
+    return i;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Processors with the Galois field instructions rotate the bytes of a
+// vector in one instruction (an affine transformation by a bit matrix),
+// which makes the scan's rotations a third of its instructions fewer.
+bool has_gfni() {
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (c & bit_GFNI) != 0;
+    }();
+    return has;
+}
+
+// The matrix that rotates each byte left by r bits: byte 7 - i of the word
+// picks the source bit of result bit i.
+constexpr uint64_t rotation_matrix(unsigned r) {
+    uint64_t m = 0;
+    for (unsigned i = 0; i < 8; ++i) m |= static_cast<uint64_t>(1u << ((i + 8 - r) % 8)) << (8 * (7 - i));
+    return m;
+}
+
+template <unsigned R>
+[[gnu::target("gfni")]] inline Bytes16 rotate_16_gfni(Bytes16 v) {
+    if constexpr (R == 0) {
+        return v;
+    } else {
+        const __m128i m = _mm_set1_epi64x(static_cast<long long>(rotation_matrix(R)));
+        return std::bit_cast<Bytes16>(_mm_gf2p8affine_epi64_epi8(std::bit_cast<__m128i>(v), m, 0));
+    }
+}
+
+// scan_16 with those rotations.
+[[gnu::target("gfni")]] inline Bytes16 scan_16_gfni(Bytes16 plain) {
+    constexpr unsigned r1 = SCRAMBLE_ROTATION % 8, r2 = (2 * SCRAMBLE_ROTATION) % 8, r4 = (4 * SCRAMBLE_ROTATION) % 8,
+                       r8 = (8 * SCRAMBLE_ROTATION) % 8;
+    Bytes16 z = ~plain;
+    z ^= rotate_16_gfni<r1>(shift_up_16<1>(z));
+    z ^= rotate_16_gfni<r2>(shift_up_16<2>(z));
+    z ^= rotate_16_gfni<r4>(shift_up_16<4>(z));
+    z ^= rotate_16_gfni<r8>(shift_up_16<8>(z));
+    return z;
+}
+
+[[gnu::target("gfni")]] size_t scramble_blocks_gfni(uint8_t* data, size_t length, uint8_t* previous,
+                                                    const uint64_t* carry) {
+    return scramble_blocks<scan_16_gfni>(data, length, previous, carry);
+}
+#endif
+
+size_t scramble_all_blocks(uint8_t* data, size_t length, uint8_t* previous, const uint64_t* carry) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (has_gfni()) return scramble_blocks_gfni(data, length, previous, carry);
+#endif
+    return scramble_blocks<scan_16>(data, length, previous, carry);
+}
+
 } // namespace
 #endif
 
@@ -128,20 +212,7 @@ void scramble(uint8_t* data, size_t length, uint8_t key) {
     uint8_t previous = rotate_right(key);
     size_t i = 0;
 #if defined(__GNUC__)
-    // The chain from block to block is only the last byte: the scan's,
-    // XOR byte 7 of the carry, which is the stored byte before the block
-    // itself (a byte rotated eight times is itself, so bytes 8-15 take the
-    // rotations of bytes 0-7).  Taken from `previous`, not from the carry,
-    // the chain waits for no table look-up.
-    for (; kLittleEndian && i + 16 <= length; i += 16) {
-        Bytes16 block;
-        std::memcpy(&block, data + i, 16);
-        block = scan_16(block);
-        const uint64_t rotations = carry[previous];
-        previous = static_cast<uint8_t>((std::bit_cast<Halves8>(block)[7] >> 8) ^ previous);
-        block ^= std::bit_cast<Bytes16>(Words2{rotations, rotations});
-        std::memcpy(data + i, &block, 16);
-    }
+    if (kLittleEndian) i = scramble_all_blocks(data, length, &previous, carry);
 #endif
     for (; kLittleEndian && i + 8 <= length; i += 8) {
         uint64_t z;
