@@ -28,6 +28,8 @@ struct Options {
 
 // Each returns EXIT_SHOWN or EXIT_NOT_SHOWN, after its messages.
 int log_in_user(const Options& options);
+// The password file of the --user log-in: --password-file, else zpass.igu.
+const char* log_in_file(const Options& options);
 int identify_file(const char* name);
 int list_fields(const char* name);
 int export_records(const char* name, const Options& options);

@@ -25,8 +25,10 @@ std::string password_file_fault(const char* file) {
 
 } // namespace
 
+const char* log_in_file(const Options& options) { return options.passwordFile ? options.passwordFile : PASSWORD_FILE; }
+
 int log_in_user(const Options& options) {
-    const char* file = options.passwordFile ? options.passwordFile : PASSWORD_FILE;
+    const char* file = log_in_file(options);
     if (!file_name_kept_whole(file)) {
         complain_about(file, open_failure_text(OpenFailure::Name, file));
         return EXIT_NOT_SHOWN;

@@ -11,6 +11,8 @@
 #include "text.h"
 #include "values.h"
 
+#include "platform/dos_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -246,6 +248,17 @@ bool write_records(const OpenTable& open, const Options& options, const char* na
     return false;
 }
 
+// --passwords shows the passwords of the file the user logged in against
+// alone: the operator of another password file (anybody may make one)
+// holds every code there but is no user of this installation.
+bool passwords_may_be_shown(const OpenTable& open, const Options& options, const char* name) {
+    if (!options.passwords || (table_kind_byte(open.table) & TABLE_KIND_MASK) != TABLE_KIND_PASSWORD) return true;
+    if (dos_same_file(open.path.c_str(), log_in_file(options)) == 1) return true;
+    complain_about(name, std::string("--passwords refused: it is not the password file ") + log_in_file(options) +
+                             " that " + options.user + " logged in against");
+    return false;
+}
+
 } // namespace
 
 int export_records(const char* name, const Options& options) {
@@ -257,6 +270,10 @@ int export_records(const char* name, const Options& options) {
     }
     Selection selection;
     int status = EXIT_NOT_SHOWN;
+    if (!passwords_may_be_shown(open, options, name)) {
+        close_table(open);
+        return status;
+    }
     if (select_columns(open, options, name, selection)) {
         note_left_out(name, selection);
         if (selection.columns.empty()) {

@@ -119,4 +119,26 @@ TEST_F(PasswordFileTest, TheOperatorSeesThePasswordsWithPasswords) {
     EXPECT_EQ(run.err, "Password : \n");
 }
 
+// The operator of another password file (one anybody can make with
+// keyward -c) holds every code there, but is no user of this installation:
+// the passwords of zpass.igu stay hidden from him.
+TEST_F(PasswordFileTest, AnOperatorOfAnotherPasswordFileDoesNotSeeThePasswords) {
+    write_fixture_table(scratch.file("own.igu"), password_file("EVE", "EVEPW", 0xFFFF, 0xFFFF));
+    for (const char* table : {"zpass.igu", "ZPASS.IGU"}) {
+        SCOPED_TRACE(table);
+        ProgramRun run = run_kovadump(
+            scratch, {"--user", "eve", "--password-file", "own.igu", "--passwords", "--csv", table}, "evepw\n");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string("Password : \nkovadump: ") + table +
+                               ": --passwords refused: it is not the password file own.igu that eve logged in "
+                               "against\n");
+    }
+    // Its own passwords are its operator's to see.
+    ProgramRun own = run_kovadump(
+        scratch, {"--user", "eve", "--password-file", "own.igu", "--passwords", "--csv", "own.igu"}, "evepw\n");
+    EXPECT_EQ(own.status, 0);
+    EXPECT_EQ(own.out, "U,P,READ,WRITE\r\nEVE,EVEPW,65535,65535\r\n");
+}
+
 } // namespace
