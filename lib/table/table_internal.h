@@ -8,6 +8,7 @@
 
 #include "table/security.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -251,8 +252,38 @@ inline bool store_read_held(const Table* t, int32_t n, uint8_t* plain) {
     copy_stored(plain, store_slot(t, n), record_length(t), t->effectiveKey);
     return true;
 }
-int store_write(Table* t, int32_t n); // writes recordBuffer: 0 or -1 (error 10)
-int store_flush(Table* t);            // 0 or -1 (error 10)
+// Whether a write of record n lands in the window as it stands: a record
+// it holds, or the one after its last, within its span.
+inline bool window_takes(const RecordStore& s, int32_t n) {
+    return s.count > 0 && n >= s.first && n - s.first <= s.count && n - s.first < s.span;
+}
+// recordBuffer into the window's slot of record n, which it takes.
+inline void store_put(Table* t, int32_t n) {
+    RecordStore& s = t->store;
+    const unsigned length = record_length(t);
+    uint8_t* target = store_slot(t, n);
+    copy_record(target, t->recordBuffer.data(), length);
+    if (t->effectiveKey != 0) scramble(target, length, t->effectiveKey);
+    if (n - s.first == s.count) ++s.count;
+    const int64_t end = static_cast<int64_t>(n) + 1;
+    if (s.dirtyFirst == s.dirtyEnd) {
+        s.dirtyFirst = n;
+        s.dirtyEnd = end;
+    } else {
+        s.dirtyFirst = std::min<int64_t>(s.dirtyFirst, n);
+        s.dirtyEnd = std::max(s.dirtyEnd, end);
+    }
+}
+// A write the window does not take as it stands: a shared table's, written
+// to the file, or one that moves the window on.
+int store_write_elsewhere(Table* t, int32_t n);
+// Writes recordBuffer as record n: 0 or -1 (error 10).
+inline int store_write(Table* t, int32_t n) {
+    if (!window_takes(t->store, n)) return store_write_elsewhere(t, n);
+    store_put(t, n);
+    return 0;
+}
+int store_flush(Table* t); // 0 or -1 (error 10)
 void store_drop(Table* t);
 
 // Brings a current record that is still only in the window into

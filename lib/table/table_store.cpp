@@ -96,7 +96,7 @@ long store_read(Table* t, int32_t n, uint8_t* plain) {
     return length;
 }
 
-int store_write(Table* t, int32_t n) {
+int store_write_elsewhere(Table* t, int32_t n) {
     RecordStore& s = t->store;
     const unsigned length = record_length(t);
     uint8_t* plain = t->recordBuffer.data();
@@ -115,23 +115,10 @@ int store_write(Table* t, int32_t n) {
         t->recordsOnDisk = std::max(t->recordsOnDisk, n);
         return 0;
     }
-    if (s.count == 0) window_start(t, n);
-    if (n < s.first || n - s.first > s.count || n - s.first >= s.span) {
-        if (store_flush(t) != 0) return -1;
-        window_start(t, n);
-    }
-    uint8_t* target = store_slot(t, n);
-    copy_record(target, plain, length);
-    if (t->effectiveKey != 0) scramble(target, length, t->effectiveKey);
-    if (n - s.first == s.count) ++s.count;
-    const int64_t end = static_cast<int64_t>(n) + 1;
-    if (s.dirtyFirst == s.dirtyEnd) {
-        s.dirtyFirst = n;
-        s.dirtyEnd = end;
-    } else {
-        s.dirtyFirst = std::min<int64_t>(s.dirtyFirst, n);
-        s.dirtyEnd = std::max(s.dirtyEnd, end);
-    }
+    // An empty window has nothing written behind.
+    if (s.count > 0 && store_flush(t) != 0) return -1;
+    window_start(t, n);
+    store_put(t, n);
     return 0;
 }
 
