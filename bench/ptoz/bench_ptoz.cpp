@@ -1,10 +1,13 @@
-// Times the conversion of a large older table by the built converter and
-// compares it with copying the same file with cp, in rounds taken in turn:
-// with cp alone, and with cp followed by sync of the copy and its folder,
-// since the converter brings the converted file to the disk before it
-// replaces the source.  Also reports the converter's peak memory for a
-// small and the large table, to show that it does not grow with the number
-// of records.
+// Times the conversion of a large older table by the built converter
+// against safe_replace, one process doing the least a crash-safe
+// replacement of a file does (copy it beside itself, sync the copy, keep
+// the original as the backup by a link, rename the copy over it, sync the
+// folder), and against a bare cp of the same file.  Every run starts from
+// the same state: a fresh copy of the table in a fresh folder, both on the
+// disk, with no backup.  The phases take turns, in alternating order, and
+// each figure is the median of the ratios of the rounds.  Also reports the
+// converter's peak memory for a small and the large table, to show that it
+// does not grow with the number of records.
 #include "old_fixture.h"
 #include "paired_rounds.h"
 #include "scratch_folder.h"
@@ -24,8 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum { RECORDS = 65535, SMALL_RECORDS = 100, ROUNDS = 15 };
-constexpr double kTarget = 1.6;
+enum { RECORDS = 65535, SMALL_RECORDS = 100, ROUNDS = 31 };
+constexpr double kTarget = 1.3; // ptoz over safe_replace
 
 // 100-byte records: deletion mark, two texts, three numbers, a raw field.
 OldFixtureTable benchTable() {
@@ -54,20 +57,28 @@ void writeTable(const fs::path& path, uint32_t count) {
     });
 }
 
-// Runs a program that must succeed; its seconds, the largest peak memory
-// kept in `maxRssKb`.
-double mustRun(const fs::path& dir, const std::vector<std::string>& args, long* maxRssKb) {
+// One program's runs: wall and processor seconds of each, the largest peak
+// memory.
+struct Runs {
+    std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
+    long maxRssKb = 0;
+};
+
+// Runs a program that must succeed; its seconds, kept in `runs`.
+double mustRun(const fs::path& dir, const std::vector<std::string>& args, Runs* runs) {
     Outcome o = run_timed(dir, args);
     if (o.status != 0) {
         std::fprintf(stderr, "bench_ptoz: %s failed (status %d)\n", args[0].c_str(), o.status);
         std::exit(1);
     }
-    if (maxRssKb != nullptr) *maxRssKb = std::max(*maxRssKb, o.maxRssKb);
+    runs->seconds.push_back(o.seconds);
+    runs->cpuSeconds.push_back(o.cpuSeconds);
+    runs->maxRssKb = std::max(runs->maxRssKb, o.maxRssKb);
     return o.seconds;
 }
 
-// Brings a file's data to the disk, as a user's file is before it is
-// converted: the sync of the converted file then waits for nothing else.
+// Brings a file's (or a folder's) data to the disk.
 void syncFile(const fs::path& path) {
     int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0 || fsync(fd) != 0) {
@@ -77,24 +88,37 @@ void syncFile(const fs::path& path) {
     close(fd);
 }
 
-// One conversion of a fresh copy of `master`.
-double convertOnce(const fs::path& dir, const fs::path& master, long* maxRssKb) {
-    fs::copy_file(master, dir / "BENCH.ITB", fs::copy_options::overwrite_existing);
-    fs::remove(dir / "BENCH.bak");
-    syncFile(dir / "BENCH.ITB");
-    syncFile(dir);
-    return mustRun(dir, {PTOZ_PROGRAM, "BENCH.ITB"}, maxRssKb);
+// The state every timed run starts from: `run` a fresh folder holding only
+// a fresh copy of `master` as BENCH.ITB, the copy and the folder on the
+// disk, so that a program's sync waits for its own writes only.
+void freshSource(const fs::path& run, const fs::path& master) {
+    fs::remove_all(run);
+    fs::create_directory(run);
+    fs::copy_file(master, run / "BENCH.ITB");
+    syncFile(run / "BENCH.ITB");
+    syncFile(run);
+    syncFile(run.parent_path());
 }
 
-// One cp of `master`, with the sync of the copy and its folder timed or
-// not: the copy is synced either way, so that the next phase does not wait
-// for its data.
-double copyOnce(const fs::path& dir, const fs::path& master, bool timedSync) {
-    fs::remove(dir / "COPY.ITB");
-    syncFile(dir);
-    double seconds = mustRun(dir, {"cp", master.string(), "COPY.ITB"}, nullptr);
-    double sync = mustRun(dir, {"sync", "COPY.ITB", "."}, nullptr);
-    return timedSync ? seconds + sync : seconds;
+// One timed run of `args` in a fresh state.
+double runFresh(const fs::path& run, const fs::path& master, const std::vector<std::string>& args, Runs* runs) {
+    freshSource(run, master);
+    return mustRun(run, args, runs);
+}
+
+// The converter left BENCH.ITB converted and the older form as BENCH.bak.
+void checkConverted(const fs::path& run, const fs::path& master) {
+    if (!fs::exists(run / "BENCH.bak") || fs::file_size(run / "BENCH.bak") != fs::file_size(master) ||
+        !fs::exists(run / "BENCH.ITB")) {
+        std::fprintf(stderr, "bench_ptoz: ptoz did not replace the table and keep its backup\n");
+        std::exit(1);
+    }
+}
+
+// A ratio without a target: what it compares is said in its line.
+void reportShare(const char* what, const std::vector<double>& a, const std::vector<double>& b) {
+    const PairedRatio r = paired_ratio(a, b);
+    std::printf("  %-28s ratio %5.2f (min %5.2f)\n", what, r.median, r.min);
 }
 
 } // namespace
@@ -105,33 +129,55 @@ int main(int argc, char** argv) {
         writeTable(argv[2], RECORDS);
         return 0;
     }
-    ScratchFolder folder(fs::temp_directory_path().string());
+    ScratchFolder folder;
     const fs::path& dir = folder.path();
     const fs::path large = dir / "large.old";
     const fs::path small = dir / "small.old";
+    const fs::path run = dir / "run";
     writeTable(large, RECORDS);
     writeTable(small, SMALL_RECORDS);
     syncFile(large);
     syncFile(small);
 
-    long smallRss = 0, largeRss = 0;
-    for (int i = 0; i < 3; ++i) convertOnce(dir, small, &smallRss);
-    std::vector<std::vector<double>> seconds = measured_rounds({
-                                                                   [&] { return convertOnce(dir, large, &largeRss); },
-                                                                   [&] { return copyOnce(dir, large, false); },
-                                                                   [&] { return copyOnce(dir, large, true); },
-                                                               },
-                                                               ROUNDS);
+    Runs small_, ptoz, safeReplace, cp;
+    const std::vector<std::string> convert = {PTOZ_PROGRAM, "BENCH.ITB"};
+    for (int i = 0; i < 3; ++i) runFresh(run, small, convert, &small_);
+    Runs first;
+    runFresh(run, large, convert, &first);
+    checkConverted(run, large);
+    measured_rounds({[&] { return runFresh(run, large, convert, &ptoz); },
+                     [&] {
+                         return runFresh(run, large, {SAFE_REPLACE_PROGRAM, "BENCH.ITB"}, &safeReplace);
+                     },
+                     [&] {
+                         return runFresh(run, large, {"cp", "BENCH.ITB", "BENCH.CPY"}, &cp);
+                     }},
+                    ROUNDS);
 
-    std::printf("bench_ptoz: older table of %d records of 100 bytes, %ju bytes, median of %d paired rounds\n", RECORDS,
-                static_cast<uintmax_t>(fs::file_size(large)), ROUNDS);
-    report_ratio("ptoz conversion / cp", seconds[0], seconds[1], "cp", kTarget);
-    report_ratio("ptoz conversion / cp + sync", seconds[0], seconds[2], "cp+sync", kTarget);
-    std::printf("  (the converter syncs the converted file and its folder before it replaces the source)\n");
-    const PairedRatio syncCost = paired_ratio(seconds[2], seconds[1]);
-    std::printf("  cp + sync / cp: ratio %.2f (min %.2f), what a synced copy alone costs on this disk\n",
-                syncCost.median, syncCost.min);
-    std::printf("  ptoz max RSS: %ld KB with %d records, %ld KB with %d records\n", smallRss, SMALL_RECORDS, largeRss,
-                RECORDS);
+    std::printf("bench_ptoz: older table of %d records of 100 bytes, %ju bytes; each run on a fresh copy in a fresh "
+                "folder, both synced, no backup; %d rounds in alternating order, medians of paired ratios\n",
+                RECORDS, static_cast<uintmax_t>(fs::file_size(large)), ROUNDS);
+    const bool met = report_ratio("ptoz / safe_replace", ptoz.seconds, safeReplace.seconds, "safe_replace", kTarget);
+    std::printf("    ptoz converting the table in place (read, convert, write, sync, backup, rename, folder sync)\n"
+                "    against one process copying it in place as crash-safely (copy, sync, backup link, rename, "
+                "folder sync)\n");
+    reportShare("ptoz / cp", ptoz.seconds, cp.seconds);
+    std::printf("    the conversion in place against a bare cp of the same file to a new name (no sync)\n");
+    reportShare("safe_replace / cp", safeReplace.seconds, cp.seconds);
+    std::printf("    what a crash-safe replacement alone costs over a bare copy on this disk\n");
+    reportShare("ptoz / safe_replace, CPU", ptoz.cpuSeconds, safeReplace.cpuSeconds);
+    std::printf("    processor time (user and system): ptoz %.2f ms, safe_replace %.2f ms\n",
+                median_of(ptoz.cpuSeconds) * 1e3, median_of(safeReplace.cpuSeconds) * 1e3);
+    if (!met) {
+        const double ptozCpu = median_of(ptoz.cpuSeconds), safeCpu = median_of(safeReplace.cpuSeconds);
+        std::printf("  ABOVE: ptoz takes %.2f ms of processor time to safe_replace's %.2f ms, and %.2f ms to %.2f ms "
+                    "besides (waits for the disk and the machine): the records are read, unscrambled, converted and "
+                    "scrambled again in the program, where safe_replace copies the bytes inside the kernel\n",
+                    ptozCpu * 1e3, safeCpu * 1e3, (median_of(ptoz.seconds) - ptozCpu) * 1e3,
+                    (median_of(safeReplace.seconds) - safeCpu) * 1e3);
+    }
+    std::printf("  ptoz max RSS: %ld KB with %d records, %ld KB with %d records\n", small_.maxRssKb, SMALL_RECORDS,
+                std::max(first.maxRssKb, ptoz.maxRssKb), RECORDS);
+    print_load();
     return 0;
 }

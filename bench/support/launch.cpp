@@ -1,7 +1,8 @@
 // The benchmarks' program launcher: runs the program named by its
 // arguments and writes, on descriptor 3, the program's wall time in
-// nanoseconds, its peak memory in kilobytes and its exit status (-1 when it
-// did not exit normally).
+// nanoseconds, its peak memory in kilobytes, its exit status (-1 when it
+// did not exit normally) and its processor time (user and system) in
+// nanoseconds.
 //
 // A benchmark starts its programs through this small process because a
 // child's peak memory counts what the child held before it started the
@@ -37,5 +38,7 @@ int main(int argc, char** argv) {
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return 127;
     const long long elapsed = now_ns() - start;
     const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return dprintf(3, "%lld %ld %d\n", elapsed, usage.ru_maxrss, exitStatus) > 0 ? 0 : 127;
+    const long long cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000000LL +
+                          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1000LL;
+    return dprintf(3, "%lld %ld %d %lld\n", elapsed, usage.ru_maxrss, exitStatus, cpu) > 0 ? 0 : 127;
 }

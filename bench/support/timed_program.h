@@ -1,6 +1,7 @@
 // Running a built program for a benchmark: in a folder, with standard input
 // from a file (or none), standard output to a file (or thrown away) and
-// standard error thrown away; its wall time, peak memory and exit status.
+// standard error thrown away; its wall time, processor time, peak memory
+// and exit status.
 //
 // The program is started through the small launcher of launch.cpp, which
 // times it and takes its peak memory, so neither includes the benchmark's
@@ -21,6 +22,7 @@ extern char** environ;
 
 struct Outcome {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system
     long maxRssKb = 0;
     int status = -1; // -1 when the program did not run or did not exit normally
 };
@@ -53,12 +55,14 @@ inline Outcome run_timed(const std::filesystem::path& dir, const std::vector<std
             got += n;
         int launcherStatus = 0;
         waitpid(pid, &launcherStatus, 0);
-        long long ns = 0;
+        long long ns = 0, cpuNs = 0;
         if (WIFEXITED(launcherStatus) && WEXITSTATUS(launcherStatus) == 0 &&
-            std::sscanf(line, "%lld %ld %d", &ns, &o.maxRssKb, &o.status) == 3)
+            std::sscanf(line, "%lld %ld %d %lld", &ns, &o.maxRssKb, &o.status, &cpuNs) == 4) {
             o.seconds = ns / 1e9;
-        else
+            o.cpuSeconds = cpuNs / 1e9;
+        } else {
             o = Outcome{};
+        }
     }
     close(report[0]);
     return o;
