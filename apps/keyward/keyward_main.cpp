@@ -108,6 +108,11 @@ Step run_choice(Keyward& kw, int choice) {
 int finish(Keyward& kw) {
     int packed = table_pack(kw.table);
     if (packed == 0) {
+        if (const char* lost = table_pack_not_kept()) {
+            say_error("\nThe password file is packed, but its ");
+            say_error(lost);
+            say_error(" could not be kept\n");
+        }
         table_discard(kw.table);
         return EXIT_OK;
     }

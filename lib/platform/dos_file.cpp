@@ -302,7 +302,7 @@ int setLock(int handle, short type) {
     lock.l_len = 0; // the whole file, however long it grows
     int rc;
     do {
-        rc = ::fcntl(handle, F_SETLKW, &lock);
+        rc = ::fcntl(handle, F_OFD_SETLKW, &lock);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0 && errno != ENOLCK) return dos_fail(errno);
     return 0;

@@ -124,8 +124,11 @@ void dos_defer_ending_signals();
 int dos_ending_signal();
 
 // Advisory lock on a whole file open for writing (fcntl): waits until no
-// other program holds it.  Writers of one file serialise through it.  On a
-// file system without locks (ENOLCK) both calls succeed without locking.
+// other program holds it.  Writers of one file serialise through it.  The
+// lock belongs to the handle's open file (an open file description lock),
+// so that no close of another handle of the file drops it (a replacement
+// that rewrites the file in place opens and closes it).  On a file system
+// without locks (ENOLCK) both calls succeed without locking.
 int dos_lock(int handle);   // 0 or -1
 int dos_unlock(int handle); // 0 or -1
 

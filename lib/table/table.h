@@ -189,6 +189,11 @@ int table_create_like(TableHandle table, const char* path);
 // 10), the table's file and the open table are as before; -3: the file
 // could not be opened again, the handle is freed.
 int table_pack(TableHandle table); // 0, -1, -2, -3
+// After a table_pack that returned 0: what the packed file could not keep
+// of the table's file ("owner", "group", "owner and group": the system let
+// the packing user give it neither), for the program to say; null when it
+// kept everything.
+const char* table_pack_not_kept();
 
 // The current record's bytes (recordLength of them, unscrambled), for callers
 // that work on the record directly (marking a record deleted, copying

@@ -66,6 +66,7 @@ struct EngineState {
     uint16_t writeCodes = 1;
     uint16_t securityValue = 0;
     std::vector<Table*> listed;
+    const char* packNotKept = nullptr; // table_pack_not_kept
 };
 extern EngineState engineState;
 inline EngineState& engine() { return engineState; }

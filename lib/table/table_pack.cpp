@@ -99,10 +99,12 @@ bool put_copy_in_place(Table* t, Table* temp, const std::string& tempName) {
     uint8_t copyHeader[HEADER_SIZE];
     std::copy(temp->header, temp->header + HEADER_SIZE, copyHeader);
     if (!close_and_free(temp)) failed = true;
-    if (failed || replace_file(t->hostName.c_str(), tempName.c_str(), nullptr, nullptr) != 0) {
+    ReplaceResult replaced;
+    if (failed || replace_file(t->hostName.c_str(), tempName.c_str(), nullptr, &replaced) != 0) {
         dos_delete(tempName.c_str());
         return false;
     }
+    engine().packNotKept = replace_file_not_kept(replaced);
     auto take = [&](size_t at, size_t width) { std::copy(copyHeader + at, copyHeader + at + width, t->header + at); };
     take(HDR_RECORD_COUNT, 4);
     take(HDR_UPDATE_COUNT, 2);
@@ -130,7 +132,10 @@ int table_create_like(TableHandle t, const char* path) {
 // packed copy has its name, so no other program's write falls between; the
 // lock goes with the replaced file's handle, and a writer that waited for
 // it finds the new file under the name (table_lock).
+const char* table_pack_not_kept() { return engine().packNotKept; }
+
 int table_pack(TableHandle t) {
+    engine().packNotKept = nullptr;
     if (!table_kind_ok(t)) return -1;
     if (check_mark_field(t) != 0) return -1;
     if (table_lock(t) != 0) return -1;

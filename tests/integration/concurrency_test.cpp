@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -128,4 +130,34 @@ TEST(Concurrency, KeywardPackingBesidePtozConvertingKeepTheirOwnFiles) {
         std::sort(files.begin(), files.end());
         EXPECT_EQ(files, (std::vector<std::string>{"T.ITB", "T.bak", "zpass.igu"}));
     }
+}
+
+// A member of a group-shared password file's group packs it (keyward
+// adding a user): the file keeps its owner, group and mode, so that the
+// owner and the other members can still use it.
+TEST(Concurrency, AGroupMemberPackingASharedPasswordFileKeepsItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to spare users";
+    enum : unsigned { OWNER = 65533, MEMBER = 65534 };
+    ScratchFolder scratch;
+    fs::create_directory(scratch.file("work"));
+    make_password_file(scratch);
+    const std::string file = scratch.file("work/zpass.igu");
+    ASSERT_EQ(::chown(file.c_str(), OWNER, MEMBER), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+    fs::create_directory(scratch.file("member"));
+    for (const std::string& dir : {scratch.file(), scratch.file("work"), scratch.file("member")})
+        ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    ProgramRun run =
+        run_program_by_shell("exec setpriv --reuid=" + std::to_string(MEMBER) + " --regid=" + std::to_string(MEMBER) +
+                                 " --clear-groups \"$0\" \"$@\"",
+                             KEYWARD_PROGRAM, {}, scratch.file("work"), adding("G"), scratch.file("member"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, OWNER);
+    EXPECT_EQ(st.st_gid, MEMBER);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    std::vector<std::string> names;
+    for (const Stored& u : stored_users(file)) names.push_back(u.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"ADMIN", "G1", "G2", "G3"}));
 }
