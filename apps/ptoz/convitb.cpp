@@ -135,6 +135,18 @@ bool fitsNewFormat(const OldTable& old) {
     return recordLength <= 0xFFFF && 158 + area <= 0xFFFF;
 }
 
+// True when every step leaves its bytes where they are: the converted
+// record is the older one with its numbers converted in place.
+bool keepsLayout(const std::vector<CopyStep>& plan, uint32_t oldLength, uint32_t newLength) {
+    if (oldLength != newLength || !coversRecord(plan, newLength)) return false;
+    return std::all_of(plan.begin(), plan.end(), [](const CopyStep& step) { return step.from == step.to; });
+}
+
+void convertNumbersInPlace(const std::vector<CopyStep>& plan, uint8_t* record) {
+    for (const CopyStep& step : plan)
+        if (step.number) convert_number(record + step.to, record + step.to);
+}
+
 void fillRecord(const std::vector<CopyStep>& plan, const uint8_t* from, uint8_t* to) {
     for (const CopyStep& step : plan) {
         if (step.number)
@@ -187,14 +199,24 @@ bool copyRecords(int handle, const OldTable& old, TableHandle table) {
     Writeback writeback(temporary);
     std::vector<uint8_t> converted(info.recordLength);
     const bool covered = coversRecord(plan, info.recordLength);
+    // A record of the same layout is unscrambled straight into place.
+    const bool inPlace = keepsLayout(plan, old.recordLength, info.recordLength);
     for (uint32_t n = 1; n <= old.recordCount; ++n) {
-        const uint8_t* record = reader.record(n);
-        if (record == nullptr) {
-            print_message(TE_READ, old.tableName.c_str());
-            return false;
+        if (inPlace) {
+            if (!reader.record_into(n, converted.data())) {
+                print_message(TE_READ, old.tableName.c_str());
+                return false;
+            }
+            convertNumbersInPlace(plan, converted.data());
+        } else {
+            const uint8_t* record = reader.record(n);
+            if (record == nullptr) {
+                print_message(TE_READ, old.tableName.c_str());
+                return false;
+            }
+            if (!covered) std::fill(converted.begin(), converted.end(), 0);
+            fillRecord(plan, record, converted.data());
         }
-        if (!covered) std::fill(converted.begin(), converted.end(), 0);
-        fillRecord(plan, record, converted.data());
         if (table_append_copy(table, converted.data()) != 0) {
             engineFailure(temporary);
             return false;

@@ -145,7 +145,7 @@ OldRecordReader::OldRecordReader(int handle, const OldTable& table)
       recordLength_(table.recordLength), key_(table.key),
       perBlock_(std::max<uint32_t>(1, READ_AHEAD / std::max<uint32_t>(1, table.recordLength))) {}
 
-const uint8_t* OldRecordReader::record(uint32_t n) {
+uint8_t* OldRecordReader::stored(uint32_t n) {
     if (n < blockFirst_ || n >= blockFirst_ + blockCount_) {
         // Records are read in order: fetch the block starting at n.
         uint64_t position = dataOffset_ + static_cast<uint64_t>(n - 1) * recordLength_;
@@ -158,8 +158,18 @@ const uint8_t* OldRecordReader::record(uint32_t n) {
         blockCount_ = recordLength_ == 0 ? perBlock_ : static_cast<uint32_t>(got) / recordLength_;
         if (blockCount_ == 0) return nullptr;
     }
+    return block_.data() + static_cast<size_t>(n - blockFirst_) * recordLength_;
+}
+
+const uint8_t* OldRecordReader::record(uint32_t n) {
     // Each record is unscrambled in place, once, as it is asked for.
-    uint8_t* record = block_.data() + static_cast<size_t>(n - blockFirst_) * recordLength_;
-    unscramble(record, recordLength_, key_);
+    uint8_t* record = stored(n);
+    if (record != nullptr) unscramble(record, recordLength_, key_);
     return record;
+}
+
+bool OldRecordReader::record_into(uint32_t n, uint8_t* out) {
+    const uint8_t* record = stored(n);
+    if (record != nullptr) unscramble_copy(out, record, recordLength_, key_);
+    return record != nullptr;
 }

@@ -107,8 +107,15 @@ public:
     // it cannot be read whole.  Records are asked for in ascending order,
     // each once.
     const uint8_t* record(uint32_t n);
+    // Record n unscrambled into `out` (the record's length of bytes); false
+    // when it cannot be read whole.  Asked for in the same order.
+    bool record_into(uint32_t n, uint8_t* out);
 
 private:
+    // Record n as stored (scrambled) in the block read, fetching the block
+    // that starts at it when needed; null when it cannot be read whole.
+    uint8_t* stored(uint32_t n);
+
     int handle_;
     uint32_t dataOffset_;
     uint32_t recordLength_;
