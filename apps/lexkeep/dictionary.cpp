@@ -34,8 +34,10 @@ size_t placeAfter(const char* key, Order order) {
            in.begin();
 }
 
-// The place of a linked entry in the sequence: among those of equal key.
-size_t placeOf(const DictionaryEntry* entry, Order order) {
+} // namespace
+
+// Among the entries of equal key.
+size_t placeIn(const DictionaryEntry* entry, Order order) {
     const std::vector<DictionaryEntry*>& in = sequenceOf(order);
     const char* key = keyIn(entry, order);
     size_t place = std::lower_bound(in.begin(), in.end(), key,
@@ -47,6 +49,8 @@ size_t placeOf(const DictionaryEntry* entry, Order order) {
     return place;
 }
 
+namespace {
+
 void linkPointers(DictionaryEntry* entry, DictionaryEntry* after, int o) {
     entry->prev[o] = after;
     entry->next[o] = after->next[o];
@@ -56,7 +60,7 @@ void linkPointers(DictionaryEntry* entry, DictionaryEntry* after, int o) {
 
 void unlink(DictionaryEntry* entry, Order order) {
     const int o = static_cast<int>(order);
-    sequenceOf(order).erase(sequenceOf(order).begin() + placeOf(entry, order));
+    sequenceOf(order).erase(sequenceOf(order).begin() + placeIn(entry, order));
     entry->prev[o]->next[o] = entry->next[o];
     entry->next[o]->prev[o] = entry->prev[o];
 }
@@ -196,7 +200,7 @@ DictionaryEntry* lastLiveEntryWithTerm(const char* term) {
 
 void linkAfter(DictionaryEntry* entry, DictionaryEntry* after, Order order) {
     std::vector<DictionaryEntry*>& in = sequenceOf(order);
-    in.insert(in.begin() + (after == &dictionaryStore().listHead ? 0 : placeOf(after, order) + 1), entry);
+    in.insert(in.begin() + (after == &dictionaryStore().listHead ? 0 : placeIn(after, order) + 1), entry);
     linkPointers(entry, after, static_cast<int>(order));
 }
 

@@ -112,6 +112,9 @@ void clearEntries();     // no entries, empty lists
 // Ends the hold on the dictionary (DictionaryStore::hold), if any.
 void releaseDictionary();
 
+// The place of a linked entry in the order's sequence (inOrder).
+size_t placeIn(const DictionaryEntry* entry, Order order);
+
 // Neighbours in an order, and the key an order sorts by.
 inline DictionaryEntry* nextIn(const DictionaryEntry* entry, Order order) {
     return entry->next[static_cast<int>(order)];

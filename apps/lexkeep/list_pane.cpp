@@ -42,15 +42,24 @@ void copyToBuffer(char* buffer, size_t size, std::string_view text) {
 }
 
 // The first visible entry after (or before) `from`, or null.
+// Through the order's sequence, not its links: the entries' addresses are
+// known ahead, so a long run of hidden entries is passed at the speed of
+// memory, not of one entry after another.
+const std::vector<DictionaryEntry*>& sequence() {
+    return dictionaryStore().inOrder[static_cast<int>(listState().order)];
+}
+
 DictionaryEntry* visibleAfter(const DictionaryEntry* from) {
-    for (DictionaryEntry* e = next(from); e != head(); e = next(e))
-        if (isVisible(e)) return e;
+    const std::vector<DictionaryEntry*>& in = sequence();
+    for (size_t p = from == head() ? 0 : placeIn(from, listState().order) + 1; p < in.size(); ++p)
+        if (isVisible(in[p])) return in[p];
     return nullptr;
 }
 
 DictionaryEntry* visibleBefore(const DictionaryEntry* from) {
-    for (DictionaryEntry* e = prev(from); e != head(); e = prev(e))
-        if (isVisible(e)) return e;
+    const std::vector<DictionaryEntry*>& in = sequence();
+    for (size_t p = from == head() ? in.size() : placeIn(from, listState().order); p-- > 0;)
+        if (isVisible(in[p])) return in[p];
     return nullptr;
 }
 

@@ -1,12 +1,13 @@
 // The one state of the program and the accessors of its parts.
 #include "program_state.h"
 
-#include <memory>
-
 namespace {
 
-std::unique_ptr<ProgramState>& theState() {
-    static std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
+// Made on first use and never destroyed, as a plain global would not be:
+// what it holds (an open table, the held dictionary) stays to the end of
+// the process on every way out.
+ProgramState*& theState() {
+    static ProgramState* state = new ProgramState;
     return state;
 }
 
@@ -30,7 +31,7 @@ HelpState& helpState() { return programState().help; }
 void resetProgram() {
     dictionary_reset();
     closeHelpFile();
-    theState().reset();
-    theState() = std::make_unique<ProgramState>();
+    delete theState();
+    theState() = new ProgramState;
     table_reset_engine_state();
 }
