@@ -17,11 +17,6 @@ void linkToItself(DictionaryEntry& head) {
     for (int o = 0; o < 2; ++o) head.next[o] = head.prev[o] = &head;
 }
 
-const char* skipWhiteSpace(const char* s) {
-    while (isWhiteSpace(static_cast<unsigned char>(*s))) ++s;
-    return s;
-}
-
 std::vector<DictionaryEntry*>& sequenceOf(Order order) { return dictionaryStore().inOrder[static_cast<int>(order)]; }
 
 // The place in the sequence of the first entry whose key compares greater
@@ -152,22 +147,12 @@ void clearEntries() {
 }
 
 int compareKeys(const char* a, const char* b) {
-    a = skipWhiteSpace(a);
-    b = skipWhiteSpace(b);
     for (;;) {
-        int ca = ascii_lower(static_cast<unsigned char>(*a));
-        int cb = ascii_lower(static_cast<unsigned char>(*b));
+        int ca = nextComparedByte(a);
+        int cb = nextComparedByte(b);
         if (ca != cb) return ca - cb;
         if (ca == 0) return 0;
-        a = skipWhiteSpace(a + 1);
-        b = skipWhiteSpace(b + 1);
     }
-}
-
-std::string comparedKey(const char* key) {
-    std::string folded;
-    comparedKey(key, [&folded](unsigned char c) { folded += static_cast<char>(c); });
-    return folded;
 }
 
 std::string_view withoutTrailingBlanks(std::string_view s) {

@@ -122,8 +122,9 @@ inline DictionaryEntry* nextIn(const DictionaryEntry* entry, Order order) {
 inline DictionaryEntry* prevIn(const DictionaryEntry* entry, Order order) {
     return entry->prev[static_cast<int>(order)];
 }
+// The definition follows the term and its NUL.
 inline const char* keyIn(const DictionaryEntry* entry, Order order) {
-    return order == Order::ByTerm ? entry->term() : entry->definition();
+    return entry->text + static_cast<int>(order) * (entry->termLength + 1);
 }
 
 // White space of the dictionary program: tab, line feed, form feed,
@@ -131,18 +132,19 @@ inline const char* keyIn(const DictionaryEntry* entry, Order order) {
 // the comparisons and the pattern matching take them for every character.
 inline bool isWhiteSpace(int c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
-// Keys compare as the bytes comparedKey keeps of them: white space left
-// out, A-Z lowered, compared byte by byte (unsigned), a key before a
+// Keys compare as the bytes nextComparedByte gives of them: white space
+// left out, A-Z lowered, compared byte by byte (unsigned), a key before a
 // longer one that begins with it.  The one folding of keys: the
-// comparison, the sort of the load and the merge of Read all take it.
-template <typename Take>
-void comparedKey(const char* key, Take take) {
-    for (; *key != '\0'; ++key) {
-        unsigned char c = static_cast<unsigned char>(*key);
-        if (!isWhiteSpace(c)) take(static_cast<unsigned char>(ascii_lower(c)));
-    }
+// comparison and the sorts of the load and of Read take it.
+// The next such byte of the key from `key` on, which it passes; 0 at the
+// end.
+inline unsigned char nextComparedByte(const char*& key) {
+    while (isWhiteSpace(static_cast<unsigned char>(*key))) ++key;
+    unsigned char c = static_cast<unsigned char>(*key);
+    if (c == 0) return 0;
+    ++key;
+    return static_cast<unsigned char>(ascii_lower(c));
 }
-std::string comparedKey(const char* key);
 
 // Compares two keys ignoring letter case (A-Z only) and all white space.
 int compareKeys(const char* a, const char* b);

@@ -10,18 +10,24 @@ SortKeys::SortKeys(size_t count, size_t restBytes) {
     pool_.reserve(restBytes);
 }
 
+namespace {
+
+uint64_t bigEndian(const unsigned char* bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = v << 8 | bytes[i];
+    return v;
+}
+
+} // namespace
+
 void SortKeys::add(const char* key, uint32_t index) {
-    SortKey k{{0, 0}, static_cast<uint32_t>(pool_.size()), index};
+    unsigned char head[HEAD_BYTES] = {};
     uint32_t length = 0;
-    comparedKey(key, [&](unsigned char c) {
-        if (length < HEAD_BYTES)
-            k.head[length / 8] |= static_cast<uint64_t>(c) << (8 * (7 - length % 8));
-        else
-            pool_.push_back(static_cast<char>(c));
-        ++length;
-    });
-    if (length >= HEAD_BYTES) pool_.push_back('\0');
-    keys_.push_back(k);
+    while (length < HEAD_BYTES && (head[length] = nextComparedByte(key)) != 0) ++length;
+    keys_.push_back({{bigEndian(head), bigEndian(head + 8)}, static_cast<uint32_t>(pool_.size()), index});
+    if (length < HEAD_BYTES) return;
+    while (unsigned char c = nextComparedByte(key)) pool_.push_back(static_cast<char>(c));
+    pool_.push_back('\0');
 }
 
 void SortKeys::sortInto(std::vector<uint32_t>& order) {

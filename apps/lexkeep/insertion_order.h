@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-// Keys as comparedKey folds them, sorted: each key's first sixteen bytes
+// Keys as nextComparedByte folds them, sorted: each key's first sixteen bytes
 // in `head` (0 after the end), most significant first, so that most
 // comparisons need one or two steps; the bytes after them in the pool from
 // `rest` on, ended by a NUL, when the key has sixteen bytes or more (the

@@ -3,9 +3,9 @@
 
 namespace {
 
-// Made on first use and never destroyed, as a plain global would not be:
-// what it holds (an open table, the held dictionary) stays to the end of
-// the process on every way out.
+// Made on first use and never destroyed, so that on every way out of the
+// program what it holds (an open table, the held dictionary) is still
+// there, reachable, to the end of the process.
 ProgramState*& theState() {
     static ProgramState* state = new ProgramState;
     return state;

@@ -112,6 +112,14 @@ pid_t startOnTerminal(const std::filesystem::path& dir, const std::string& progr
     _exit(127);
 }
 
+std::string keyName(const std::string& keys) {
+    const std::pair<const std::string*, const char*> named[] = {{&ENTER, "Enter"}, {&ESC, "Esc"},   {&PGDN, "PgDn"},
+                                                                {&PGUP, "PgUp"},   {&DOWN, "Down"}, {&UP, "Up"}};
+    for (const auto& [bytes, name] : named)
+        if (keys == *bytes) return name;
+    return "\"" + keys + "\"";
+}
+
 bool writeKey(int master, const std::string& keys) {
     return write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
 }
@@ -130,7 +138,8 @@ std::vector<KeyTiming> timeSessionKeys(const std::filesystem::path& dir, const s
         if (!running || !writeKey(master, step.keys)) break;
         Clock::time_point written = Clock::now();
         running = drain(master, QUIET_MS, written, last);
-        timings.push_back({step.action, std::chrono::duration<double, std::milli>(last - written).count()});
+        timings.push_back(
+            {step.action, keyName(step.keys), std::chrono::duration<double, std::milli>(last - written).count()});
     }
     // Quit saves and ends the program, which closes the terminal; one that
     // falls quiet instead is stopped.

@@ -9,6 +9,7 @@
 
 struct KeyTiming {
     std::string action; // what the key belongs to: "Create", "PgDn" ...
+    std::string key;    // the key as the report names it: "m", "Enter" ...
     double milliseconds;
 };
 

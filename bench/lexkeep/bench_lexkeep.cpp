@@ -176,21 +176,28 @@ void reportKeys(const fs::path& dir, const SizeFiles& f) {
             return;
         }
     }
-    std::map<std::string, std::vector<double>> byAction;
+    std::map<std::string, std::vector<KeyTiming>> byAction;
     for (size_t k = 0; k < sessions[0].size(); ++k) {
         std::vector<double> times;
         for (const auto& s : sessions) times.push_back(s[k].milliseconds);
-        byAction[sessions[0][k].action].push_back(median_of(times));
+        KeyTiming key = sessions[0][k];
+        key.milliseconds = median_of(times);
+        byAction[key.action].push_back(key);
     }
     std::printf("key answer times on a fresh unsorted dictionary of %zu entries, through a pseudo-terminal\n"
                 "(last byte of the key written to last byte of the answer read; median of %d sessions):\n",
                 f.count, KEY_SESSIONS);
-    for (auto& [action, ms] : byAction) {
-        double slowest = *std::max_element(ms.begin(), ms.end());
+    for (auto& [action, keys] : byAction) {
+        std::vector<double> ms;
+        for (const KeyTiming& k : keys) ms.push_back(k.milliseconds);
+        const KeyTiming& slowest =
+            *std::max_element(keys.begin(), keys.end(),
+                              [](const KeyTiming& a, const KeyTiming& b) { return a.milliseconds < b.milliseconds; });
         bool counted = action != "Esc";
-        std::printf("  %-8s %3zu keys  median %6.2f ms  slowest %6.2f ms  %s\n", action.c_str(), ms.size(),
-                    median_of(ms), slowest,
-                    counted ? verdict(slowest, KEY_TARGET_MS) : "(includes the wait that tells a lone Esc)");
+        std::printf("  %-8s %3zu keys  median %6.2f ms  slowest %6.2f ms (%-7s) %s\n", action.c_str(), keys.size(),
+                    median_of(ms), slowest.milliseconds, slowest.key.c_str(),
+                    counted ? verdict(slowest.milliseconds, KEY_TARGET_MS)
+                            : "(includes the wait that tells a lone Esc)");
     }
     std::printf("  target: slowest key at most %.0f ms\n", KEY_TARGET_MS);
 }
