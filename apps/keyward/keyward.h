@@ -4,7 +4,9 @@
 
 #include "table/table.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 inline constexpr const char* PASSWORD_FILE = "zpass.igu";
 
@@ -18,6 +20,25 @@ inline constexpr const char* KEYWARD_VERSION_NOTE =
 // Why a new user name or password that holds a control character is
 // refused.
 inline constexpr const char* CONTROL_CHARACTER_REFUSED = "A user name or password may not hold control characters";
+// Why one typed with a character that code page 437, the character set of
+// the stored names and passwords, lacks is refused.
+inline constexpr const char* CODE_PAGE_REFUSED = "A user name or password may hold only characters of code page 437";
+
+// How a new name or password came in: whole, or not as typed (a NUL byte
+// ended it, or characters code page 437 lacks were left out).
+enum class Typed { Whole, HeldNul, OutsideCodePage };
+// How the last name or password read came in.
+Typed last_typed();
+// Why `text`, typed as `typed`, may not be stored, or nullptr when it may.
+const char* refusal_of(const char* text, Typed typed);
+
+// A stored user name as standard output gets it: on a terminal its code
+// page 437 characters as their glyphs (on a UTF-8 locale) and its control
+// characters shown visibly, so that no name drives the terminal; to a file
+// or a pipe as stored.
+std::string name_for_output(const std::string& stored);
+// The same cut or padded with blanks to `columns` characters.
+std::string name_in_columns(const std::string& stored, size_t columns);
 
 // What the program does after a step: show the menu again, end as choice 0
 // does (choice 0, end of input), or end with the fatal-error path.

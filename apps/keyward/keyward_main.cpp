@@ -69,7 +69,7 @@ Start start(Keyward& kw) {
     say(KEYWARD_TITLE);
     UserName name;
     if (!prompt_user_name(name)) return Start::InputEnded;
-    switch (log_in(name, PASSWORD_FILE)) {
+    switch (log_in(name, !input_outside_code_page(), PASSWORD_FILE)) {
     case LogIn::InputEnded: return Start::InputEnded;
     case LogIn::Refused: say_error("\nUser not in password file\n"); return Start::Failed;
     case LogIn::NoFile: say_password_file_fault(false); return Start::Failed;

@@ -10,7 +10,6 @@
 #include "platform/dos_file.h"
 #include "table/table.h"
 #include "util/file_ops.h"
-#include "util/visible_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -94,15 +93,15 @@ bool publish(const char* temporary) {
 
 // The operator's name and the password, typed twice alike.  False, with
 // its message, when the input ends or the two passwords differ.
-// `heldNul`: a NUL byte ended the name or the password as typed.
-bool ask_operator(UserName name, Password password, bool& heldNul) {
+// `nameTyped`, `passwordTyped`: how the two came in.
+bool ask_operator(UserName name, Password password, Typed& nameTyped, Typed& passwordTyped) {
     bool named = prompt_user_name(name);
-    heldNul = input_held_nul();
+    nameTyped = last_typed();
     if (!named || !prompt_password(password)) {
         say_error("\nNo password file was made\n\n");
         return false;
     }
-    heldNul = heldNul || input_held_nul();
+    passwordTyped = last_typed();
     Password again;
     WipeOnExit wipeAgain{again, sizeof again};
     say("Again ");
@@ -122,10 +121,12 @@ int make_password_file() {
     UserName name;
     Password password;
     WipeOnExit wipePassword{password, sizeof password};
-    bool heldNul = false;
-    if (!ask_operator(name, password, heldNul)) return EXIT_NOT_MADE;
-    if (heldNul || holds_control_character(name) || holds_control_character(password)) {
-        say_error((std::string("\n") + CONTROL_CHARACTER_REFUSED + ": no password file was made\n\n").c_str());
+    Typed nameTyped = Typed::Whole, passwordTyped = Typed::Whole;
+    if (!ask_operator(name, password, nameTyped, passwordTyped)) return EXIT_NOT_MADE;
+    const char* refusal = refusal_of(name, nameTyped);
+    if (refusal == nullptr) refusal = refusal_of(password, passwordTyped);
+    if (refusal) {
+        say_error((std::string("\n") + refusal + ": no password file was made\n\n").c_str());
         return EXIT_NOT_MADE;
     }
 
@@ -135,7 +136,7 @@ int make_password_file() {
     bool made = handle >= 0 && dos_close(handle) == 0 && write_operator(temporary.c_str(), name, password);
     if (made && publish(temporary.c_str())) {
         say("\nThe password file is made: ");
-        say(name);
+        say(name_for_output(name).c_str());
         say(" has every access code\n");
         return EXIT_MADE;
     }

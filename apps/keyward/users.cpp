@@ -5,7 +5,6 @@
 #include "user_record.h"
 
 #include "login/line_input.h"
-#include "util/visible_text.h"
 
 #include <cstdio>
 #include <string>
@@ -15,14 +14,17 @@ namespace {
 const char* const READ_PROMPT = "\nRead Access Codes (default on null input) ";
 const char* const WRITE_PROMPT = "\nWrite Access Codes (default on null input) ";
 
+enum : size_t { NAME_COLUMNS = 24 };
+
 bool is_subset(uint16_t codes, uint16_t of) { return (codes & ~of) == 0; }
 
 // A new name or password with a control character (a NUL byte that ended
-// the text as typed, `heldNul`, among them) is refused, with its message:
-// true when `text` may be stored.
-bool may_store(const char* text, bool heldNul) {
-    if (!heldNul && !holds_control_character(text)) return true;
-    say_error((std::string("\n") + CONTROL_CHARACTER_REFUSED + "\n\n").c_str());
+// the text as typed among them) or a character code page 437 lacks is
+// refused, with its message: true when `text` may be stored.
+bool may_store(const char* text, Typed typed) {
+    const char* refusal = refusal_of(text, typed);
+    if (refusal == nullptr) return true;
+    say_error((std::string("\n") + refusal + "\n\n").c_str());
     return false;
 }
 
@@ -69,11 +71,11 @@ void show_codes(uint16_t codes) {
 Step add_user(Keyward& kw) {
     UserName name;
     if (!prompt_user_name(name)) return Step::End;
-    const bool nulInName = input_held_nul();
+    const Typed nameTyped = last_typed();
     Password password;
     WipeOnExit wipePassword{password, sizeof password};
     if (!prompt_password(password)) return Step::End;
-    if (!may_store(name, nulInName) || !may_store(password, input_held_nul())) return Step::Menu;
+    if (!may_store(name, nameTyped) || !may_store(password, last_typed())) return Step::Menu;
 
     int found = find_user(kw.table, name);
     if (found < 0) return Step::Fatal;
@@ -107,7 +109,7 @@ Step change_name(Keyward& kw) {
     say("New ");
     UserName name;
     if (!prompt_user_name(name)) return Step::End;
-    if (!may_store(name, input_held_nul())) return Step::Menu;
+    if (!may_store(name, last_typed())) return Step::Menu;
     return put_text(kw.table, "U", name) == 0 ? Step::Menu : Step::Fatal;
 }
 
@@ -119,7 +121,7 @@ Step change_password(Keyward& kw) {
     Password password;
     WipeOnExit wipePassword{password, sizeof password};
     if (!prompt_password(password)) return Step::End;
-    if (!may_store(password, input_held_nul())) return Step::Menu;
+    if (!may_store(password, last_typed())) return Step::Menu;
     return put_text(kw.table, "P", password) == 0 ? Step::Menu : Step::Fatal;
 }
 
@@ -151,9 +153,7 @@ Step list_users(Keyward& kw) {
         if (get_text(kw.table, "U", name) != 0 || get_codes(kw.table, "READ", readCodes) != 0 ||
             get_codes(kw.table, "WRITE", writeCodes) != 0)
             return Step::Fatal;
-        // A name from the file may hold anything: on a terminal its
-        // control characters are shown, not obeyed.
-        std::printf("%-24.24s", text_for_output(1, name).c_str());
+        std::fputs(name_in_columns(name, NAME_COLUMNS).c_str(), stdout);
         show_codes(readCodes & operator_read_codes());
         std::printf("%14.14s", " ");
         show_codes(writeCodes & operator_write_codes());

@@ -37,7 +37,7 @@ int log_in_user(const Options& options) {
     take_user_name(options.user, name);
     // Standard output carries the data: the prompt goes to standard error.
     set_prompt_stream(stderr);
-    switch (log_in(name, file)) {
+    switch (log_in(name, !input_outside_code_page(), file)) {
     case LogIn::Done: return EXIT_SHOWN;
     case LogIn::Refused: complain("User not in password file"); break;
     case LogIn::NoFile: complain_about(file, password_file_fault(file)); break;

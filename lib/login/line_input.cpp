@@ -1,9 +1,13 @@
 // Input rules shared by all prompts of the line-oriented programs.
 #include "login/line_input.h"
 
+#include "platform/cp437.h"
 #include "platform/line_console.h"
+#include "platform/text_charset.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +18,7 @@ enum : int { KEY_BACKSPACE = 8, KEY_DELETE = 127, KEY_CANCEL = 24, KEY_BELL = 7 
 struct InputState {
     bool skipLineFeed = false;    // the last Enter was a CR: drop an LF right after it
     bool heldNul = false;         // the last line or password held a NUL byte
+    bool outsideCodePage = false; // the last name or password held a character code page 437 lacks
     std::FILE* prompts = nullptr; // null: standard output
 };
 InputState state;
@@ -39,6 +44,57 @@ void to_upper(char* text) {
     for (; *text; ++text) *text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
 }
 
+// The code point of the UTF-8 character of `length` bytes at `bytes`, or
+// -1 when they are no UTF-8 character.
+long utf8_code_point(const uint8_t* bytes, int length) {
+    Utf8Check check;
+    check.feed(bytes, static_cast<size_t>(length));
+    if (length == 0 || !check.valid()) return -1;
+    static const uint8_t LEAD_BITS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    long point = bytes[0] & LEAD_BITS[length];
+    for (int i = 1; i < length; ++i) point = point << 6 | (bytes[i] & 0x3F);
+    return point;
+}
+
+// Typed text in the character set of the stored names and passwords, code
+// page 437, as the DOS programs stored them: on a UTF-8 locale each UTF-8
+// character becomes its code page 437 byte, and one that code page 437
+// lacks (or bytes that are no UTF-8) is left out and noted
+// (state.outsideCodePage).  On any other locale the bytes are taken to be
+// code page 437 already.  The result is NUL-terminated in `out`.
+void take_into_code_page(const char* text, size_t length, char* out) {
+    state.outsideCodePage = false;
+    if (!host_locale_utf8()) {
+        std::memcpy(out, text, length);
+        out[length] = '\0';
+        return;
+    }
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    size_t kept = 0;
+    for (size_t i = 0; i < length;) {
+        int n = utf8_length(bytes[i]);
+        if (n == 0 || static_cast<size_t>(n) > length - i) n = 1;
+        const long point = utf8_code_point(bytes + i, n);
+        const int code = point < 0 ? -1 : point < 0x80 ? static_cast<int>(point) : cp437_from_unicode(point);
+        if (code < 0)
+            state.outsideCodePage = true;
+        else
+            out[kept++] = static_cast<char>(code);
+        i += static_cast<size_t>(n);
+    }
+    out[kept] = '\0';
+}
+
+// Where the key typed before `count` begins: on a UTF-8 locale a character
+// of several bytes is taken back whole.
+size_t last_key_start(const char* held, size_t count) {
+    if (count == 0) return 0;
+    --count;
+    if (host_locale_utf8())
+        while (count > 0 && (static_cast<uint8_t>(held[count]) & 0xC0) == 0x80) --count;
+    return count;
+}
+
 // Takes keys up to Enter: Backspace or Delete drops the last key held,
 // Ctrl-X all of them; once the buffer is full every key but Enter only
 // rings.  Returns how many keys are held, or -1 when the input ends before
@@ -53,7 +109,7 @@ long take_password_keys(char (&held)[PASSWORD_HELD_MAX + 1]) {
             std::fputc(KEY_BELL, prompt_stream());
             std::fflush(prompt_stream());
         } else if (c == KEY_BACKSPACE || c == KEY_DELETE) {
-            if (count > 0) --count;
+            count = last_key_start(held, count);
         } else if (c == KEY_CANCEL) {
             count = 0;
         } else {
@@ -103,9 +159,12 @@ bool prompt_line(const char* prompt, InputLine line) {
 }
 
 void take_user_name(const char* text, UserName name) {
-    std::strncpy(name, text, NAME_MAX_CHARS);
+    InputLine taken;
+    take_into_code_page(text, std::min(std::strlen(text), size_t{LINE_MAX_CHARS}), taken);
+    std::strncpy(name, taken, NAME_MAX_CHARS);
     name[NAME_MAX_CHARS] = '\0';
     to_upper(name);
+    wipe(taken, sizeof taken);
 }
 
 bool prompt_user_name(UserName name) {
@@ -125,18 +184,22 @@ bool prompt_password(Password password) {
     long count = take_password_keys(held);
     line_echo_on();
     password[0] = '\0';
+    char taken[PASSWORD_HELD_MAX + 1];
     if (count >= 0) {
         say("\n");
-        size_t kept = count < long(PASSWORD_MAX_CHARS) ? size_t(count) : PASSWORD_MAX_CHARS;
-        std::memcpy(password, held, kept);
-        password[kept] = '\0';
+        take_into_code_page(held, static_cast<size_t>(count), taken);
+        std::strncpy(password, taken, PASSWORD_MAX_CHARS);
+        password[PASSWORD_MAX_CHARS] = '\0';
         to_upper(password);
     }
     wipe(held, sizeof held);
+    wipe(taken, sizeof taken);
     return count >= 0;
 }
 
 bool input_held_nul() { return state.heldNul; }
+
+bool input_outside_code_page() { return state.outsideCodePage; }
 
 void wipe(void* buffer, size_t size) {
     volatile unsigned char* p = static_cast<volatile unsigned char*>(buffer);

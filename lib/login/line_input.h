@@ -40,15 +40,15 @@ bool read_line(InputLine line);
 // Shows the prompt, then reads a line; false at end of input.
 bool prompt_line(const char* prompt, InputLine line);
 
-// "User Name: " until a non-empty line comes; cut to 16 characters, upper
-// case.  False at end of input.
+// "User Name: " until a non-empty line comes; in code page 437, cut to 16
+// characters, upper case.  False at end of input.
 bool prompt_user_name(UserName name);
 // A user name given otherwise (kovadump's --user), cut and made upper case
 // alike.
 void take_user_name(const char* text, UserName name);
 
-// "Password : ", read key by key without echo; cut to 12 characters, upper
-// case.  False at end of input before the first key; after keys, the end
+// "Password : ", read key by key without echo; in code page 437, cut to 12
+// characters, upper case.  False at end of input before the first key; after keys, the end
 // of input ends the entry like Enter.
 bool prompt_password(Password password);
 
@@ -56,6 +56,13 @@ bool prompt_password(Password password);
 // its text now ends: a program that stores the text refuses it rather than
 // keep only what came before.
 bool input_held_nul();
+
+// Whether the last user name or password taken held a character that code
+// page 437, the character set of the stored names and passwords, lacks: it
+// was left out, so the text is not what was typed.  (On a UTF-8 locale
+// names and passwords are taken from UTF-8 into code page 437; elsewhere
+// their bytes are code page 437 already.)
+bool input_outside_code_page();
 
 // Clears a buffer that held a secret, in a way the compiler keeps.
 void wipe(void* buffer, size_t size);

@@ -8,12 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
-LogIn log_in(const UserName name, const char* fileName) {
+LogIn log_in(const UserName name, bool nameWhole, const char* fileName) {
     access_read_codes(ACCESS_ALL_CODES);
     access_write_codes(ACCESS_ALL_CODES);
     Password password;
     WipeOnExit wipePassword{password, sizeof password};
     if (!prompt_password(password)) return LogIn::InputEnded;
+    if (!nameWhole || input_outside_code_page()) return LogIn::Refused;
     int login = password_login(name, password, fileName);
     if (login > 0) return LogIn::Refused;
     if (login < 0) return LogIn::NoFile;

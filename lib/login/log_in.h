@@ -20,8 +20,10 @@ enum class LogIn {
 // with all sixteen codes, so that the open of the password file passes its
 // access test whatever its codes.  Opening the password file makes its
 // security value the installation's.  The password is wiped on every way
-// out.
-LogIn log_in(const UserName name, const char* fileName);
+// out.  A name or a password that held a character code page 437 lacks
+// (`nameWhole` false, input_outside_code_page) matches no user: the
+// stored ones cannot hold it.
+LogIn log_in(const UserName name, bool nameWhole, const char* fileName);
 
 // Why the system does not open the password file `fileName` for `mode`
 // (DOS_READ, DOS_READWRITE): its reason, such as "Permission denied"; ""

@@ -1,6 +1,7 @@
 // keyward -c: the first password file of a new installation, and the files
 // it never touches.
 #include "keyward_harness.h"
+#include "locale_guard.h"
 
 #include "util/bytes.h"
 
@@ -110,6 +111,30 @@ TEST(NewPasswordFile, LeavesTheFolderAsItWasWhenItMakesNone) {
         } else {
             EXPECT_TRUE(names_in(dir.work()).empty());
         }
+    }
+}
+
+// On a UTF-8 locale the operator's name and password are stored in code
+// page 437, as every name and password of the file is; one that code page
+// 437 cannot hold is refused.
+TEST(NewPasswordFile, TakesTheOperatorIntoCodePage437) {
+    LocaleGuard locale("C.UTF-8");
+    KeywardFolder made;
+    RunResult r = run_keyward(made, "jos\xc3\xa9\np\xc3\xa4sswd\np\xc3\xa4sswd\n", {"-c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<User> users = users_in_file(made);
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].name, "JOS\x82");
+    EXPECT_EQ(users[0].password, "P\x84SSWD");
+
+    for (const char* input : {"eur\xe2\x82\xac\nx\nx\n", "admin\nx\xe2\x82\xac\nx\xe2\x82\xac\n"}) {
+        SCOPED_TRACE(input);
+        KeywardFolder refused;
+        RunResult run = run_keyward(refused, input, {"-c"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "\nA user name or password may hold only characters of code page 437: no password file "
+                           "was made\n\n");
+        EXPECT_TRUE(names_in(refused.work()).empty());
     }
 }
 

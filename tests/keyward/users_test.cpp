@@ -1,6 +1,7 @@
 // Choices 1 to 7: the menu, adding, deleting, renaming, passwords, access
 // codes and the list.
 #include "keyward_harness.h"
+#include "locale_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,7 @@ TEST(ControlCharacterTest, NewNamesAndPasswordsHoldingOneAreRefused) {
 // control characters are shown, where they would set the window's title,
 // clear the screen or start a CSI sequence.
 TEST(ListTest, StoredControlCharactersNeverReachTheTerminal) {
+    LocaleGuard locale("C");
     const std::vector<User> users = {
         {"ADMIN", "SECRET", ALL, ALL},
         {"\x1b]2;OWNED\x07", "A", codes("A"), codes("A")},
@@ -324,6 +326,54 @@ TEST(ListTest, StoredControlCharactersNeverReachTheTerminal) {
     for (size_t i = 0; i < users.size(); ++i)
         EXPECT_NE(shown.out.find(list_line(visible[i], users[i].read, users[i].write)), std::string::npos)
             << visible[i];
+}
+
+} // namespace
+
+namespace {
+
+// Names and passwords are stored in code page 437, as the DOS programs
+// stored them.  On a UTF-8 locale a typed name or password is taken into
+// code page 437 (one with a character code page 437 lacks is refused),
+// and the list shows stored names as their glyphs, aligned by characters;
+// to a pipe the stored bytes go out as they are.
+TEST(CodePageTest, TypedNamesAreStoredAndStoredNamesShownInCodePage437) {
+    LocaleGuard locale("C.UTF-8");
+    const std::vector<User> users = {
+        {"ADMIN", "SECRET", ALL, ALL},
+        {"CAF\x90", "P\x84SS", codes("A"), codes("A")}, // CAFÉ, PäSS from a DOS installation
+        {"\x1b[2J\xc2\x9b", "X", codes("B"), codes("B")},
+    };
+    KeywardFolder dir;
+    write_password_file(dir, users);
+    // The DOS user logs in typing UTF-8, adds "josé" with the password
+    // "pässwd", and tries a name and a password that code page 437 cannot
+    // hold.
+    const std::string input = "caf\xc3\x89\np\xc3\xa4ss\n"
+                              "1\njos\xc3\xa9\np\xc3\xa4sswd\n\ny\n\ny\n"
+                              "1\nEUR\xe2\x82\xac\nPW\n"
+                              "4\njos\xc3\xa9\nx\xe2\x82\xac\n"
+                              "7\n0\n";
+    RunResult run = run_keyward_on_terminal(dir, input);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(count_of(run.out, "A user name or password may hold only characters of code page 437"), 2u) << run.out;
+    const std::string row = "A...............              A...............\n";
+    EXPECT_NE(run.out.find("CAF\xc3\x89                    " + row), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("JOS\xc3\xa9                    " + row), std::string::npos) << run.out;
+    // Control characters stay visible; the bytes of a C1 control in UTF-8
+    // are two glyphs of code page 437 here.
+    EXPECT_NE(run.out.find("^[[2J\xe2\x94\xac\xc2\xa2"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+
+    std::vector<User> stored = users_in_file(dir);
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[1].name, "CAF\x90");
+    EXPECT_EQ(stored[1].password, "P\x84SS");
+    EXPECT_EQ(stored[3].name, "JOS\x82");
+    EXPECT_EQ(stored[3].password, "P\x84SSWD");
+
+    RunResult piped = run_keyward(dir, "ADMIN\nSECRET\n7\n0\n");
+    EXPECT_NE(piped.out.find(list_line("JOS\x82", codes("A"), codes("A"))), std::string::npos) << piped.out;
 }
 
 } // namespace

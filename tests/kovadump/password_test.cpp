@@ -2,6 +2,7 @@
 // (with one line on standard error), and --passwords shows them only to a
 // logged-in user who holds all sixteen read codes.
 #include "kovadump_harness.h"
+#include "locale_guard.h"
 #include "old_fixture.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,35 @@ TEST_F(PasswordFileTest, AnOperatorOfAnotherPasswordFileDoesNotSeeThePasswords) 
         scratch, {"--user", "eve", "--password-file", "own.igu", "--passwords", "--csv", "own.igu"}, "evepw\n");
     EXPECT_EQ(own.status, 0);
     EXPECT_EQ(own.out, "U,P,READ,WRITE\r\nEVE,EVEPW,65535,65535\r\n");
+}
+
+// Names and passwords are stored in code page 437: on a UTF-8 locale the
+// name given and the password typed are taken into it, elsewhere their
+// bytes are code page 437 already.  A character code page 437 lacks
+// matches no user.
+TEST_F(PasswordFileTest, TheLogInTakesTypedTextIntoCodePage437) {
+    write_fixture_table(scratch.file("dos.igu"), password_file("CAF\x90", "P\x84SS", 0xFFFF, 0xFFFF));
+    struct Case {
+        const char* locale;
+        const char* user;
+        const char* password;
+        int status;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "caf\xc3\x89", "p\xc3\xa4ss\n", 0},
+        {"C", "CAF\x90", "P\x84SS\n", 0},
+        {"C.UTF-8", "CAF\x90", "P\x84SS\n", 1},
+        {"C.UTF-8", "caf\xc3\x89\xe2\x82\xac", "p\xc3\xa4ss\n", 1},
+        {"C.UTF-8", "caf\xc3\x89", "p\xc3\xa4ss\xe2\x82\xac\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.user);
+        LocaleGuard locale(c.locale);
+        ProgramRun run =
+            run_kovadump(scratch, {"--user", c.user, "--password-file", "dos.igu", "--csv", "dos.igu"}, c.password);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status != 0) EXPECT_NE(run.err.find("User not in password file"), std::string::npos) << run.err;
+    }
 }
 
 } // namespace
