@@ -37,6 +37,15 @@ int fail(const char* message) {
     return EXIT_FAILED;
 }
 
+// The dictionary's table closed and its hold ended, when the program
+// ends before its main loop.
+void closeDictionary() {
+    DictionaryStore& store = dictionaryStore();
+    if (store.table != nullptr) table_close(store.table);
+    store.table = nullptr;
+    releaseDictionary();
+}
+
 int failToOpen() {
     std::printf("%s\n", DICTIONARY_OPEN_FAILED);
     return fail("");
@@ -77,9 +86,7 @@ int runLexkeep(int argc, char** argv) {
     removeLeftTemporaries(store.dictionaryPath);
     dialogue_reset();
     if (!loadDictionary()) {
-        table_close(store.table);
-        store.table = nullptr;
-        releaseDictionary();
+        closeDictionary();
         if (!store.loadFailure.empty())
             std::printf("%s: %s\n", store.dictionaryPath.c_str(), store.loadFailure.c_str());
         return failToOpen();
@@ -91,6 +98,7 @@ int runLexkeep(int argc, char** argv) {
         recovery.empty() ? saveWarning(store.dictionaryPath) : "Entries an earlier run could not save: " + recovery;
     kbd_set_break_handler(ignoreBreak);
     int opened = scr_open();
+    if (opened != 0) closeDictionary();
     if (opened == SCR_TOO_SMALL) return fail(""); // the line about the size said it all
     if (opened != 0) return fail("Screen Error\n\n");
     saveOnEndingSignals();
