@@ -1,7 +1,7 @@
 // keyward -c: the first password file of a new installation, and the files
 // it never touches.
+#include "environment_guard.h"
 #include "keyward_harness.h"
-#include "locale_guard.h"
 
 #include "util/bytes.h"
 
@@ -118,7 +118,7 @@ TEST(NewPasswordFile, LeavesTheFolderAsItWasWhenItMakesNone) {
 // page 437, as every name and password of the file is; one that code page
 // 437 cannot hold is refused.
 TEST(NewPasswordFile, TakesTheOperatorIntoCodePage437) {
-    LocaleGuard locale("C.UTF-8");
+    EnvironmentGuard locale("LC_ALL", "C.UTF-8");
     KeywardFolder made;
     RunResult r = run_keyward(made, "jos\xc3\xa9\np\xc3\xa4sswd\np\xc3\xa4sswd\n", {"-c"});
     ASSERT_EQ(r.status, 0) << r.err;

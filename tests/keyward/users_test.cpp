@@ -1,7 +1,7 @@
 // Choices 1 to 7: the menu, adding, deleting, renaming, passwords, access
 // codes and the list.
+#include "environment_guard.h"
 #include "keyward_harness.h"
-#include "locale_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -301,7 +301,7 @@ TEST(ControlCharacterTest, NewNamesAndPasswordsHoldingOneAreRefused) {
 // control characters are shown, where they would set the window's title,
 // clear the screen or start a CSI sequence.
 TEST(ListTest, StoredControlCharactersNeverReachTheTerminal) {
-    LocaleGuard locale("C");
+    EnvironmentGuard locale("LC_ALL", "C");
     const std::vector<User> users = {
         {"ADMIN", "SECRET", ALL, ALL},
         {"\x1b]2;OWNED\x07", "A", codes("A"), codes("A")},
@@ -338,7 +338,7 @@ namespace {
 // and the list shows stored names as their glyphs, aligned by characters;
 // to a pipe the stored bytes go out as they are.
 TEST(CodePageTest, TypedNamesAreStoredAndStoredNamesShownInCodePage437) {
-    LocaleGuard locale("C.UTF-8");
+    EnvironmentGuard locale("LC_ALL", "C.UTF-8");
     const std::vector<User> users = {
         {"ADMIN", "SECRET", ALL, ALL},
         {"CAF\x90", "P\x84SS", codes("A"), codes("A")}, // CAFÉ, PäSS from a DOS installation

@@ -1,8 +1,8 @@
 // kovadump on password files: the passwords are left out of every output
 // (with one line on standard error), and --passwords shows them only to a
 // logged-in user who holds all sixteen read codes.
+#include "environment_guard.h"
 #include "kovadump_harness.h"
-#include "locale_guard.h"
 #include "old_fixture.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +163,7 @@ TEST_F(PasswordFileTest, TheLogInTakesTypedTextIntoCodePage437) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.user);
-        LocaleGuard locale(c.locale);
+        EnvironmentGuard locale("LC_ALL", c.locale);
         ProgramRun run =
             run_kovadump(scratch, {"--user", c.user, "--password-file", "dos.igu", "--csv", "dos.igu"}, c.password);
         EXPECT_EQ(run.status, c.status) << run.err;
