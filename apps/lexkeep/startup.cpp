@@ -65,6 +65,32 @@ bool nameKeptWhole(const std::string& name) {
 // F1 opens help too, as terminal users expect; Ctrl-L stays.
 void bindHelpKey() { key_define("\xff\x3b", FHELP); }
 
+// The line for the message line before any editing: the recovery file
+// an earlier run left, or else a warning that Quit cannot save here.  Made
+// before the screen is drawn, so that the trial file of the warning's
+// check is gone once the program shows itself.
+std::string startUpMessage(const std::string& dictionaryPath) {
+    const std::string recovery = recoveryFileLeft(dictionaryPath);
+    if (!recovery.empty()) return "Entries an earlier run could not save: " + recovery;
+    return saveWarning(dictionaryPath);
+}
+
+// The main loop, whose status is returned.  Memory that runs out is never
+// an abort that loses the entries: they are saved as at a hang-up, and the
+// program ends with status 1.
+int runMainLoop(Attr startAttribute) {
+    try {
+        return mainLoop(startAttribute);
+    } catch (const std::bad_alloc&) {
+        const bool saved = saveAtSessionEnd();
+        scr_clear();
+        scr_close();
+        std::printf("lexkeep: not enough memory; %s\n",
+                    saved ? "the entries are saved" : "the entries could not be saved");
+        return EXIT_FAILED;
+    }
+}
+
 } // namespace
 
 int runLexkeep(int argc, char** argv) {
@@ -91,11 +117,7 @@ int runLexkeep(int argc, char** argv) {
             std::printf("%s: %s\n", store.dictionaryPath.c_str(), store.loadFailure.c_str());
         return failToOpen();
     }
-    // Looked at before the screen is drawn: the test leaves no file behind
-    // once the program shows itself.
-    const std::string recovery = recoveryFileLeft(store.dictionaryPath);
-    const std::string warning =
-        recovery.empty() ? saveWarning(store.dictionaryPath) : "Entries an earlier run could not save: " + recovery;
+    const std::string warning = startUpMessage(store.dictionaryPath);
     kbd_set_break_handler(ignoreBreak);
     int opened = scr_open();
     if (opened != 0) closeDictionary();
@@ -112,19 +134,7 @@ int runLexkeep(int argc, char** argv) {
         drawScreen();
     }
     if (!warning.empty()) showMessage(warning.c_str());
-    int status;
-    try {
-        status = mainLoop(startAttribute);
-    } catch (const std::bad_alloc&) {
-        // Never an abort that loses the entries: they are saved as at a
-        // hang-up, and the program ends.
-        const bool saved = saveAtSessionEnd();
-        scr_clear();
-        scr_close();
-        std::printf("lexkeep: not enough memory; %s\n",
-                    saved ? "the entries are saved" : "the entries could not be saved");
-        status = EXIT_FAILED;
-    }
+    const int status = runMainLoop(startAttribute);
     // Past the save at Quit: the dictionary is free for the next program.
     releaseDictionary();
     if (!store.notKept.empty())
