@@ -1,6 +1,8 @@
 // The security scheme: effective key and scrambler.
 #include "table/security.h"
 
+#include "table/scramble_path.h"
+
 #include <bit>
 #include <cstring>
 
@@ -192,15 +194,59 @@ template <unsigned R>
 }
 #endif
 
-size_t scramble_all_blocks(uint8_t* data, size_t length, uint8_t* previous, const uint64_t* carry) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (has_gfni()) return scramble_blocks_gfni(data, length, previous, carry);
+} // namespace
 #endif
-    return scramble_blocks<scan_16>(data, length, previous, carry);
+
+namespace {
+
+ScramblePath requested_path = ScramblePath::fastest;
+
+bool gfni_available() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    return has_gfni();
+#else
+    return false;
+#endif
+}
+
+bool vector_available() {
+#if defined(__GNUC__)
+    return kLittleEndian;
+#else
+    return false;
+#endif
+}
+
+// The path this call takes: the one asked for, or the fastest there is.
+ScramblePath chosen_path() {
+    if (requested_path != ScramblePath::fastest) return requested_path;
+    if (gfni_available()) return ScramblePath::gfni;
+    if (vector_available()) return ScramblePath::vector;
+    return kLittleEndian ? ScramblePath::word : ScramblePath::byte;
+}
+
+[[maybe_unused]] bool uses_vectors(ScramblePath path) {
+    return path == ScramblePath::gfni || path == ScramblePath::vector;
 }
 
 } // namespace
-#endif
+
+bool scramble_path_available(ScramblePath path) {
+    switch (path) {
+    case ScramblePath::gfni: return gfni_available();
+    case ScramblePath::vector: return vector_available();
+    case ScramblePath::word: return kLittleEndian;
+    case ScramblePath::fastest:
+    case ScramblePath::byte: return true;
+    }
+    return false;
+}
+
+ScramblePath set_scramble_path(ScramblePath path) {
+    const ScramblePath before = requested_path;
+    if (scramble_path_available(path)) requested_path = path;
+    return before;
+}
 
 // Scrambling is the recurrence c[i] = rot(c[i-1]) XOR NOT x[i], where
 // rot(c[-1]) is the key.  It is linear, so 16 or 8 bytes are done at a
@@ -208,13 +254,17 @@ size_t scramble_all_blocks(uint8_t* data, size_t length, uint8_t* previous, cons
 // before, then the rotations of the stored byte before it.
 void scramble(uint8_t* data, size_t length, uint8_t key) {
     constexpr unsigned r1 = SCRAMBLE_ROTATION % 8, r2 = (2 * SCRAMBLE_ROTATION) % 8, r4 = (4 * SCRAMBLE_ROTATION) % 8;
+    const ScramblePath path = chosen_path();
     const uint64_t* carry = carry_table();
     uint8_t previous = rotate_right(key);
     size_t i = 0;
 #if defined(__GNUC__)
-    if (kLittleEndian) i = scramble_all_blocks(data, length, &previous, carry);
+#if defined(__x86_64__) || defined(__i386__)
+    if (path == ScramblePath::gfni) i = scramble_blocks_gfni(data, length, &previous, carry);
 #endif
-    for (; kLittleEndian && i + 8 <= length; i += 8) {
+    if (path == ScramblePath::vector) i = scramble_blocks<scan_16>(data, length, &previous, carry);
+#endif
+    for (; path != ScramblePath::byte && i + 8 <= length; i += 8) {
         uint64_t z;
         std::memcpy(&z, data + i, 8);
         z = ~z;
@@ -278,22 +328,26 @@ void unscramble_first_16(uint8_t* out, const uint8_t* stored, uint8_t key) {
 // so blocks are done on their own, 16 or 8 bytes at a time; the first block
 // takes the key in place of a byte before it.
 void unscramble_copy(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key) {
+    const ScramblePath path = chosen_path();
     size_t i = length;
 #if defined(__GNUC__)
-    for (; i > 16; i -= 16) unscramble_16(out + i - 16, stored + i - 16);
-    if (i == 16) {
-        unscramble_first_16(out, stored, key);
-        return;
+    if (uses_vectors(path)) {
+        for (; i > 16; i -= 16) unscramble_16(out + i - 16, stored + i - 16);
+        if (i == 16) {
+            unscramble_first_16(out, stored, key);
+            return;
+        }
     }
 #endif
-    for (; kLittleEndian && i > 8; i -= 8) {
+    const bool words = path != ScramblePath::byte;
+    for (; words && i > 8; i -= 8) {
         uint64_t c, before;
         std::memcpy(&c, stored + i - 8, 8);
         std::memcpy(&before, stored + i - 9, 8); // byte k: the stored byte k - 1
         uint64_t plain = ~c ^ rotate_bytes(before, SCRAMBLE_ROTATION % 8);
         std::memcpy(out + i - 8, &plain, 8);
     }
-    if (kLittleEndian && i == 8) {
+    if (words && i == 8) {
         uint64_t c;
         std::memcpy(&c, stored, 8);
         uint64_t plain = ~c ^ rotate_bytes((c << 8) | rotate_right(key), SCRAMBLE_ROTATION % 8);

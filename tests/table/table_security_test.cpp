@@ -1,7 +1,12 @@
 // The security scheme, scrambled tables and customized security.
 #include "table_test_support.h"
 
+#include "table/scramble_path.h"
 #include "table/security.h"
+
+#include <algorithm>
+#include <random>
+#include <string>
 
 TEST(TableSecurity, EffectiveKey) {
     struct Case {
@@ -41,31 +46,65 @@ TEST(TableSecurity, ScramblerChainsOnStoredBytes) {
         }
 }
 
-// The scrambler works on words and vectors; a byte-by-byte form of the same scheme
-// checks it for every length and key alignment.
-TEST(TableSecurity, ScramblerAgreesWithTheByteByByteScheme) {
+// The scrambler works on vectors (with or without the Galois field
+// instructions), words or bytes, whichever the processor does fastest.  Each
+// way is checked against a byte-by-byte form of the scheme for lengths
+// around the block sizes, every key alignment, starts off any alignment and
+// stored bytes that carry every value from block to block.
+TEST(TableSecurity, EveryScramblerPathAgreesWithTheByteByByteScheme) {
     auto rotl = [](uint8_t v) {
         return static_cast<uint8_t>((v << SCRAMBLE_ROTATION) | (v >> (8 - SCRAMBLE_ROTATION)));
     };
-    for (unsigned key : {0x00u, 0x01u, 0x5Au, 0xFFu}) {
-        for (size_t length = 0; length <= 70; ++length) {
-            std::vector<uint8_t> plain(length);
-            for (size_t i = 0; i < length; ++i) plain[i] = static_cast<uint8_t>(i * 37 + key);
-            std::vector<uint8_t> expected(length);
-            uint8_t state = static_cast<uint8_t>(key);
-            for (size_t i = 0; i < length; ++i) {
-                expected[i] = static_cast<uint8_t>(state ^ static_cast<uint8_t>(~plain[i]));
-                state = rotl(expected[i]);
+    struct PathCase {
+        ScramblePath path;
+        const char* name;
+    };
+    const PathCase paths[] = {{ScramblePath::fastest, "fastest"},
+                              {ScramblePath::gfni, "gfni"},
+                              {ScramblePath::vector, "vector"},
+                              {ScramblePath::word, "word"},
+                              {ScramblePath::byte, "byte"}};
+    std::vector<size_t> lengths;
+    for (size_t length = 0; length <= 70; ++length) lengths.push_back(length);
+    for (size_t length : {127u, 128u, 129u, 4096u + 16 * 256 + 7}) lengths.push_back(length);
+    std::mt19937 random(1234);
+    struct Restore {
+        ScramblePath before = set_scramble_path(ScramblePath::fastest);
+        ~Restore() { set_scramble_path(before); }
+    } restore;
+    for (const PathCase& p : paths) {
+        if (!scramble_path_available(p.path)) continue;
+        set_scramble_path(p.path);
+        SCOPED_TRACE(p.name);
+        for (unsigned key : {0x00u, 0x01u, 0x5Au, 0xFFu}) {
+            for (size_t length : lengths) {
+                for (size_t start : {0u, 1u, 7u, 15u}) {
+                    std::vector<uint8_t> plain(length);
+                    for (size_t i = 0; i < length; ++i) plain[i] = static_cast<uint8_t>(random());
+                    std::vector<uint8_t> expected(length);
+                    uint8_t state = static_cast<uint8_t>(key);
+                    for (size_t i = 0; i < length; ++i) {
+                        expected[i] = static_cast<uint8_t>(state ^ static_cast<uint8_t>(~plain[i]));
+                        state = rotl(expected[i]);
+                    }
+                    const std::string where = "key " + std::to_string(key) + " length " + std::to_string(length) +
+                                              " start " + std::to_string(start);
+                    std::vector<uint8_t> buffer(start + length + 1, 0xEE);
+                    uint8_t* data = buffer.data() + start;
+                    std::copy(plain.begin(), plain.end(), data);
+                    scramble(data, length, static_cast<uint8_t>(key));
+                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), data)) << where;
+                    ASSERT_EQ(buffer[start + length], 0xEE) << "past the end, " << where;
+                    std::vector<uint8_t> copyBuffer(start + length + 1, 0xEE);
+                    unscramble_copy(copyBuffer.data() + start, data, length, static_cast<uint8_t>(key));
+                    ASSERT_TRUE(std::equal(plain.begin(), plain.end(), copyBuffer.data() + start)) << "copy, " << where;
+                    ASSERT_EQ(copyBuffer[start + length], 0xEE) << "copy past the end, " << where;
+                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), data))
+                        << "stored bytes untouched, " << where;
+                    unscramble(data, length, static_cast<uint8_t>(key));
+                    ASSERT_TRUE(std::equal(plain.begin(), plain.end(), data)) << where;
+                }
             }
-            std::vector<uint8_t> data = plain;
-            scramble(data.data(), data.size(), static_cast<uint8_t>(key));
-            ASSERT_EQ(data, expected) << "key " << key << " length " << length;
-            std::vector<uint8_t> copy(length, 0xEE);
-            unscramble_copy(copy.data(), data.data(), length, static_cast<uint8_t>(key));
-            ASSERT_EQ(copy, plain) << "copy, key " << key << " length " << length;
-            ASSERT_EQ(data, expected) << "stored bytes untouched, length " << length;
-            unscramble(data.data(), data.size(), static_cast<uint8_t>(key));
-            ASSERT_EQ(data, plain) << "key " << key << " length " << length;
         }
     }
 }
