@@ -156,6 +156,23 @@ void fillRecord(const std::vector<CopyStep>& plan, const uint8_t* from, uint8_t*
     }
 }
 
+// Record n of the older table converted into `converted`: unscrambled
+// straight into place when the layout is kept, else filled field by field;
+// false when the record cannot be read.
+bool convertRecord(OldRecordReader& reader, uint32_t n, const std::vector<CopyStep>& plan, bool inPlace, bool covered,
+                   std::vector<uint8_t>& converted) {
+    if (inPlace) {
+        if (!reader.record_into(n, converted.data())) return false;
+        convertNumbersInPlace(plan, converted.data());
+        return true;
+    }
+    const uint8_t* record = reader.record(n);
+    if (record == nullptr) return false;
+    if (!covered) std::fill(converted.begin(), converted.end(), 0);
+    fillRecord(plan, record, converted.data());
+    return true;
+}
+
 void engineFailure(const char* name) {
     int code = table_error(0);
     print_message(code == 0 ? TE_WRITE : code, name);
@@ -202,20 +219,9 @@ bool copyRecords(int handle, const OldTable& old, TableHandle table) {
     // A record of the same layout is unscrambled straight into place.
     const bool inPlace = keepsLayout(plan, old.recordLength, info.recordLength);
     for (uint32_t n = 1; n <= old.recordCount; ++n) {
-        if (inPlace) {
-            if (!reader.record_into(n, converted.data())) {
-                print_message(TE_READ, old.tableName.c_str());
-                return false;
-            }
-            convertNumbersInPlace(plan, converted.data());
-        } else {
-            const uint8_t* record = reader.record(n);
-            if (record == nullptr) {
-                print_message(TE_READ, old.tableName.c_str());
-                return false;
-            }
-            if (!covered) std::fill(converted.begin(), converted.end(), 0);
-            fillRecord(plan, record, converted.data());
+        if (!convertRecord(reader, n, plan, inPlace, covered, converted)) {
+            print_message(TE_READ, old.tableName.c_str());
+            return false;
         }
         if (table_append_copy(table, converted.data()) != 0) {
             engineFailure(temporary);
