@@ -111,6 +111,22 @@ TEST_F(Program, DictionariesWhoseRecordsCannotBeLoadedAreLeftAlone) {
     }
 }
 
+// A sparse file of a million zero records (a term length of 0 is no entry)
+// is refused at its first record, not loaded as a million entries.
+TEST_F(Program, ASparseFileOfZeroRecordsIsRefusedAtItsFirstRecord) {
+    enum : uint32_t { RECORDS = 1u << 20, RECORD_BYTES = 64 };
+    makeDictionaryRecords("sparse.dic", {std::vector<uint8_t>(RECORD_BYTES, 0)});
+    std::vector<uint8_t> bytes = read_file_bytes(at("sparse.dic"));
+    for (int i = 0; i < 4; ++i) bytes[10 + i] = static_cast<uint8_t>(RECORDS >> (8 * i)); // the record count
+    write_file_bytes(at("sparse.dic"), bytes);
+    std::filesystem::resize_file(at("sparse.dic"), bytes.size() + (RECORDS - 1) * uint64_t{RECORD_BYTES});
+    ProgramRun r = lexkeep({"sparse"}, "q");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "sparse.dic: Damaged dictionary: record 1 has a term of 0 characters\n"
+                     "Can't open or create dictionary\n");
+    EXPECT_EQ(std::filesystem::file_size(at("sparse.dic")), bytes.size() + (RECORDS - 1) * uint64_t{RECORD_BYTES});
+}
+
 // A live record whose term length is outside 1..52 (a zero record of a
 // sparse file, say) is damaged: the dictionary is refused, naming the
 // record, and left byte for byte as it was.
