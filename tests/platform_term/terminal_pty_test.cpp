@@ -237,7 +237,12 @@ TEST(TerminalPty, EndOfInputExitGivesTheTerminalBack) {
 
 TEST(TerminalPty, KeysAsTheTerminalTypesThem) {
     Child c;
-    spawn(&c, key_reporter);
+    // The terminal types UTF-8 (the e acute below) only in a UTF-8 locale,
+    // whatever the locale of the machine that runs the test.
+    spawn(&c, [](const ChildSide& side) {
+        setenv("LC_ALL", "C.UTF-8", 1);
+        key_reporter(side);
+    });
     ASSERT_EQ(read_report(&c, 1), "R");
     struct Typed {
         const char* name;
