@@ -6,6 +6,7 @@
 #include "definition_file.h"
 #include "dialogue.h"
 #include "dictionary.h"
+#include "environment_guard.h"
 #include "fault_hooks.h"
 #include "screen_areas.h"
 
@@ -29,27 +30,14 @@ protected:
 // The locale and KOVA_CODEPAGE of a case, the test's own given back after.
 class CharsetEnvironment {
 public:
-    CharsetEnvironment(const char* lang, const char* codepage) {
-        for (const char* name : kNames) {
-            const char* v = std::getenv(name);
-            saved_.emplace_back(v != nullptr, v != nullptr ? v : "");
-            unsetenv(name);
-        }
-        if (lang != nullptr) setenv("LANG", lang, 1);
-        if (codepage != nullptr) setenv("KOVA_CODEPAGE", codepage, 1);
-    }
-    ~CharsetEnvironment() {
-        for (size_t i = 0; i < saved_.size(); ++i) {
-            if (saved_[i].first)
-                setenv(kNames[i], saved_[i].second.c_str(), 1);
-            else
-                unsetenv(kNames[i]);
-        }
-    }
+    CharsetEnvironment(const char* lang, const char* codepage)
+        : lang_("LANG", lang), codepage_("KOVA_CODEPAGE", codepage) {}
 
 private:
-    static constexpr const char* kNames[] = {"LC_ALL", "LC_CTYPE", "LANG", "KOVA_CODEPAGE"};
-    std::vector<std::pair<bool, std::string>> saved_;
+    EnvironmentGuard lcAll_{"LC_ALL", nullptr};
+    EnvironmentGuard lcCtype_{"LC_CTYPE", nullptr};
+    EnvironmentGuard lang_;
+    EnvironmentGuard codepage_;
 };
 
 std::string letters(size_t n) {

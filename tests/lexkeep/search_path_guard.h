@@ -4,31 +4,18 @@
 #ifndef KOVA_TESTS_LEXKEEP_SEARCH_PATH_GUARD_H
 #define KOVA_TESTS_LEXKEEP_SEARCH_PATH_GUARD_H
 
+#include "environment_guard.h"
 #include "util/file_ops.h"
-
-#include <cstdlib>
-#include <optional>
-#include <string>
 
 class SearchPathGuard {
 public:
-    SearchPathGuard() {
-        if (const char* path = std::getenv("PATH")) saved_ = path;
-        setenv("PATH", "", 1);
-        find_on_path_set_data_dir("");
-    }
-    ~SearchPathGuard() {
-        find_on_path_set_data_dir(nullptr);
-        if (saved_)
-            setenv("PATH", saved_->c_str(), 1);
-        else
-            unsetenv("PATH");
-    }
+    SearchPathGuard() { find_on_path_set_data_dir(""); }
+    ~SearchPathGuard() { find_on_path_set_data_dir(nullptr); }
     SearchPathGuard(const SearchPathGuard&) = delete;
     SearchPathGuard& operator=(const SearchPathGuard&) = delete;
 
 private:
-    std::optional<std::string> saved_;
+    EnvironmentGuard path_{"PATH", ""};
 };
 
 #endif

@@ -1,5 +1,6 @@
-// An environment variable set for the programs a test starts (LC_ALL, say),
-// restored when the test ends.
+// An environment variable set (or, for a null value, unset) for the span of
+// a test or for the programs it starts (LC_ALL, say), restored when the
+// guard ends.
 #ifndef KOVA_TESTS_ENVIRONMENT_GUARD_H
 #define KOVA_TESTS_ENVIRONMENT_GUARD_H
 
@@ -11,7 +12,10 @@ class EnvironmentGuard {
 public:
     EnvironmentGuard(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) saved_ = old;
-        setenv(name, value, 1);
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~EnvironmentGuard() {
         if (saved_)
