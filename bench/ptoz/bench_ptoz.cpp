@@ -9,8 +9,10 @@
 // converter's peak memory for a small and the large table, to show that it
 // does not grow with the number of records.
 #include "old_fixture.h"
+#include "older/number.h"
 #include "paired_rounds.h"
 #include "scratch_folder.h"
+#include "table/security.h"
 #include "timed_program.h"
 
 #include <algorithm>
@@ -19,6 +21,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -115,6 +119,37 @@ void checkConverted(const fs::path& run, const fs::path& master) {
     }
 }
 
+// The conversion's own work on the records, each step alone in this
+// process over the large table's records: the older records unscrambled,
+// their three numbers converted, the converted records scrambled; seconds
+// of each round.
+struct RecordWork {
+    std::vector<double> unscramble, numbers, scramble;
+};
+
+template <typename Step>
+double timedPass(std::vector<uint8_t>& records, Step step) {
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t at = 0; at + 100 <= records.size(); at += 100) step(records.data() + at);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+RecordWork timeRecordWork(const fs::path& master) {
+    std::ifstream in(master, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> stored(file.end() - static_cast<long>(RECORDS) * 100, file.end());
+    RecordWork work;
+    for (int round = 0; round < ROUNDS; ++round) {
+        std::vector<uint8_t> records = stored;
+        work.unscramble.push_back(timedPass(records, [](uint8_t* r) { unscramble(r, 100, 0x47); }));
+        work.numbers.push_back(timedPass(records, [](uint8_t* r) {
+            for (int at : {68, 76, 84}) convert_number(r + at, r + at);
+        }));
+        work.scramble.push_back(timedPass(records, [](uint8_t* r) { scramble(r, 100, 0x5A); }));
+    }
+    return work;
+}
+
 // A ratio without a target: what it compares is said in its line.
 void reportShare(const char* what, const std::vector<double>& a, const std::vector<double>& b) {
     const PairedRatio r = paired_ratio(a, b);
@@ -168,13 +203,23 @@ int main(int argc, char** argv) {
     reportShare("ptoz / safe_replace, CPU", ptoz.cpuSeconds, safeReplace.cpuSeconds);
     std::printf("    processor time (user and system): ptoz %.2f ms, safe_replace %.2f ms\n",
                 median_of(ptoz.cpuSeconds) * 1e3, median_of(safeReplace.cpuSeconds) * 1e3);
+    const RecordWork work = timeRecordWork(large);
+    const double unscrambling = median_of(work.unscramble), numbers = median_of(work.numbers),
+                 scrambling = median_of(work.scramble);
+    std::printf("  the records' own work, each step alone in one process: unscramble %.2f ms, numbers %.2f ms, "
+                "scramble %.2f ms\n",
+                unscrambling * 1e3, numbers * 1e3, scrambling * 1e3);
     if (!met) {
         const double ptozCpu = median_of(ptoz.cpuSeconds), safeCpu = median_of(safeReplace.cpuSeconds);
+        const double own = unscrambling + numbers + scrambling;
         std::printf("  ABOVE: ptoz takes %.2f ms of processor time to safe_replace's %.2f ms, and %.2f ms to %.2f ms "
-                    "besides (waits for the disk and the machine): the records are read, unscrambled, converted and "
-                    "scrambled again in the program, where safe_replace copies the bytes inside the kernel\n",
+                    "besides (waits for the disk and the machine); of the %.2f ms more processor time, %.2f ms is "
+                    "the records' own work above, which safe_replace, copying the bytes inside the kernel, does not "
+                    "do, and %.2f ms the way of each record through the program (read, converted, appended through "
+                    "the table engine, written)\n",
                     ptozCpu * 1e3, safeCpu * 1e3, (median_of(ptoz.seconds) - ptozCpu) * 1e3,
-                    (median_of(safeReplace.seconds) - safeCpu) * 1e3);
+                    (median_of(safeReplace.seconds) - safeCpu) * 1e3, (ptozCpu - safeCpu) * 1e3, own * 1e3,
+                    (ptozCpu - safeCpu - own) * 1e3);
     }
     std::printf("  ptoz max RSS: %ld KB with %d records, %ld KB with %d records\n", small_.maxRssKb, SMALL_RECORDS,
                 std::max(first.maxRssKb, ptoz.maxRssKb), RECORDS);
