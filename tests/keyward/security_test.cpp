@@ -13,27 +13,31 @@ const std::vector<User> kUsers = {
     {"TWIN", "TWO", 0x0003, 0x0002},
 };
 
-// The sum of the six date and time fields keyward adds to the number.
-uint16_t time_sum_now() {
-    std::time_t now = std::time(nullptr);
-    const std::tm* t = std::localtime(&now);
-    return static_cast<uint16_t>(t->tm_sec + t->tm_min + t->tm_hour + t->tm_mday + t->tm_mon + t->tm_year);
+// The sum of the six date and time fields keyward adds to the number, at
+// the second `when` of time(), the clock keyward reads.
+uint16_t time_sum_at(std::time_t when) {
+    std::tm t{};
+    localtime_r(&when, &t);
+    return static_cast<uint16_t>(t.tm_sec + t.tm_min + t.tm_hour + t.tm_mday + t.tm_mon + t.tm_year);
 }
 
 // Runs choice 8 with `number` and checks the security value against the
-// number plus the time sum (taken before and after, in case the clock
-// moves on meanwhile), in 16 bits.
+// number plus the time sum of a second between the clock's readings before
+// and after the run (a loaded machine may take more than a second), in 16
+// bits.
 void expect_security_value(const std::string& number, uint16_t entered) {
     KeywardFolder dir;
     write_password_file(dir, kUsers);
-    uint16_t before = time_sum_now();
+    const std::time_t before = std::time(nullptr);
     RunResult run = run_keyward(dir, "ADMIN\nSECRET\n8\n" + number + "\n0\n");
-    uint16_t after = time_sum_now();
+    const std::time_t after = std::time(nullptr);
     ASSERT_EQ(run.status, 0) << run.err;
     FixtureTable table = read_fixture_table(dir.password_file());
     uint16_t value = table.securityValue;
-    EXPECT_TRUE(value == uint16_t(entered + before) || value == uint16_t(entered + after))
-        << number << ": " << value << " for sums " << before << ", " << after;
+    bool matched = false;
+    for (std::time_t when = before; when <= after; ++when)
+        matched = matched || value == uint16_t(entered + time_sum_at(when));
+    EXPECT_TRUE(matched) << number << ": " << value << " for the seconds " << before << " to " << after;
     auto users = users_in(table);
     ASSERT_EQ(users.size(), 2u);
     EXPECT_EQ(users[1].name, "TWIN");
