@@ -44,18 +44,6 @@ void to_upper(char* text) {
     for (; *text; ++text) *text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
 }
 
-// The code point of the UTF-8 character of `length` bytes at `bytes`, or
-// -1 when they are no UTF-8 character.
-long utf8_code_point(const uint8_t* bytes, int length) {
-    Utf8Check check;
-    check.feed(bytes, static_cast<size_t>(length));
-    if (length == 0 || !check.valid()) return -1;
-    static const uint8_t LEAD_BITS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    long point = bytes[0] & LEAD_BITS[length];
-    for (int i = 1; i < length; ++i) point = point << 6 | (bytes[i] & 0x3F);
-    return point;
-}
-
 // Typed text in the character set of the stored names and passwords, code
 // page 437, as the DOS programs stored them: on a UTF-8 locale each UTF-8
 // character becomes its code page 437 byte, and one that code page 437
@@ -74,8 +62,9 @@ void take_into_code_page(const char* text, size_t length, char* out) {
     for (size_t i = 0; i < length;) {
         int n = utf8_length(bytes[i]);
         if (n == 0 || static_cast<size_t>(n) > length - i) n = 1;
-        const long point = utf8_code_point(bytes + i, n);
-        const int code = point < 0 ? -1 : point < 0x80 ? static_cast<int>(point) : cp437_from_unicode(point);
+        uint32_t point = 0;
+        const bool whole = utf8_decode(bytes + i, static_cast<size_t>(n), &point) == n;
+        const int code = !whole ? -1 : point < 0x80 ? static_cast<int>(point) : cp437_from_unicode(point);
         if (code < 0)
             state.outsideCodePage = true;
         else

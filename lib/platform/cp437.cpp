@@ -77,6 +77,13 @@ const Utf8Table& utf8_table() {
     return table;
 }
 
+// The range of the byte after a lead byte: narrower after E0 and F0
+// (overlong forms), ED (surrogates) and F4 (code points above U+10FFFF).
+void second_byte_range(uint8_t lead, uint8_t* low, uint8_t* high) {
+    *low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    *high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+}
+
 } // namespace
 
 uint32_t cp437_unicode(uint8_t code) { return kGlyphs[code]; }
@@ -118,6 +125,27 @@ int utf8_length(uint8_t lead) {
     return 0;
 }
 
+int utf8_decode(const uint8_t* bytes, size_t count, uint32_t* codePoint) {
+    const int length = utf8_length(bytes[0]);
+    if (length <= 1) {
+        *codePoint = bytes[0];
+        return length;
+    }
+    static const uint8_t LEAD_BITS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    uint32_t point = bytes[0] & LEAD_BITS[length];
+    uint8_t low, high;
+    second_byte_range(bytes[0], &low, &high);
+    for (int i = 1; i < length; ++i) {
+        if (static_cast<size_t>(i) == count) return -1;
+        if (bytes[i] < low || bytes[i] > high) return 0;
+        low = 0x80;
+        high = 0xBF;
+        point = point << 6 | (bytes[i] & 0x3F);
+    }
+    *codePoint = point;
+    return length;
+}
+
 void Utf8Check::feed(const uint8_t* bytes, size_t count) {
     for (size_t i = 0; i < count && !broken_; ++i) {
         uint8_t b = bytes[i];
@@ -130,11 +158,6 @@ void Utf8Check::feed(const uint8_t* bytes, size_t count) {
         }
         need_ = utf8_length(b) - 1;
         broken_ = need_ < 0;
-        // The second byte's range rules out overlong forms (E0, F0),
-        // surrogates (ED) and code points above U+10FFFF (F4).
-        if (b == 0xE0) low_ = 0xA0;
-        if (b == 0xED) high_ = 0x9F;
-        if (b == 0xF0) low_ = 0x90;
-        if (b == 0xF4) high_ = 0x8F;
+        second_byte_range(b, &low_, &high_);
     }
 }

@@ -28,6 +28,12 @@ std::string cp437_to_utf8(std::string_view text);
 // for a byte that starts none.
 int utf8_length(uint8_t lead);
 
+// The UTF-8 character at the start of `bytes` (`count` of them, at least
+// one), checked strictly (no overlong forms, surrogates or code points above
+// U+10FFFF): its length, 1-4, with its code point in *codePoint; 0 when the
+// bytes start no character; -1 when they are the start of one cut short.
+int utf8_decode(const uint8_t* bytes, size_t count, uint32_t* codePoint);
+
 // UTF-8 checked piece by piece, strictly: no overlong forms, surrogates or
 // code points above U+10FFFF.  valid() tells whether everything fed so far
 // is UTF-8 ending on a whole character.

@@ -260,28 +260,13 @@ KeyParseResult parse_escape(const uint8_t* in, size_t len, const KeyParseOptions
 
 // One UTF-8 character; code points outside code page 437 are refused.
 KeyParseResult parse_utf8(const uint8_t* in, size_t len, ParsedKey* out) {
-    uint8_t b = in[0];
-    size_t need;
-    uint32_t cp;
-    if (b >= 0xC2 && b <= 0xDF) {
-        need = 2;
-        cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        need = 3;
-        cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        need = 4;
-        cp = b & 0x07;
-    } else
-        return KEY_PARSE_NO_MATCH;
-    for (size_t i = 1; i < need; ++i) {
-        if (i == len) return KEY_PARSE_NEED_MORE;
-        if ((in[i] & 0xC0) != 0x80) return KEY_PARSE_NO_MATCH;
-        cp = (cp << 6) | (in[i] & 0x3F);
-    }
+    uint32_t cp = 0;
+    const int need = utf8_decode(in, len, &cp);
+    if (need < 0) return KEY_PARSE_NEED_MORE;
+    if (need == 0) return KEY_PARSE_NO_MATCH;
     int code = cp437_from_unicode(cp);
-    if (code < 0) return refused(out, static_cast<int>(need));
-    return key_bytes(out, static_cast<int>(need), 1, static_cast<uint8_t>(code));
+    if (code < 0) return refused(out, need);
+    return key_bytes(out, need, 1, static_cast<uint8_t>(code));
 }
 
 } // namespace

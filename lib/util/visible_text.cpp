@@ -1,6 +1,7 @@
 // Control characters shown visibly.
 #include "util/visible_text.h"
 
+#include "platform/cp437.h"
 #include "platform/dos_file.h"
 
 #include <cstdint>
@@ -14,31 +15,6 @@ void append_hex(std::string& out, uint8_t b) {
     out += "\\x";
     out += HEX[b >> 4];
     out += HEX[b & 15];
-}
-
-// Length of the well-formed UTF-8 sequence at `p` (of `left` bytes), 0 when
-// the lead byte starts none; overlong forms and surrogates are not UTF-8.
-size_t utf8_length(const uint8_t* p, size_t left) {
-    const uint8_t b = p[0];
-    size_t length;
-    uint8_t low = 0x80, high = 0xBF; // the range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        if (b == 0xE0) low = 0xA0;
-        if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        if (b == 0xF0) low = 0x90;
-        if (b == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (left < length || p[1] < low || p[1] > high) return 0;
-    for (size_t i = 2; i < length; ++i)
-        if ((p[i] & 0xC0) != 0x80) return 0;
-    return length;
 }
 
 } // namespace
@@ -61,15 +37,16 @@ std::string visible_text(std::string_view text) {
             ++i;
             continue;
         }
-        const size_t length = utf8_length(bytes + i, text.size() - i);
-        const bool c1 = length == 2 && b == 0xC2 && bytes[i + 1] < 0xA0;
-        if (length == 0 || c1) {
+        uint32_t point = 0;
+        const int length = utf8_decode(bytes + i, text.size() - i, &point);
+        const bool c1 = length == 2 && point < 0xA0;
+        if (length <= 0 || c1) {
             for (size_t k = 0; k < (c1 ? 2 : 1); ++k) append_hex(out, bytes[i + k]);
             i += c1 ? 2 : 1;
             continue;
         }
-        out.append(text.substr(i, length));
-        i += length;
+        out.append(text.substr(i, static_cast<size_t>(length)));
+        i += static_cast<size_t>(length);
     }
     return out;
 }
