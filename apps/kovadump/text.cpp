@@ -30,9 +30,5 @@ const Utf8Char* cp437_table() {
 }
 
 std::string text_utf8(const uint8_t* bytes, size_t length) {
-    const Utf8Char* table = cp437_table();
-    std::string text;
-    for (size_t i = 0, n = text_length(bytes, length); i < n; ++i)
-        text.append(table[bytes[i]].bytes, table[bytes[i]].length);
-    return text;
+    return cp437_to_utf8({reinterpret_cast<const char*>(bytes), text_length(bytes, length)});
 }
