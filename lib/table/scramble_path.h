@@ -7,6 +7,7 @@
 
 enum class ScramblePath {
     fastest, // the fastest of the ways below this processor has
+    wide,    // 64-byte vectors with byte permutes and the instructions below, then gfni
     gfni,    // 16-byte vectors, byte rotations by Galois field instructions
     vector,  // 16-byte vectors, byte rotations by shifts and masks
     word,    // 8-byte words

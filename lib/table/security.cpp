@@ -192,6 +192,145 @@ template <unsigned R>
                                                     const uint64_t* carry) {
     return scramble_blocks<scan_16_gfni>(data, length, previous, carry);
 }
+
+// Processors that also have 64-byte vectors with byte permutes do blocks of
+// 64 bytes, and what is left of a buffer as the others.
+bool has_wide_gfni() {
+    static const bool has = has_gfni() && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+
+#define WIDE_TARGET gnu::target("avx512f,avx512bw,avx512vbmi,gfni")
+
+// The compiler's own definitions of these instructions start from an
+// undefined vector, which some versions take for an uninitialized one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+template <unsigned R>
+[[WIDE_TARGET]] inline __m512i rotate_64(__m512i v) {
+    if constexpr (R == 0)
+        return v;
+    else
+        return _mm512_gf2p8affine_epi64_epi8(v, _mm512_set1_epi64(static_cast<long long>(rotation_matrix(R))), 0);
+}
+
+// The bytes moved N places up (towards byte 63), zeros coming in.
+template <int N>
+[[WIDE_TARGET]] inline __m512i shift_up_64(__m512i v) {
+    if constexpr (N % 8 == 0) {
+        return _mm512_alignr_epi64(v, _mm512_setzero_si512(), 8 - N / 8);
+    } else {
+        alignas(64) static constexpr auto index = [] {
+            struct {
+                uint8_t b[64];
+            } x{};
+            for (int i = 0; i < 64; ++i) x.b[i] = static_cast<uint8_t>(i >= N ? i - N : 0);
+            return x;
+        }();
+        return _mm512_maskz_permutexvar_epi8(~0ull << N, _mm512_load_si512(&index), v);
+    }
+}
+
+// scan_16 over 64 bytes.  A byte rotated eight times is itself, so the
+// steps of 8 bytes and more rotate nothing.
+[[WIDE_TARGET]] inline __m512i scan_64(__m512i plain) {
+    constexpr unsigned R = SCRAMBLE_ROTATION;
+    __m512i z = _mm512_ternarylogic_epi64(plain, plain, plain, 0x55); // NOT
+    z = _mm512_xor_si512(z, rotate_64<R % 8>(shift_up_64<1>(z)));
+    z = _mm512_xor_si512(z, rotate_64<(2 * R) % 8>(shift_up_64<2>(z)));
+    z = _mm512_xor_si512(z, rotate_64<(4 * R) % 8>(shift_up_64<4>(z)));
+    z = _mm512_xor_si512(z, rotate_64<(8 * R) % 8>(shift_up_64<8>(z)));
+    z = _mm512_xor_si512(z, rotate_64<(16 * R) % 8>(shift_up_64<16>(z)));
+    z = _mm512_xor_si512(z, rotate_64<(32 * R) % 8>(shift_up_64<32>(z)));
+    return z;
+}
+
+// Byte i of the result: the byte repeated in each word of `repeated`,
+// rotated left i % 8 + 1 times (a field of 8 bits picked from the word at
+// the offset of the matching right rotation).
+[[WIDE_TARGET]] inline __m512i carry_rotations(__m512i repeated) {
+    alignas(64) static constexpr auto offsets = [] {
+        struct {
+            uint8_t b[64];
+        } x{};
+        for (unsigned i = 0; i < 64; ++i)
+            x.b[i] = static_cast<uint8_t>((8 - ((i % 8 + 1) * SCRAMBLE_ROTATION) % 8) % 8);
+        return x;
+    }();
+    return _mm512_multishift_epi64_epi8(_mm512_load_si512(&offsets), repeated);
+}
+
+// 64 bytes loaded as the four 16-byte pieces a record is copied in
+// (copy_record), so that each load is served from the store before it.
+[[WIDE_TARGET]] inline __m512i load_in_pieces(const uint8_t* p) {
+    const __m512i low = _mm512_castsi256_si512(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), 1));
+    const __m256i high =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), 1);
+    return _mm512_inserti64x4(low, high, 1);
+}
+
+// 64 bytes stored as four 16-byte pieces, so that the caller's loads of
+// the fields in them are served from the stores at once (a wider store
+// holds such a load up until it has reached the cache).
+[[WIDE_TARGET]] inline void store_in_pieces(uint8_t* p, __m512i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_castsi512_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm512_extracti32x4_epi32(v, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), _mm512_extracti32x4_epi32(v, 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48), _mm512_extracti32x4_epi32(v, 3));
+}
+
+// The blocks of a scramble, 64 bytes at a time, as scramble_blocks.  The
+// chain from block to block is the stored byte before the block, held in
+// every byte of a vector: the next one is it XOR the scan's last byte
+// (rotated 64 times, it is itself).  Returns the bytes done.
+[[WIDE_TARGET]] size_t scramble_wide_blocks(uint8_t* data, size_t length, uint8_t* previous) {
+    const __m512i last = _mm512_set1_epi8(63);
+    __m512i before = _mm512_set1_epi8(static_cast<char>(*previous));
+    size_t i = 0;
+    for (; i + 64 <= length; i += 64) {
+        const __m512i scanned = scan_64(load_in_pieces(data + i));
+        _mm512_storeu_si512(data + i, _mm512_xor_si512(scanned, carry_rotations(before)));
+        before = _mm512_xor_si512(before, _mm512_permutexvar_epi8(last, scanned));
+    }
+    *previous = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(before)));
+    return i;
+}
+
+// NOT c XOR the rotation of `before`.
+[[WIDE_TARGET]] inline __m512i plain_64(__m512i c, __m512i before) {
+    const __m512i rotated = rotate_64<SCRAMBLE_ROTATION % 8>(before);
+    return _mm512_ternarylogic_epi64(c, rotated, rotated, 0xC3);
+}
+
+// The blocks of unscramble_copy, 64 bytes at a time from the end.  The
+// first block, when the length is a multiple of 64, takes the key's byte
+// before it.  Returns the bytes left at the start.
+[[WIDE_TARGET]] size_t unscramble_wide_blocks(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key) {
+    size_t i = length;
+    for (; i > 64; i -= 64)
+        store_in_pieces(out + i - 64,
+                        plain_64(_mm512_loadu_si512(stored + i - 64), _mm512_loadu_si512(stored + i - 65)));
+    if (i < 64) return i;
+    alignas(64) static constexpr auto index = [] {
+        struct {
+            uint8_t b[64];
+        } x{};
+        x.b[0] = 64; // byte 0 of the second source: the key's byte
+        for (int k = 1; k < 64; ++k) x.b[k] = static_cast<uint8_t>(k - 1);
+        return x;
+    }();
+    const __m512i c = _mm512_loadu_si512(stored);
+    const __m512i before =
+        _mm512_permutex2var_epi8(c, _mm512_load_si512(&index), _mm512_set1_epi8(static_cast<char>(rotate_right(key))));
+    store_in_pieces(out, plain_64(c, before));
+    return 0;
+}
+#pragma GCC diagnostic pop
 #endif
 
 } // namespace
@@ -209,6 +348,14 @@ bool gfni_available() {
 #endif
 }
 
+bool wide_available() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    return has_wide_gfni();
+#else
+    return false;
+#endif
+}
+
 bool vector_available() {
 #if defined(__GNUC__)
     return kLittleEndian;
@@ -220,19 +367,21 @@ bool vector_available() {
 // The path this call takes: the one asked for, or the fastest there is.
 ScramblePath chosen_path() {
     if (requested_path != ScramblePath::fastest) return requested_path;
+    if (wide_available()) return ScramblePath::wide;
     if (gfni_available()) return ScramblePath::gfni;
     if (vector_available()) return ScramblePath::vector;
     return kLittleEndian ? ScramblePath::word : ScramblePath::byte;
 }
 
 [[maybe_unused]] bool uses_vectors(ScramblePath path) {
-    return path == ScramblePath::gfni || path == ScramblePath::vector;
+    return path == ScramblePath::wide || path == ScramblePath::gfni || path == ScramblePath::vector;
 }
 
 } // namespace
 
 bool scramble_path_available(ScramblePath path) {
     switch (path) {
+    case ScramblePath::wide: return wide_available();
     case ScramblePath::gfni: return gfni_available();
     case ScramblePath::vector: return vector_available();
     case ScramblePath::word: return kLittleEndian;
@@ -260,7 +409,10 @@ void scramble(uint8_t* data, size_t length, uint8_t key) {
     size_t i = 0;
 #if defined(__GNUC__)
 #if defined(__x86_64__) || defined(__i386__)
-    if (path == ScramblePath::gfni) i = scramble_blocks_gfni(data, length, &previous, carry);
+    if (path == ScramblePath::wide && length >= 64 && (i = scramble_wide_blocks(data, length, &previous)) == length)
+        return;
+    if ((path == ScramblePath::wide || path == ScramblePath::gfni) && length - i >= 16)
+        i += scramble_blocks_gfni(data + i, length - i, &previous, carry);
 #endif
     if (path == ScramblePath::vector) i = scramble_blocks<scan_16>(data, length, &previous, carry);
 #endif
@@ -330,6 +482,10 @@ void unscramble_first_16(uint8_t* out, const uint8_t* stored, uint8_t key) {
 void unscramble_copy(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key) {
     const ScramblePath path = chosen_path();
     size_t i = length;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (path == ScramblePath::wide && length >= 64 && (i = unscramble_wide_blocks(out, stored, length, key)) == 0)
+        return;
+#endif
 #if defined(__GNUC__)
     if (uses_vectors(path)) {
         for (; i > 16; i -= 16) unscramble_16(out + i - 16, stored + i - 16);

@@ -46,8 +46,8 @@ TEST(TableSecurity, ScramblerChainsOnStoredBytes) {
         }
 }
 
-// The scrambler works on vectors (with or without the Galois field
-// instructions), words or bytes, whichever the processor does fastest.  Each
+// The scrambler works on vectors (of 64 or 16 bytes, with or without the
+// Galois field instructions), words or bytes, whichever the processor does fastest.  Each
 // way is checked against a byte-by-byte form of the scheme for lengths
 // around the block sizes, every key alignment, starts off any alignment and
 // stored bytes that carry every value from block to block.
@@ -59,11 +59,9 @@ TEST(TableSecurity, EveryScramblerPathAgreesWithTheByteByByteScheme) {
         ScramblePath path;
         const char* name;
     };
-    const PathCase paths[] = {{ScramblePath::fastest, "fastest"},
-                              {ScramblePath::gfni, "gfni"},
-                              {ScramblePath::vector, "vector"},
-                              {ScramblePath::word, "word"},
-                              {ScramblePath::byte, "byte"}};
+    const PathCase paths[] = {{ScramblePath::fastest, "fastest"}, {ScramblePath::wide, "wide"},
+                              {ScramblePath::gfni, "gfni"},       {ScramblePath::vector, "vector"},
+                              {ScramblePath::word, "word"},       {ScramblePath::byte, "byte"}};
     std::vector<size_t> lengths;
     for (size_t length = 0; length <= 70; ++length) lengths.push_back(length);
     for (size_t length : {127u, 128u, 129u, 4096u + 16 * 256 + 7}) lengths.push_back(length);
