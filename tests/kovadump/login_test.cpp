@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -152,6 +153,16 @@ std::string read_terminal(int master, pid_t pid, int limitMs) {
     return shown;
 }
 
+// Waits up to five seconds for the terminal's echo to go off.
+bool echo_goes_off(int master) {
+    for (int i = 0; i < 500; ++i) {
+        struct termios mode {};
+        if (tcgetattr(master, &mode) == 0 && (mode.c_lflag & ECHO) == 0) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 } // namespace
 
 // On a terminal the password is read key by key without echo, and the
@@ -171,6 +182,8 @@ TEST_F(LoginTest, PasswordTypedOnATerminalIsNotEchoed) {
         ASSERT_FALSE(more.empty()) << "no prompt: " << prompt;
         prompt += more;
     }
+    // The prompt is written before the echo goes off: type once it is off.
+    ASSERT_TRUE(echo_goes_off(master)) << "echo stays on at the prompt";
     ASSERT_EQ(write(master, "secret\r", 7), 7);
     std::string shown = prompt + read_terminal(master, pid, 5000);
     int status = -1;
