@@ -165,7 +165,8 @@ namespace {
 // After the memory ran out: the merge needs room beside what was read, so
 // the first entries of the file are merged, as many as the memory allows
 // (half of them, then half of those ...).  The merge takes its memory
-// before it changes the dictionary.
+// before it changes the dictionary, so a try that cannot have it changed
+// nothing.
 void mergeWhatFits(ReadEntries& read) {
     for (size_t keep = read.entries.size() / 2; keep > 0; keep /= 2) {
         read.entries.truncate(keep);
@@ -212,7 +213,7 @@ void readDefinitionFile() {
     }
     file.close();
     try {
-        mergeReadEntries(read);
+        if (!mergeReadEntries(read)) outOfMemory = true;
     } catch (const std::bad_alloc&) {
         outOfMemory = true;
         mergeWhatFits(read);

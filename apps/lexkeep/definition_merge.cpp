@@ -9,6 +9,7 @@
 #include "screen_areas.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 namespace {
@@ -58,12 +59,36 @@ TermGroups groupTerms(EntryArena& entries) {
     return g;
 }
 
+// The memory the merge takes before it changes the dictionary (and before
+// the file's entries are sorted, so that a merge that cannot have it
+// leaves them in file order): room in both orders' sequences for every
+// entry of the file, a second sequence to merge into, the state of each
+// entry of the file, and the arena the entries are laid out in at the end.
+// Once it is had, linking the entries and laying them out allocate
+// nothing, so that memory running out never leaves an entry linked into
+// one order alone.
+struct MergeRoom {
+    std::vector<DictionaryEntry*> sequence; // the pending entries in an order
+    std::vector<DictionaryEntry*> merged;   // an order's sequence being merged
+    std::vector<uint8_t> state;             // per entry of the file: PendingEntries
+    EntryArena laidOut;
+
+    explicit MergeRoom(size_t fileEntries) : state(fileEntries) {
+        DictionaryStore& store = dictionaryStore();
+        const size_t all = store.inOrder[0].size() + fileEntries;
+        sequence.reserve(fileEntries);
+        merged.reserve(all);
+        for (std::vector<DictionaryEntry*>& in : store.inOrder) in.reserve(all);
+        if (store.entries.size() != 0) laidOut.reserve(all);
+    }
+};
+
 // The new entries of the file not yet in the orders, marked at their
 // places in the arena.
 class PendingEntries {
 public:
-    PendingEntries(EntryArena& entries, const TermGroups& groups)
-        : entries_(entries), groups_(groups), state_(entries.size(), WAITING) {}
+    PendingEntries(EntryArena& entries, const TermGroups& groups, MergeRoom& room)
+        : entries_(entries), groups_(groups), room_(room), state_(room.state) {}
 
     void add(uint32_t place) {
         state_[place] = PENDING;
@@ -73,21 +98,21 @@ public:
     // Merges them into both orders, each in the order of inserting them
     // one by one in file order: in term order they lie in the arena (no two
     // have equal terms), in definition order they come in the order of all
-    // the file's definitions.
+    // the file's definitions.  Allocates nothing.
     void link() {
         if (pending_ == 0) return;
-        std::vector<DictionaryEntry*> sequence;
-        sequence.reserve(pending_);
+        std::vector<DictionaryEntry*>& sequence = room_.sequence;
+        sequence.clear();
         for (uint32_t i : groups_.byDefinition)
             if (state_[groups_.place[i]] == PENDING) sequence.push_back(&entries_[groups_.place[i]]);
-        mergeInto(sequence, Order::ByDefinition);
+        mergeInto(sequence, Order::ByDefinition, room_.merged);
         sequence.clear();
         for (uint32_t place = 0; place < state_.size(); ++place) {
             if (state_[place] != PENDING) continue;
             sequence.push_back(&entries_[place]);
             state_[place] = LINKED;
         }
-        mergeInto(sequence, Order::ByTerm);
+        mergeInto(sequence, Order::ByTerm, room_.merged);
         dictionaryStore().entryCount += pending_;
         linked_ += pending_;
         pending_ = 0;
@@ -99,7 +124,8 @@ private:
     enum : uint8_t { WAITING, PENDING, LINKED };
     EntryArena& entries_;
     const TermGroups& groups_;
-    std::vector<uint8_t> state_;
+    MergeRoom& room_;
+    std::vector<uint8_t>& state_; // WAITING at first
     size_t pending_ = 0;
     size_t linked_ = 0;
 };
@@ -159,21 +185,26 @@ void addReadEntry(ReadEntries& read, std::string_view term, std::string_view def
     entry.needsRedraw = true;
 }
 
-void mergeReadEntries(ReadEntries& read) {
-    size_t linked = 0;
-    {
-        const TermGroups groups = groupTerms(read.entries);
-        PendingEntries pending(read.entries, groups);
+bool mergeReadEntries(ReadEntries& read) {
+    MergeRoom room(read.entries.size());
+    const TermGroups groups = groupTerms(read.entries);
+    PendingEntries pending(read.entries, groups, room);
+    // From here on the dictionary changes.  Memory that runs out during a
+    // question (its screen) ends the merge with the entries before it.
+    bool complete = true;
+    try {
         mergeInFileOrder(read, groups, pending);
-        pending.link();
-        linked = pending.linked();
+    } catch (const std::bad_alloc&) {
+        complete = false;
     }
-    if (linked == 0) return;
+    pending.link();
+    if (pending.linked() == 0) return complete;
     // The new entries lie in term order in the file's arena: into an empty
     // dictionary it becomes the dictionary's; else both are laid out anew.
     DictionaryStore& store = dictionaryStore();
     if (store.entries.size() == 0)
         store.entries = std::move(read.entries);
     else
-        layOutInTermOrder();
+        layOutInTermOrder(std::move(room.laidOut));
+    return complete;
 }

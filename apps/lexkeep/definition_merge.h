@@ -25,7 +25,11 @@ void addReadEntry(ReadEntries& read, std::string_view term, std::string_view def
 // live entry has leaves it as it is when the definitions compare equal,
 // else the user is asked whether to replace its definition; an entry
 // without colon asks whether to go on.  Stops at FABORT.  The entries are
-// then laid out in term order.
-void mergeReadEntries(ReadEntries& read);
+// then laid out in term order.  The memory it needs is taken before the
+// dictionary changes: std::bad_alloc leaves the dictionary as it was.
+// False when the memory ran out later, during a question: the entries of
+// the file before it are merged (each wholly, in both orders), the rest
+// not.
+bool mergeReadEntries(ReadEntries& read);
 
 #endif

@@ -98,6 +98,10 @@ void EntryArena::truncate(size_t count) {
     chunks_.resize((count + CHUNK - 1) / CHUNK);
 }
 
+void EntryArena::reserve(size_t count) {
+    while (chunks_.size() * CHUNK < count) chunks_.push_back(std::make_unique<DictionaryEntry[]>(CHUNK));
+}
+
 void EntryArena::permute(std::vector<uint32_t>& order) {
     for (uint32_t start = 0; start < order.size(); ++start) {
         if (order[start] == start) continue;
@@ -198,9 +202,10 @@ void appendTo(DictionaryEntry* entry, Order order, size_t count) {
 
 // The new sequence is made beside the old one, each new entry taking its
 // place after every old entry of key at most equal.
-void mergeInto(const std::vector<DictionaryEntry*>& sequence, Order order) {
+void mergeInto(const std::vector<DictionaryEntry*>& sequence, Order order, std::vector<DictionaryEntry*>& room) {
     std::vector<DictionaryEntry*>& in = sequenceOf(order);
-    std::vector<DictionaryEntry*> merged;
+    std::vector<DictionaryEntry*>& merged = room;
+    merged.clear();
     merged.reserve(in.size() + sequence.size());
     const int o = static_cast<int>(order);
     size_t old = 0;
@@ -212,7 +217,7 @@ void mergeInto(const std::vector<DictionaryEntry*>& sequence, Order order) {
         merged.push_back(e);
     }
     merged.insert(merged.end(), in.begin() + old, in.end());
-    in = std::move(merged);
+    in.swap(merged);
 }
 
 DictionaryEntry* insertEntry(DictionaryEntry* afterByTerm, DictionaryEntry* afterByDefinition, std::string_view term,
@@ -229,9 +234,11 @@ DictionaryEntry* insertEntry(DictionaryEntry* afterByTerm, DictionaryEntry* afte
 
 size_t definitionRoom(size_t termLength) { return termLength >= RECORD_TEXT_SIZE ? 0 : RECORD_TEXT_SIZE - termLength; }
 
+// The definition is cut before the entry leaves its order: nothing after
+// that allocates (the sequence keeps the room the entry took).
 void replaceDefinition(DictionaryEntry* entry, std::string_view text) {
-    unlink(entry, Order::ByDefinition);
     std::string definition(text.substr(0, definitionRoom(entry->termLength)));
+    unlink(entry, Order::ByDefinition);
     DictionaryEntry* after = insertionPoint(definition.c_str(), Order::ByDefinition).after;
     entry->setDefinition(definition);
     linkAfter(entry, after, Order::ByDefinition);
@@ -242,11 +249,10 @@ void replaceDefinition(DictionaryEntry* entry, std::string_view text) {
 // Each entry copied into the new arena leaves the address of its copy in
 // its own first link; the walk of the definition order, whose links are
 // still those of the old entries, then links the copies.
-void layOutInTermOrder() {
+void layOutInTermOrder(EntryArena&& laidOut) {
     DictionaryStore& store = dictionaryStore();
     DictionaryEntry* head = &store.listHead;
     DictionaryEntry* firstByDefinition = nextIn(head, Order::ByDefinition);
-    EntryArena laidOut;
     DictionaryEntry* e = nextIn(head, Order::ByTerm);
     const size_t count = store.inOrder[0].size();
     linkToItself(*head);

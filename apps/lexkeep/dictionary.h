@@ -67,6 +67,9 @@ public:
     void clear();
     // Keeps the first `count` entries and frees the memory of the others.
     void truncate(size_t count);
+    // Takes the memory of `count` entries in all, so that making them
+    // allocates nothing.
+    void reserve(size_t count);
     // Puts the entries 0 .. n-1 in the sequence `order` gives (entry i
     // takes the one that was at order[i]), following each cycle of the
     // permutation with one entry held aside; `order` is used up.  Only for
@@ -176,12 +179,16 @@ void linkAfter(DictionaryEntry* entry, DictionaryEntry* after, Order order);
 void appendTo(DictionaryEntry* entry, Order order, size_t count);
 // Links new entries into an order, given in the order that inserting them
 // one by one would give them (insertionOrder): each where that insertion
-// would put it, in one walk of the order.
-void mergeInto(const std::vector<DictionaryEntry*>& sequence, Order order);
+// would put it, in one walk of the order.  The new sequence of the order
+// is made in `room`, which then holds the old one: when it and the order's
+// sequence have room for both, nothing is allocated.
+void mergeInto(const std::vector<DictionaryEntry*>& sequence, Order order, std::vector<DictionaryEntry*>& room);
 void replaceDefinition(DictionaryEntry* entry, std::string_view text);
-// Moves the entries of the lists into a new arena in term order (an entry
-// no list holds is dropped); every entry is drawn again.
-void layOutInTermOrder();
+// Moves the entries of the lists into `laidOut`, an empty arena, in term
+// order, which then becomes the dictionary's (an entry no list holds is
+// dropped); every entry is drawn again.  Allocates nothing when laidOut has
+// room for the entries.
+void layOutInTermOrder(EntryArena&& laidOut);
 
 // Whether the table's records are the program's 64-byte record: of that
 // length, and stored fields only of the types the engine copies without

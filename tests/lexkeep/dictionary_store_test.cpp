@@ -9,7 +9,10 @@
 
 #include "screen/keys.h"
 
+#include "allocation_fault.h"
+
 #include <random>
+#include <set>
 
 namespace {
 
@@ -213,6 +216,86 @@ TEST_F(DictionaryStoreTest, ReadMergesAsOneByOneMergingDoes) {
         EXPECT_EQ(orders(), expected);
         EXPECT_EQ(readKeyWithoutEcho(), '#') << asked << " questions expected";
         screen_test_close();
+    }
+}
+
+// Memory that runs out at any allocation of Read's merge: the merge
+// either fails before the dictionary changes (std::bad_alloc, the
+// dictionary as it was), or stops at a question with the entries before
+// it merged, or completes; never an entry linked into one order alone,
+// out of its order, or lost.  Into an empty dictionary (the file's arena
+// becomes the dictionary's) and into one with entries (both laid out
+// anew); the questions answered y.
+TEST_F(DictionaryStoreTest, ReadsMergeRunningOutOfMemoryLeavesTheOrdersWhole) {
+    if (!allocation_faults_available()) GTEST_SKIP() << "the sanitizer's allocations cannot be made to fail";
+    std::vector<Entry> file = awkwardEntries(120);
+    std::erase_if(file, [](const Entry& e) { return e.term.empty(); });
+    for (size_t i = 0; i < file.size(); i += 5) file[i].term += " new " + std::to_string(i);
+    for (size_t dictionarySize : {size_t{0}, size_t{60}}) {
+        SCOPED_TRACE(dictionarySize == 0 ? "into an empty dictionary" : "into one with entries");
+        auto start = [&] {
+            dictionary_reset();
+            for (const Entry& e : awkwardEntries(dictionarySize))
+                if (!e.term.empty()) insertOneByOne(e.term, e.definition);
+            ReadEntries read;
+            for (const Entry& e : file) addReadEntry(read, e.term, e.definition);
+            return read;
+        };
+        // Sorted by key in each order, and as many live entries as counted.
+        auto ordersAreSound = [] {
+            std::string fault;
+            for (Order order : {Order::ByTerm, Order::ByDefinition}) {
+                const std::vector<const DictionaryEntry*> entries = inOrder(order);
+                for (size_t i = 1; i < entries.size(); ++i)
+                    if (compareKeys(keyIn(entries[i - 1], order), keyIn(entries[i], order)) > 0)
+                        fault += "out of order at " + std::to_string(i) + "; ";
+                const size_t live =
+                    std::count_if(entries.begin(), entries.end(), [](const DictionaryEntry* e) { return !e->deleted; });
+                if (live != dictionaryStore().entryCount) fault += "a count of " + std::to_string(live) + "; ";
+            }
+            return fault;
+        };
+        auto termsIn = [](const std::vector<std::string>& texts) {
+            std::multiset<std::string> terms;
+            for (size_t i = 0; i < texts.size() / 2; ++i) terms.insert(texts[i].substr(0, texts[i].find('|')));
+            return terms;
+        };
+        ASSERT_EQ(screen_test_open(), 0);
+        ReadEntries read = start();
+        list_reset();
+        const std::vector<std::string> before = orders();
+        vterm_feed_keys(std::string(400, 'y'));
+        ASSERT_TRUE(mergeReadEntries(read));
+        const std::vector<std::string> merged = orders();
+        screen_test_close();
+        bool failedOnce = true;
+        for (size_t nth = 0; failedOnce; ++nth) {
+            SCOPED_TRACE("allocation " + std::to_string(nth) + " fails");
+            ASSERT_EQ(screen_test_open(), 0);
+            read = start();
+            list_reset();
+            vterm_feed_keys(std::string(400, 'y'));
+            bool threw = false, complete = false;
+            {
+                AllocationFault fault(nth);
+                try {
+                    complete = mergeReadEntries(read);
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+                failedOnce = fault.failed();
+            }
+            const std::vector<std::string> after = orders();
+            EXPECT_EQ(ordersAreSound(), "");
+            if (threw) {
+                EXPECT_EQ(after, before);
+            } else if (complete) {
+                EXPECT_EQ(after, merged);
+            }
+            const std::multiset<std::string> kept = termsIn(after);
+            for (const std::string& term : termsIn(before)) EXPECT_TRUE(kept.count(term) != 0) << term << " lost";
+            screen_test_close();
+        }
     }
 }
 
