@@ -5,9 +5,12 @@
 // folder), and against a bare cp of the same file.  Every run starts from
 // the same state: a fresh copy of the table in a fresh folder, both on the
 // disk, with no backup.  The phases take turns, in alternating order, and
-// each figure is the median of the ratios of the rounds.  Also reports the
-// converter's peak memory for a small and the large table, to show that it
-// does not grow with the number of records.
+// each figure is the median of the ratios of the rounds.  The processor
+// time of both programs, and of the records' own work done alone in the
+// bench (unscrambling, converting the numbers, scrambling), show where a
+// missed target loses its time.  Also reports the converter's peak memory
+// for a small and the large table, to show that it does not grow with the
+// number of records.
 #include "old_fixture.h"
 #include "older/number.h"
 #include "paired_rounds.h"
@@ -174,9 +177,9 @@ int main(int argc, char** argv) {
     syncFile(large);
     syncFile(small);
 
-    Runs small_, ptoz, safeReplace, cp;
+    Runs smallRuns, ptoz, safeReplace, cp;
     const std::vector<std::string> convert = {PTOZ_PROGRAM, "BENCH.ITB"};
-    for (int i = 0; i < 3; ++i) runFresh(run, small, convert, &small_);
+    for (int i = 0; i < 3; ++i) runFresh(run, small, convert, &smallRuns);
     Runs first;
     runFresh(run, large, convert, &first);
     checkConverted(run, large);
@@ -221,7 +224,7 @@ int main(int argc, char** argv) {
                     (median_of(safeReplace.seconds) - safeCpu) * 1e3, (ptozCpu - safeCpu) * 1e3, own * 1e3,
                     (ptozCpu - safeCpu - own) * 1e3);
     }
-    std::printf("  ptoz max RSS: %ld KB with %d records, %ld KB with %d records\n", small_.maxRssKb, SMALL_RECORDS,
+    std::printf("  ptoz max RSS: %ld KB with %d records, %ld KB with %d records\n", smallRuns.maxRssKb, SMALL_RECORDS,
                 std::max(first.maxRssKb, ptoz.maxRssKb), RECORDS);
     print_load();
     return 0;
