@@ -234,7 +234,36 @@ int table_append_copy(TableHandle t, const uint8_t* bytes) {
     return 0;
 }
 
+// The short way of an append that follows an append to an exclusive table
+// with a structure that is the whole record: the pending new record goes
+// into the window, which takes it as it stands, and the structure becomes
+// the next one.  It is taken only where the engine's way would do just
+// that: neither record reaches the record limit and the write plan is the
+// whole record under the user's codes, the ones the append before it was
+// let through with (a pending record stands for an append that was; the
+// table was not cut short then and its codes do not change).  A shared
+// table has no window that takes a record.  False: the engine's way must go.
+static bool append_after_append(Table* t, const void* record) {
+    const int32_t count = record_count(t);
+    const bool whole = t->writePlan.wholeRecord & (t->writePlan.codes == engine().writeCodes) & (record != nullptr);
+    if (!(t->appendPending & whole & (count < RECORD_COUNT_MAX - 1) & is_table_kind(t)) ||
+        !window_takes(t->store, count + 1))
+        return false;
+    t->recordModified = false;
+    t->appendPending = false;
+    t->tableChanged = true;
+    store_put(t, count + 1);
+    set_record_count(t, count + 1);
+    t->headerDirty = true;
+    set_current(t, count + 2);
+    t->appendPending = true;
+    copy_record(t->recordBuffer.data(), static_cast<const uint8_t*>(record), record_length(t));
+    t->recordModified = true;
+    return true;
+}
+
 int table_append(TableHandle t, const void* record) {
+    if (t != nullptr && append_after_append(t, record)) return 0;
     if (!table_kind_ok(t)) return -1;
     if (begin_append(t, true) != 0) return -1;
 

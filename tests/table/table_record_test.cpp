@@ -609,7 +609,8 @@ TEST_F(TableTest, SharedTableFilledMeanwhileRefusesThePendingRecord) {
 }
 
 // The record window of an exclusive table must not change what callers
-// see: random sequences of moves, changes, appends, flushes and releases
+// see: random sequences of moves, changes, appends (of zero bytes and from
+// a structure, several in a row among them), flushes and releases
 // give the same results, current records and finally the same records as
 // a shared table, whose records go to the file directly.  Records of 20000
 // bytes make the window hold only a few of them.
@@ -643,7 +644,12 @@ TEST_F(TableTest, ExclusiveWindowBehavesLikeDirectTransfers) {
                 case 2: result[k] = table_goto(h[k], n, mode); break;
                 case 3:
                 case 4: result[k] = table_put_field(h[k], "NAME", value.c_str()); break;
-                case 5: result[k] = table_append(h[k], nullptr); break;
+                case 5: { // a new record of zero bytes, or from a structure that is the record
+                    std::vector<char> record(width + 1, 0);
+                    std::memcpy(record.data() + 1, value.data(), value.size());
+                    result[k] = table_append(h[k], value.back() % 2 ? record.data() : nullptr);
+                    break;
+                }
                 case 6: result[k] = table_flush(h[k]); break;
                 case 7: result[k] = table_release(h[k]); break;
                 case 8: { // the whole record into a structure that is the record
@@ -667,6 +673,128 @@ TEST_F(TableTest, ExclusiveWindowBehavesLikeDirectTransfers) {
         ASSERT_EQ(table_close(h[1]), 0);
         ASSERT_EQ(read_fixture_table(names[0]).records, read_fixture_table(names[1]).records) << "seed " << seed;
     }
+}
+
+// An append after an append to an exclusive table from a structure that is
+// the whole record has a short way; it must come to what the engine's way
+// does, whatever happened to the pending record or the user's codes in
+// between.  Record 1 is there; FIRST and SECOND are appended (the window
+// takes the first), then `between`, then THIRD.  NAME is writable by code A
+// only, the table by codes A and B.
+struct AppendCase {
+    const char* what;
+    void (*between)(TableHandle h);
+    int result;
+    int error;       // after a failure
+    int32_t current; // after the last append
+    std::vector<std::string> names;
+};
+
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.what; }
+
+class AppendTest : public TableTest, public ::testing::WithParamInterface<AppendCase> {};
+
+TEST_P(AppendTest, AppendAfterAppendComesToTheEnginesWay) {
+    const AppendCase& c = GetParam();
+    struct Whole {
+        uint8_t mark;
+        char name[11];
+    };
+    auto whole = [](const char* name) {
+        Whole w{};
+        std::memcpy(w.name, name, strnlen(name, sizeof w.name));
+        return w;
+    };
+    FixtureTable t;
+    t.scrambleKey = 0x5B;
+    t.writeCodes = 0x0003;
+    t.fields = {{"#MARK", FIELD_LOGICAL, 1}, {"NAME", FIELD_STRING, 11, 0xFFFF, 0x0001}};
+    t.records.push_back(fixture_record(t, {{0}, fixture_bytes("R1")}));
+    write_fixture_table(path("a.itb"), t);
+    TableHandle h = table_open(17, path("a.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    const Whole first = whole("FIRST"), second = whole("SECOND"), third = whole("THIRD");
+    ASSERT_EQ(table_append(h, &first), 0);
+    ASSERT_EQ(table_append(h, &second), 0);
+    c.between(h);
+    table_error(1);
+    EXPECT_EQ(table_append(h, &third), c.result);
+    if (c.result != 0) {
+        EXPECT_EQ(table_error(0), c.error);
+    }
+    EXPECT_EQ(table_current_record(h), c.current);
+    ASSERT_EQ(table_close(h), c.current < 0 ? -1 : 0); // a block of another kind is only freed
+    FixtureTable back = read_fixture_table(path("a.itb"));
+    std::vector<std::string> names;
+    for (size_t i = 0; i < back.records.size(); ++i) names.push_back(stored_name(back, i));
+    EXPECT_EQ(names, c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppendTest,
+    ::testing::Values(
+        AppendCase{"after an append", [](TableHandle) {}, 0, 0, 4, {"R1", "FIRST", "SECOND", "THIRD"}},
+        AppendCase{"pending record changed",
+                   [](TableHandle h) { table_put_field(h, "NAME", "CHANGED"); },
+                   0,
+                   0,
+                   4,
+                   {"R1", "FIRST", "CHANGED", "THIRD"}},
+        AppendCase{"pending record written by a flush",
+                   [](TableHandle h) { table_flush(h); },
+                   0,
+                   0,
+                   4,
+                   {"R1", "FIRST", "SECOND", "THIRD"}},
+        AppendCase{"window moved back by a goto",
+                   [](TableHandle h) { table_goto(h, 1, GOTO_RECORD); },
+                   0,
+                   0,
+                   4,
+                   {"R1", "FIRST", "SECOND", "THIRD"}},
+        AppendCase{"handle of another kind", [](TableHandle h) { table_set_kind_byte(h, 4); }, -1, 1, -1, {"R1"}},
+        AppendCase{"user who may not write the table",
+                   [](TableHandle) { access_set_codes(0xFFFF, 0x0004); },
+                   -1,
+                   TE_ACCESS_DENIED,
+                   3,
+                   {"R1", "FIRST", "SECOND"}},
+        AppendCase{"user who may write only some fields",
+                   [](TableHandle) { access_set_codes(0xFFFF, 0x0002); },
+                   0,
+                   0,
+                   4,
+                   {"R1", "FIRST", "SECOND", ""}}));
+
+// Appends in a row up to the record limit: the last record counted is
+// written, the one after it refused.  One-byte records, so the file is a
+// sparse one of about 2 GB.
+TEST_F(TableTest, AppendsInARowStopAtTheRecordLimit) {
+    FixtureTable t;
+    t.fields = {{"#MARK", FIELD_LOGICAL, 1}};
+    std::vector<uint8_t> file = fixture_table_bytes(t);
+    put4(file.data() + 10, 0x7FFFFFFCu);
+    write_file_bytes(path("last.itb"), file);
+    std::filesystem::resize_file(path("last.itb"), 256 + 0x7FFFFFFCull);
+    TableHandle h = table_open(17, path("last.itb").c_str(), TABLE_READWRITE, 1);
+    ASSERT_NE(h, nullptr);
+    for (uint8_t mark : {1, 2, 3}) ASSERT_EQ(table_append(h, &mark), 0) << int(mark);
+    const uint8_t refused = 4;
+    EXPECT_EQ(table_append(h, &refused), -1);
+    EXPECT_EQ(table_error(0), TE_TABLE_FULL);
+    ASSERT_EQ(table_close(h), 0);
+
+    const uint64_t end = 256 + 0x7FFFFFFFull;
+    ASSERT_EQ(std::filesystem::file_size(path("last.itb")), end);
+    std::ifstream in(path("last.itb"), std::ios::binary);
+    uint8_t header[14], last[3] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    in.seekg(static_cast<std::streamoff>(end - 3));
+    in.read(reinterpret_cast<char*>(last), 3);
+    EXPECT_EQ(get4(&header[10]), 0x7FFFFFFFu);
+    EXPECT_EQ(std::vector<uint8_t>(last, last + 3), (std::vector<uint8_t>{1, 2, 3}));
+    in.close();
+    std::filesystem::remove(path("last.itb"));
 }
 
 // A walk's goto and read take their short ways only where the engine's way
