@@ -167,9 +167,11 @@ bool prompt_user_name(UserName name) {
 
 bool prompt_password(Password password) {
     char held[PASSWORD_HELD_MAX + 1];
+    // Echo goes off before the prompt shows, so that a password typed as
+    // soon as the prompt appears is never echoed.
+    line_echo_off();
     say("Password : ");
     std::fflush(prompt_stream());
-    line_echo_off();
     long count = take_password_keys(held);
     line_echo_on();
     password[0] = '\0';

@@ -153,14 +153,10 @@ std::string read_terminal(int master, pid_t pid, int limitMs) {
     return shown;
 }
 
-// Waits up to five seconds for the terminal's echo to go off.
-bool echo_goes_off(int master) {
-    for (int i = 0; i < 500; ++i) {
-        struct termios mode {};
-        if (tcgetattr(master, &mode) == 0 && (mode.c_lflag & ECHO) == 0) return true;
-        usleep(10000);
-    }
-    return false;
+// Whether the terminal echoes what is typed now.
+bool echo_is_on(int master) {
+    struct termios mode {};
+    return tcgetattr(master, &mode) != 0 || (mode.c_lflag & ECHO) != 0;
 }
 
 } // namespace
@@ -182,8 +178,9 @@ TEST_F(LoginTest, PasswordTypedOnATerminalIsNotEchoed) {
         ASSERT_FALSE(more.empty()) << "no prompt: " << prompt;
         prompt += more;
     }
-    // The prompt is written before the echo goes off: type once it is off.
-    ASSERT_TRUE(echo_goes_off(master)) << "echo stays on at the prompt";
+    // Echo is off by the time the prompt shows: a password typed at once
+    // is not echoed.
+    ASSERT_FALSE(echo_is_on(master)) << "the prompt shows while the terminal still echoes";
     ASSERT_EQ(write(master, "secret\r", 7), 7);
     std::string shown = prompt + read_terminal(master, pid, 5000);
     int status = -1;
