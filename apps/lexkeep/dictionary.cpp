@@ -133,6 +133,7 @@ void dictionary_reset() {
     if (store.table != nullptr) table_close(store.table);
     store.table = nullptr;
     releaseDictionary();
+    store.readOnly = false;
     store.dictionaryPath.clear();
     store.notKept.clear();
     store.loadFailure.clear();

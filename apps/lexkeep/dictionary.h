@@ -93,6 +93,10 @@ struct DictionaryStore {
     // program opens it meanwhile and overwrites this one's changes; -1
     // when not held.
     int hold = -1;
+    // The dictionary's file may be read but not written (its mode, its
+    // owner, a read-only file system): it is opened and held for reading,
+    // and the save refuses to replace it.
+    bool readOnly = false;
     DictionaryEntry listHead;
     EntryArena entries;
     // Each order also as a sequence (the list head left out), for the
@@ -196,7 +200,8 @@ void layOutInTermOrder(EntryArena&& laidOut);
 // the record buffer, or not at all, and the load would lose them.
 bool hasEntryRecords(TableHandle table);
 
-// Opens the dictionary table (kind 23, read-write, exclusive); the first
+// Opens the dictionary table (kind 23, read-write, exclusive; read-only
+// when its file cannot be written, which sets readOnly); the first
 // call fixes dictionaryPath from the command-line name and makes a new
 // dictionary from the template when the file does not exist.  Null on
 // failure, after "Invalid file type\n" on standard output when the file
@@ -232,14 +237,12 @@ bool loadDictionary();
 struct SaveOutcome {
     std::string failure;
     std::string notKept;
-    // Why the load failed, when it says more than that the dictionary
-    // cannot be opened (a damaged record, not enough memory); else empty.
-    std::string loadFailure;
 };
 
 // Writes every live entry as the new dictionary under `dictionaryPath`;
 // the previous file becomes the backup.  Shows nothing and waits for no
-// key (also the save at an ending signal).
+// key (also the save at an ending signal).  A dictionary held read-only
+// (readOnly) is not saved.
 SaveOutcome writeDictionary(const std::string& dictionaryPath);
 
 // Removes what saves of the dictionary's folder that were killed left
@@ -247,9 +250,9 @@ SaveOutcome writeDictionary(const std::string& dictionaryPath);
 // (one being written is held by its writer).
 void removeLeftTemporaries(const std::string& dictionaryPath);
 
-// The warning for the start, before any editing, when no new dictionary
-// can be made in the dictionary's folder (it cannot be written, the disk
-// is full); empty when one can.
+// The warning for the start, before any editing, when the dictionary's
+// file cannot be written or no new dictionary can be made in its folder
+// (it cannot be written, the disk is full); empty when one can.
 std::string saveWarning(const std::string& dictionaryPath);
 
 // Rewrites the dictionary at Quit; the previous file becomes the backup.

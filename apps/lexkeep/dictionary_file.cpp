@@ -17,9 +17,11 @@
 namespace {
 
 // A dictionary cut short is refused at open as any damaged one: it is
-// loaded and saved whole.
-TableHandle openTable(const std::string& path) {
-    TableHandle table = table_open_whole(TABLE_KIND_DICTIONARY, path.c_str(), TABLE_READWRITE, 1);
+// loaded and saved whole.  Read-write, or read-only for a dictionary
+// whose file cannot be written.
+TableHandle openTable(const std::string& path, bool readOnly = false) {
+    TableHandle table =
+        table_open_whole(TABLE_KIND_DICTIONARY, path.c_str(), readOnly ? TABLE_READONLY : TABLE_READWRITE, 1);
     if (table == nullptr || hasEntryRecords(table)) return table;
     table_close(table);
     table_error(TE_FILE_TYPE);
@@ -92,8 +94,10 @@ std::string backupPathOf(const std::string& dictionaryPath) {
 namespace {
 
 // The dictionary under the path, or a new one copied from the template
-// when the name holds no file.
-TableHandle openOrMakeTable(const std::string& path) {
+// when the name holds no file.  A file that may be read but not written
+// is opened read-only (`readOnly` set).
+TableHandle openOrMakeTable(const std::string& path, bool& readOnly) {
+    readOnly = false;
     TableHandle table = openTable(path);
     if (table != nullptr) return table;
     if (table_error(0) != TE_CANNOT_OPEN) {
@@ -105,7 +109,10 @@ TableHandle openOrMakeTable(const std::string& path) {
     // name that case twins both answer to holds files too: the copy of the
     // template could take neither name and would stay behind.
     DosFileId existing;
-    if (dos_file_id(path.c_str(), &existing) == 0) return nullptr;
+    if (dos_file_id(path.c_str(), &existing) == 0) {
+        readOnly = true;
+        return openTable(path, true);
+    }
     if (dos_name_ambiguous(path.c_str())) return nullptr;
     const char* templ = findDictionaryTemplate();
     if (templ == nullptr) return nullptr;
@@ -116,11 +123,12 @@ TableHandle openOrMakeTable(const std::string& path) {
 // The hold on the file under the name: taken, then confirmed to be on the
 // file the name still stands for (device and inode), as a save of another
 // program may have renamed a new dictionary onto the name meanwhile; then
-// taken again.  -1 when it cannot be had.
-int holdFileUnderName(const std::string& path) {
+// taken again.  -1 when it cannot be had.  A file that cannot be written
+// is held for reading: no program that may write it takes it meanwhile.
+int holdFileUnderName(const std::string& path, bool readOnly) {
     enum : int { HOLD_ATTEMPTS = 5 };
     for (int attempt = 0; attempt < HOLD_ATTEMPTS; ++attempt) {
-        const int hold = dos_hold_file(path.c_str());
+        const int hold = readOnly ? dos_hold_file_to_read(path.c_str()) : dos_hold_file(path.c_str());
         if (hold < 0) return -1;
         if (dos_handle_has_name(hold, path.c_str())) return hold;
         dos_release_file(hold);
@@ -146,12 +154,12 @@ TableHandle openDictionary(const char* name) {
     }
     // The file is checked (or made) before it is held: a file that is no
     // dictionary is never held or written.
-    TableHandle probe = openOrMakeTable(store.dictionaryPath);
+    TableHandle probe = openOrMakeTable(store.dictionaryPath, store.readOnly);
     if (probe == nullptr) return nullptr;
     table_close(probe);
-    store.hold = holdFileUnderName(store.dictionaryPath);
+    store.hold = holdFileUnderName(store.dictionaryPath, store.readOnly);
     if (store.hold < 0) return nullptr;
-    TableHandle table = openTable(store.dictionaryPath);
+    TableHandle table = openTable(store.dictionaryPath, store.readOnly);
     if (table != nullptr && dos_handle_has_name(store.hold, store.dictionaryPath.c_str())) return table;
     if (table != nullptr) table_close(table);
     releaseDictionary();

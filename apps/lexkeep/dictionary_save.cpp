@@ -22,6 +22,8 @@ namespace {
 
 const char TEMPORARY_PREFIX[] = "lexk";
 
+const char UNWRITABLE_FILE_FAILURE[] = "Dictionary not saved: its file cannot be written";
+
 // The reason a step of the save failed, in plain words where the system
 // says what it was: a full disk, a folder that cannot be written, a backup
 // name taken by a folder.  Otherwise the step's own line.
@@ -175,6 +177,9 @@ SaveOutcome writeDictionaryHeld(const std::string& dictionaryPath, int& tempHold
 } // namespace
 
 SaveOutcome writeDictionary(const std::string& dictionaryPath) {
+    // A file the user may not write is never replaced: a rename in its
+    // folder could do it, but would override the file's own protection.
+    if (dictionaryStore().readOnly) return SaveOutcome{UNWRITABLE_FILE_FAILURE, ""};
     int tempHold = -1;
     SaveOutcome outcome = writeDictionaryHeld(dictionaryPath, tempHold);
     dos_release_file(tempHold);
@@ -198,6 +203,7 @@ void removeLeftTemporaries(const std::string& dictionaryPath) {
 }
 
 std::string saveWarning(const std::string& dictionaryPath) {
+    if (dictionaryStore().readOnly) return "Warning: the file cannot be written; Quit cannot save";
     std::string temp;
     int handle = create_temporary_file(dictionaryPath.c_str(), TEMPORARY_PREFIX, &temp);
     if (handle >= 0) {

@@ -217,10 +217,11 @@ void filesLoop() {
 namespace {
 
 // The save at Quit, or with no entries left the deletion of the
-// dictionary: true when done.
+// dictionary (not of one whose file cannot be written: its save says
+// so): true when done.
 bool saveOrDelete() {
     DictionaryStore& store = dictionaryStore();
-    if (store.entryCount != 0) return saveDictionary();
+    if (store.entryCount != 0 || store.readOnly) return saveDictionary();
     if (store.table != nullptr) table_close(store.table);
     store.table = nullptr;
     dos_delete(store.dictionaryPath.c_str());

@@ -70,7 +70,7 @@ bool saveAtSessionEnd() {
     DictionaryStore& store = dictionaryStore();
     if (store.table != nullptr) table_close(store.table);
     store.table = nullptr;
-    if (store.entryCount == 0) {
+    if (store.entryCount == 0 && !store.readOnly) {
         dos_delete(store.dictionaryPath.c_str());
         return true;
     }

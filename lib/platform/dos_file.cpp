@@ -20,9 +20,9 @@ int realRename(const char* from, const char* to) { return ::rename(from, to); }
 int realFsync(int fd) { return ::fsync(fd); }
 int realOpen(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
 int realLink(const char* existing, const char* name) { return ::link(existing, name); }
-int realHoldLock(int fd) {
+int realHoldLock(int fd, short type) {
     struct flock lock {};
-    lock.l_type = F_WRLCK;
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0; // the whole file, however long it grows
@@ -392,12 +392,15 @@ std::string dos_final_name(const char* name) {
 int dos_lock(int handle) { return setLock(handle, F_WRLCK); }
 int dos_unlock(int handle) { return setLock(handle, F_UNLCK); }
 
-int dos_hold_file(const char* name) {
-    int hold = dos_open(name, DOS_READWRITE);
+namespace {
+
+// A hold through a handle of the mode, with a lock of the type.
+int holdFile(const char* name, int mode, short type) {
+    int hold = dos_open(name, mode);
     if (hold < 0) return -1;
     int rc;
     do {
-        rc = dos_state().ops.holdLock(hold);
+        rc = dos_state().ops.holdLock(hold, type);
     } while (rc != 0 && errno == EINTR);
     if (rc == 0 || errno == ENOLCK) return hold;
     // Another holder: EAGAIN or EACCES, as the system reports it.
@@ -405,6 +408,11 @@ int dos_hold_file(const char* name) {
     ::close(hold);
     return dos_fail(err);
 }
+
+} // namespace
+
+int dos_hold_file(const char* name) { return holdFile(name, DOS_READWRITE, F_WRLCK); }
+int dos_hold_file_to_read(const char* name) { return holdFile(name, DOS_READ, F_RDLCK); }
 
 void dos_release_file(int hold) {
     if (hold >= 0) ::close(hold);

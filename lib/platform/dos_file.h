@@ -141,7 +141,13 @@ int dos_unlock(int handle); // 0 or -1
 // program.  On a file system without locks (ENOLCK) the hold is taken
 // without locking.  The file must exist and be writable.
 int dos_hold_file(const char* name); // the hold, or -1
-void dos_release_file(int hold);     // a hold of dos_hold_file; -1 is none
+// A hold for reading alone, of a file that need not be writable: a read
+// lock, taken as above.  Holds for reading share the file; a hold of
+// dos_hold_file and one for reading refuse each other (EAGAIN), so that
+// no program writes a file another one holds to read, and none reads one
+// held by a writer.
+int dos_hold_file_to_read(const char* name); // the hold, or -1
+void dos_release_file(int hold);             // a hold of either kind; -1 is none
 
 // Flushes the folder holding `name` to the disk, so that a rename in it
 // survives a crash: 0 or -1.
@@ -226,7 +232,9 @@ struct DosOps {
     int (*fsync)(int fd);
     int (*open)(const char* path, int flags, int mode);
     int (*link)(const char* existing, const char* name);
-    int (*holdLock)(int fd); // the lock of dos_hold_file: fcntl F_OFD_SETLK, F_WRLCK
+    // The lock of the holds: fcntl F_OFD_SETLK with the type, F_WRLCK for
+    // dos_hold_file, F_RDLCK for dos_hold_file_to_read.
+    int (*holdLock)(int fd, short type);
 };
 DosOps* dos_ops();
 void dos_reset_ops();

@@ -50,6 +50,8 @@ Session& quit_again_after_a_failure(Session& s) {
     });
 }
 
+const char UNWRITABLE[] = "Dictionary not saved: its file cannot be written";
+
 class LexkeepFaults : public LexkeepTest {
 protected:
     void expect_every_fault_and_crash(const ReplaceCase& c) {
@@ -106,8 +108,12 @@ TEST_F(LexkeepFaults, SaveAtQuitKeepsTheOldOrTheNewDictionary) {
             if (failed != std::string::npos && run.err.compare(failed, 24, "after the failed Quit: \n") == 0)
                 return "a failed save with no message";
             if (run.status == 0) return now == after ? "" : "the entries are not saved, not even by the second Quit";
-            // Ended at start-up, with its line on standard output.
             if (run.status != 1) return "status " + std::to_string(run.status);
+            // A dictionary the system will not open for writing is one whose
+            // file cannot be written: every Quit fails and it stays as it was.
+            if (run.err.find("after the failed Quit: " + std::string(UNWRITABLE)) != std::string::npos)
+                return now == before ? "" : "a dictionary that cannot be written was changed";
+            // Ended at start-up, with its line on standard output.
             return !run.out.empty() && failed == std::string::npos && now == before ? "" : "a failure with no message";
         };
         expect_every_fault_and_crash(c);

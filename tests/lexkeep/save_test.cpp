@@ -5,12 +5,15 @@
 #include "program_state.h"
 
 #include "fault_hooks.h"
+#include "fault_run.h"
 
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -174,6 +177,106 @@ TEST_F(LexkeepTest, InAFolderThatCannotBeWrittenTheEntriesGoElsewhere) {
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 501);
 }
 
+// A dictionary file the user may read but not write (one of root's, read
+// by a spare user; or one made read-only, for a user who is not root) is
+// opened: the warning comes before any editing, Quit fails with its
+// message and leaves the editor running, Files, Write to another folder
+// keeps the entries, and the file stays as it was.  It is held for
+// reading meanwhile: an editor that may write it is refused, and with such
+// an editor running it is refused in turn.
+TEST_F(LexkeepTest, ADictionaryFileThatCannotBeWrittenIsEditedAndWrittenElsewhere) {
+    enum : unsigned { SPARE = 65533 };
+    const bool asRoot = ::geteuid() == 0;
+    makeDictionary("words.dic", manyEntries());
+    mkdir("elsewhere");
+    if (asRoot) {
+        ASSERT_EQ(::chmod(at().c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(at("elsewhere").c_str(), 0777), 0);
+    } else {
+        ASSERT_EQ(::chmod(at("words.dic").c_str(), 0444), 0);
+    }
+    const std::vector<uint8_t> before = read_file_bytes(at("words.dic"));
+    auto becomeReader = [asRoot] {
+        if (asRoot && (::setgroups(0, nullptr) != 0 || ::setgid(SPARE) != 0 || ::setuid(SPARE) != 0)) _exit(99);
+    };
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+        becomeReader();
+        std::string shown;
+        Session s;
+        s.then([&] {
+            shown += message() + "\n";
+            char c = 'h';
+            if (::write(toParent[1], &c, 1) != 1 || ::read(toChild[0], &c, 1) != 1) _exit(98);
+            vterm_feed_keys("cnew term" + ENTER + "made in a read-only file" + ENTER + ESC + "q");
+        });
+        s.then([&] {
+            shown += message() + "\n";
+            vterm_feed_keys("fwelsewhere/saved" + ENTER);
+        });
+        s.then([&] {
+            shown += message() + "\n";
+            vterm_feed_keys(ESC + "q");
+        });
+        s.then([&] {
+            shown += message() + "\n";
+            vterm_feed_keys("q");
+        });
+        s.keys("y");
+        const int status = run({"words"}, s);
+        if (::write(toParent[1], shown.data(), shown.size()) != static_cast<ssize_t>(shown.size())) _exit(97);
+        _exit(s.strayed == 0 ? status : 96);
+    }
+    ::close(toParent[1]);
+    ::close(toChild[0]);
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1) << "the reader's editor started";
+    if (asRoot) {
+        Session writer;
+        writer.keys("q");
+        EXPECT_EQ(run({"words"}, writer), 1) << "an editor that may write it is refused";
+        EXPECT_EQ(writer.next, 0u);
+    }
+    ASSERT_EQ(::write(toChild[1], &c, 1), 1);
+    ::close(toChild[1]);
+    std::string shown;
+    for (char buffer[256]; const ssize_t n = ::read(toParent[0], buffer, sizeof buffer);) {
+        if (n < 0) break;
+        shown.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(toParent[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(shown, "Warning: the file cannot be written; Quit cannot save\n"
+                     "Dictionary not saved: its file cannot be written\n"
+                     "\n"
+                     "Dictionary not saved: its file cannot be written\n");
+    EXPECT_EQ(read_file_bytes(at("words.dic")), before);
+    const std::string written = read("elsewhere/saved.idf");
+    EXPECT_NE(written.find("new term                         : made in a read-only file\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 501);
+    EXPECT_EQ(list(), (std::vector<std::string>{"elsewhere", "lexkeep.edf", "words.dic"}));
+
+    if (!asRoot) return;
+    // The other way round: with an editor that may write it holding it,
+    // the reader's editor is refused before it reads a key.
+    const int writerHold = dos_hold_file("words.dic");
+    ASSERT_GE(writerHold, 0);
+    FaultRun refused = run_with_fault(Fault{}, [&] {
+        becomeReader();
+        Session s;
+        s.keys("q");
+        return run({"words"}, s) == 1 && s.next == 0 ? 0 : 1;
+    });
+    dos_release_file(writerHold);
+    EXPECT_EQ(refused.status, 0) << refused.out;
+}
+
 // A dictionary the system refuses to open (no right to read it) is not
 // taken for a missing one: it is never replaced by an empty copy of the
 // template.
@@ -197,7 +300,7 @@ TEST_F(LexkeepTest, ADictionaryThatCannotBeOpenedIsNotReplaced) {
 
 // A hold on the dictionary that cannot be taken is an open failure: the
 // dictionary is neither loaded nor written.
-int failingHoldLock(int) {
+int failingHoldLock(int, short) {
     errno = EIO;
     return -1;
 }
@@ -220,13 +323,13 @@ TEST_F(LexkeepTest, ADictionaryThatCannotBeHeldIsNotOpened) {
 // takes the hold, finds it on a file the name no longer stands for, and
 // holds and loads the new one, so that its Quit keeps the other's entries.
 bool otherSaveDone = false;
-int holdAfterAnotherSave(int fd) {
+int holdAfterAnotherSave(int fd, short type) {
     if (!otherSaveDone) {
         otherSaveDone = true;
         ::rename("saved.dic", "words.dic");
     }
     struct flock lock {};
-    lock.l_type = F_WRLCK;
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
     return ::fcntl(fd, F_OFD_SETLK, &lock);
 }

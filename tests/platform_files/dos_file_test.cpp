@@ -305,10 +305,14 @@ TEST_F(DosFileTest, SameFileSeesThroughSpellings) {
 namespace {
 
 // What a hold of `name` taken in another process meets: 0 taken, 1 refused
-// as held, 2 another failure.
-int holdFromAnotherProcess(const char* name) {
+// as held, 2 another failure.  A hold for writing, or with `toRead` one for
+// reading.
+int holdFromAnotherProcess(const char* name, bool toRead = false) {
     pid_t pid = fork();
-    if (pid == 0) _exit(dos_hold_file(name) >= 0 ? 0 : dos_last_errno() == EAGAIN ? 1 : 2);
+    if (pid == 0) {
+        const int hold = toRead ? dos_hold_file_to_read(name) : dos_hold_file(name);
+        _exit(hold >= 0 ? 0 : dos_last_errno() == EAGAIN ? 1 : 2);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -362,14 +366,43 @@ TEST_F(DosFileTest, AHeldFileIsRefusedToOtherHoldsUntilReleased) {
     for (int fd : {ready[0], ready[1], finish[0]}) close(fd);
 }
 
+// Holds for reading share a file, also one nobody may write; a hold for
+// writing and one for reading refuse each other, in this program and from
+// another one.
+TEST_F(DosFileTest, HoldsForReadingShareAFileAndRefuseAWriter) {
+    write("held.dat", "data");
+    const struct {
+        bool firstToRead, secondToRead;
+        int other; // what another program's second hold meets
+    } cases[] = {
+        {true, true, 0},
+        {true, false, 1},
+        {false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.firstToRead ? "read" : "write") + " then " + (c.secondToRead ? "read" : "write"));
+        const bool writer = !c.firstToRead || !c.secondToRead;
+        std::filesystem::permissions(at("held.dat"), std::filesystem::perms(writer ? 0644 : 0444));
+        const int hold = c.firstToRead ? dos_hold_file_to_read("held.dat") : dos_hold_file("held.dat");
+        ASSERT_GE(hold, 0);
+        EXPECT_EQ(holdFromAnotherProcess("held.dat", c.secondToRead), c.other);
+        const int second = c.secondToRead ? dos_hold_file_to_read("HELD.DAT") : dos_hold_file("HELD.DAT");
+        EXPECT_EQ(second >= 0, c.other == 0) << "the same in the holding program";
+        dos_release_file(second);
+        dos_release_file(hold);
+        EXPECT_EQ(holdFromAnotherProcess("held.dat", c.secondToRead), 0) << "free once released";
+    }
+    EXPECT_EQ(read("held.dat"), "data");
+}
+
 // The hold needs a file it may write; a lock the system refuses for another
 // reason than a holder is a failure with that reason, and a file system
 // without locks holds nothing but refuses nothing.
-int failingHoldLock(int) {
+int failingHoldLock(int, short) {
     errno = EIO;
     return -1;
 }
-int holdLockWithoutLocks(int) {
+int holdLockWithoutLocks(int, short) {
     errno = ENOLCK;
     return -1;
 }
