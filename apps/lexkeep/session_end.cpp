@@ -27,13 +27,18 @@ std::string recoveryCandidate(const std::string& folder, const std::string& dict
 
 enum : int { RECOVERY_NAMES = 10 };
 
+// The home folder, ending in "/"; empty when HOME names none.
+std::string homeFolder() {
+    const char* home = dos_getenv("HOME");
+    return home != nullptr && home[0] != '\0' ? std::string(home) + "/" : "";
+}
+
 // The folders a recovery file goes to: the dictionary's own, then home.
 std::vector<std::string> recoveryFolders(const std::string& dictionaryPath) {
     char folder[FILE_NAME_MAX + 1];
     build_file_name(folder, FILE_NAME_DIRECTORY_ONLY, dictionaryPath.c_str());
     std::vector<std::string> folders{folder};
-    if (const char* home = dos_getenv("HOME"); home != nullptr && home[0] != '\0')
-        folders.push_back(std::string(home) + "/");
+    if (const std::string home = homeFolder(); !home.empty()) folders.push_back(home);
     return folders;
 }
 
@@ -86,8 +91,10 @@ void saveOnEndingSignals() {
 }
 
 std::string recoveryFileLeft(const std::string& dictionaryPath) {
-    for (const std::string& folder : recoveryFolders(dictionaryPath))
+    const std::vector<std::string> folders = recoveryFolders(dictionaryPath);
+    for (size_t f = 0; f < folders.size(); ++f)
         for (int i = 0; i < RECOVERY_NAMES; ++i)
-            if (const std::string name = recoveryCandidate(folder, dictionaryPath, i); exists(name)) return name;
+            if (const std::string name = recoveryCandidate(folders[f], dictionaryPath, i); exists(name))
+                return f == 0 ? name : "~/" + name.substr(folders[f].size());
     return "";
 }

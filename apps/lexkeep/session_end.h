@@ -17,7 +17,9 @@ void saveOnEndingSignals();
 bool saveAtSessionEnd();
 
 // The recovery file of the dictionary that an earlier run left, in the
-// dictionary's folder or the home folder: its name, or empty.
+// dictionary's folder or the home folder: its name, or empty.  One in the
+// home folder is named "~/<name>", which the message line shows whole
+// where the folder's path would be cut.
 std::string recoveryFileLeft(const std::string& dictionaryPath);
 
 #endif

@@ -4,6 +4,7 @@
 #include "lexkeep_fixture.h"
 #include "program_state.h"
 
+#include "environment_guard.h"
 #include "fault_hooks.h"
 #include "fault_run.h"
 
@@ -175,6 +176,36 @@ TEST_F(LexkeepTest, InAFolderThatCannotBeWrittenTheEntriesGoElsewhere) {
     const std::string written = read("elsewhere/saved.idf");
     EXPECT_NE(written.find("new term                         : made in a locked folder\r\n"), std::string::npos);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 501);
+}
+
+// A hang-up in a folder that cannot be written: the save that ends the
+// editor fails there, so the entries go to a recovery file in the home
+// folder, which the next start names (shortly, so that the message line
+// shows it whole); the dictionary stays as it was.
+TEST_F(LexkeepTest, AHangUpInAFolderThatCannotBeWrittenLeavesTheEntriesAtHome) {
+    makeDictionary("words.dic", {{"term", "definition"}});
+    const std::vector<uint8_t> before = read_file_bytes(at("words.dic"));
+    mkdir("elsewhere"); // the home folder, the one createRefused lets files be made in
+    EnvironmentGuard home("HOME", at("elsewhere").c_str());
+    FaultRun hungUp = run_with_fault(Fault{}, [this] {
+        dos_ops()->open = createRefused;
+        Session s;
+        s.keys("cnew term" + ENTER + "held at the hang-up" + ENTER + ESC).then([] { raise(SIGHUP); });
+        return run({"words"}, s);
+    });
+    EXPECT_EQ(hungUp.status, 1);
+    EXPECT_EQ(read_file_bytes(at("words.dic")), before);
+    EXPECT_EQ(read("elsewhere/words.rcv"), "new term                         : held at the hang-up\r\n"
+                                           "term                             : definition\r\n");
+    EXPECT_EQ(list(), (std::vector<std::string>{"elsewhere", "lexkeep.edf", "words.dic"}));
+    std::string shown;
+    Session next;
+    next.then([&shown] {
+        shown = message();
+        vterm_feed_keys("q");
+    });
+    EXPECT_EQ(run({"words"}, next), 0);
+    EXPECT_EQ(shown, "Entries an earlier run could not save: ~/words.rcv");
 }
 
 // A dictionary file the user may read but not write (one of root's, read
