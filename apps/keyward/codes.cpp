@@ -7,8 +7,7 @@
 #include "codes.h"
 
 #include "login/line_input.h"
-
-#include <cctype>
+#include "util/ascii_case.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ uint16_t codes_from_line(const char* line, uint16_t defaults) {
     InputLine upper;
     size_t i = 0;
     for (; line[i] && i < LINE_MAX_CHARS; ++i)
-        upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[i])));
+        upper[i] = static_cast<char>(ascii_upper(static_cast<unsigned char>(line[i])));
     upper[i] = '\0';
     uint16_t codes = 0;
     if (!parse_codes(upper, codes)) return defaults;

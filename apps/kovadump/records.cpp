@@ -12,9 +12,9 @@
 #include "values.h"
 
 #include "platform/dos_file.h"
+#include "util/ascii_case.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -54,7 +54,7 @@ const TableField* find_mark(TableHandle table, uint16_t recordLength) {
 
 bool same_name(const std::string& a, const char* b) {
     return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+               return ascii_upper(static_cast<unsigned char>(x)) == ascii_upper(static_cast<unsigned char>(y));
            });
 }
 

@@ -13,10 +13,10 @@
 
 #include "platform/dos_file.h"
 #include "table/table.h"
+#include "util/ascii_case.h"
 #include "util/file_name.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -48,7 +48,7 @@ std::string tableNameOf(const char* source) {
     char base[FILE_NAME_MAX + 1];
     build_file_name(base, FILE_NAME_BASE_ONLY, source);
     std::string name(base, std::min<size_t>(std::strlen(base), TABLE_NAME_MAX));
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : name) c = static_cast<char>(ascii_upper(static_cast<unsigned char>(c)));
     return name;
 }
 

@@ -9,10 +9,10 @@
 #include "ptoz_state.h"
 
 #include "platform/dos_file.h"
+#include "util/ascii_case.h"
 #include "util/file_name.h"
 #include "util/file_ops.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +23,7 @@ namespace {
 // at the end of either name.
 bool sameName(const char* a, const char* b) {
     while (*a != '\0' && *b != '\0' &&
-           std::tolower(static_cast<unsigned char>(*a)) == std::tolower(static_cast<unsigned char>(*b))) {
+           ascii_lower(static_cast<unsigned char>(*a)) == ascii_lower(static_cast<unsigned char>(*b))) {
         ++a;
         ++b;
     }

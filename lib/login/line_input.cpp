@@ -4,9 +4,9 @@
 #include "platform/cp437.h"
 #include "platform/line_console.h"
 #include "platform/text_charset.h"
+#include "util/ascii_case.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -41,7 +41,7 @@ void note_enter(int c) {
 }
 
 void to_upper(char* text) {
-    for (; *text; ++text) *text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
+    for (; *text; ++text) *text = static_cast<char>(ascii_upper(static_cast<unsigned char>(*text)));
 }
 
 // Typed text in the character set of the stored names and passwords, code

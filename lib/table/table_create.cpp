@@ -4,8 +4,8 @@
 #include "table/table_internal.h"
 
 #include "platform/dos_file.h"
+#include "util/ascii_case.h"
 
-#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -105,7 +105,7 @@ std::vector<uint8_t> new_table_file(const char* path, const NewTable& def) {
     std::memcpy(h + HDR_UPDATE_DATE, def.updateDate, DATE_SIZE);
     std::memcpy(h + HDR_CREATE_DATE, def.createDate, DATE_SIZE);
     for (size_t i = 0; i < def.tableName.size() && i < 8; ++i)
-        h[HDR_TABLE_NAME + i] = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(def.tableName[i])));
+        h[HDR_TABLE_NAME + i] = static_cast<uint8_t>(ascii_upper(static_cast<unsigned char>(def.tableName[i])));
     put2(h + HDR_BLOCK_SIZE, 0);
     put4(h + HDR_DESCRIPTION_OFFSET, descriptionOffset);
     h[HDR_FIELD_COUNT] = static_cast<uint8_t>(def.fields.size());

@@ -3,10 +3,10 @@
 #include "table/table_internal.h"
 
 #include "platform/dos_file.h"
+#include "util/ascii_case.h"
 #include "util/file_name.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -38,7 +38,7 @@ void set_table_name(Table* t) {
     build_file_name(base, FILE_NAME_BASE_ONLY, t->fileName.c_str());
     size_t i = 0;
     for (; i < 8 && base[i] != 0; ++i)
-        t->tableName[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(base[i])));
+        t->tableName[i] = static_cast<char>(ascii_upper(static_cast<unsigned char>(base[i])));
     t->tableName[i] = 0;
 }
 

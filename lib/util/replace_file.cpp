@@ -1,6 +1,7 @@
 // Temporary files made with create-new, and the replacement of a file by
 // a new one that keeps the old one as its backup.
 #include "platform/dos_file.h"
+#include "util/ascii_case.h"
 #include "util/file_name.h"
 #include "util/file_ops.h"
 
@@ -90,8 +91,7 @@ std::string lastComponent(const std::string& name) {
 // letter case).
 std::string stemOf(const std::string& name) {
     std::string stem = name.substr(0, name.find('.'));
-    for (char& c : stem)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : stem) c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
     return stem;
 }
 

@@ -1,6 +1,12 @@
 // New tables as the converter lays them out, the undated close, and empty
 // copies of an open table.
+#include "program_run.h"
 #include "table_test_support.h"
+
+#include <clocale>
+#include <optional>
+
+#include "environment_guard.h"
 
 namespace {
 
@@ -60,6 +66,50 @@ TEST_F(TableTest, CreateNewLaysTheTableOutAsTheFormatSays) {
         EXPECT_EQ(file[2], 4);             // recordBlocks
         EXPECT_EQ(file[52], 0);            // name terminated within 44-52
     }
+}
+
+// A single-byte locale whose letter case reaches past A-Z (Turkish in ISO
+// 8859-9: 'i' upper-cased is 0xDD, 0xE9 is 0xC9), made with localedef in
+// `dir` and set for the character classes while the guard lives.  made() is
+// false where localedef or the locale's sources are missing.
+class TurkishCharacterClasses {
+public:
+    explicit TurkishCharacterClasses(const std::string& dir) {
+        // A name with a "/" is a folder of its own, never the system's archive.
+        const ProgramRun made =
+            run_program_by_shell("exec \"$0\" \"$@\"", "localedef",
+                                 {"--no-archive", "-i", "tr_TR", "-f", "ISO-8859-9", dir + "/tr_TR.ISO-8859-9"}, dir);
+        if (made.status != 0) return;
+        path_.emplace("LOCPATH", dir.c_str());
+        previous_ = std::setlocale(LC_CTYPE, nullptr);
+        made_ = std::setlocale(LC_CTYPE, "tr_TR.ISO-8859-9") != nullptr;
+    }
+    ~TurkishCharacterClasses() { std::setlocale(LC_CTYPE, previous_.c_str()); }
+    bool made() const { return made_; }
+
+private:
+    std::optional<EnvironmentGuard> path_;
+    std::string previous_ = "C";
+    bool made_ = false;
+};
+
+// Table names are upper-cased as the DOS programs did, A-Z only: a locale
+// must not change a stored byte (0xE9 is a code page 437 letter) nor make
+// an 'i' a byte outside A-Z.
+TEST_F(TableTest, TableNamesAreUpperCasedAsciiWhateverTheLocale) {
+    TurkishCharacterClasses turkish(dir);
+    if (!turkish.made()) GTEST_SKIP() << "no Turkish ISO 8859-9 locale can be made here";
+    NewTable d = new_definition();
+    d.tableName = "bi\xE9x";
+    ASSERT_EQ(table_create_new(path("liste.itb").c_str(), d), 0);
+    const std::vector<uint8_t> file = read_file_bytes(path("liste.itb"));
+    EXPECT_EQ(std::string(file.begin() + 44, file.begin() + 48), "BI\xE9X");
+    TableHandle h = table_open(17, path("liste.itb").c_str(), TABLE_READONLY, 1);
+    ASSERT_NE(h, nullptr);
+    TableInfo info;
+    ASSERT_EQ(table_info(h, &info), 0);
+    EXPECT_STREQ(info.tableName, "LISTE");
+    table_discard(h);
 }
 
 TEST_F(TableTest, CreateNewFailsCleanly) {
