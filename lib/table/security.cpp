@@ -288,13 +288,13 @@ template <int N>
 // chain from block to block is the stored byte before the block, held in
 // every byte of a vector: the next one is it XOR the scan's last byte
 // (rotated 64 times, it is itself).  Returns the bytes done.
-[[WIDE_TARGET]] size_t scramble_wide_blocks(uint8_t* data, size_t length, uint8_t* previous) {
+[[WIDE_TARGET]] size_t scramble_wide_blocks(uint8_t* out, const uint8_t* plain, size_t length, uint8_t* previous) {
     const __m512i last = _mm512_set1_epi8(63);
     __m512i before = _mm512_set1_epi8(static_cast<char>(*previous));
     size_t i = 0;
     for (; i + 64 <= length; i += 64) {
-        const __m512i scanned = scan_64(load_in_pieces(data + i));
-        _mm512_storeu_si512(data + i, _mm512_xor_si512(scanned, carry_rotations(before)));
+        const __m512i scanned = scan_64(load_in_pieces(plain + i));
+        _mm512_storeu_si512(out + i, _mm512_xor_si512(scanned, carry_rotations(before)));
         before = _mm512_xor_si512(before, _mm512_permutexvar_epi8(last, scanned));
     }
     *previous = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(before)));
@@ -401,7 +401,7 @@ ScramblePath set_scramble_path(ScramblePath path) {
 // rot(c[-1]) is the key.  It is linear, so 16 or 8 bytes are done at a
 // time: a prefix scan inside the block, which does not wait for the block
 // before, then the rotations of the stored byte before it.
-void scramble(uint8_t* data, size_t length, uint8_t key) {
+void scramble_copy(uint8_t* out, const uint8_t* plain, size_t length, uint8_t key) {
     constexpr unsigned r1 = SCRAMBLE_ROTATION % 8, r2 = (2 * SCRAMBLE_ROTATION) % 8, r4 = (4 * SCRAMBLE_ROTATION) % 8;
     const ScramblePath path = chosen_path();
     const uint64_t* carry = carry_table();
@@ -409,8 +409,16 @@ void scramble(uint8_t* data, size_t length, uint8_t key) {
     size_t i = 0;
 #if defined(__GNUC__)
 #if defined(__x86_64__) || defined(__i386__)
-    if (path == ScramblePath::wide && length >= 64 && (i = scramble_wide_blocks(data, length, &previous)) == length)
+    if (path == ScramblePath::wide && length >= 64 &&
+        (i = scramble_wide_blocks(out, plain, length, &previous)) == length)
         return;
+#endif
+#endif
+    // The rest in place.
+    if (out != plain && length > i) std::memcpy(out + i, plain + i, length - i);
+    uint8_t* data = out;
+#if defined(__GNUC__)
+#if defined(__x86_64__) || defined(__i386__)
     if ((path == ScramblePath::wide || path == ScramblePath::gfni) && length - i >= 16)
         i += scramble_blocks_gfni(data + i, length - i, &previous, carry);
 #endif
@@ -514,5 +522,7 @@ void unscramble_copy(uint8_t* out, const uint8_t* stored, size_t length, uint8_t
         out[i - 1] = static_cast<uint8_t>(static_cast<uint8_t>(~stored[i - 1]) ^ rotate_left(stored[i - 2]));
     if (i == 1) out[0] = static_cast<uint8_t>(static_cast<uint8_t>(~stored[0]) ^ key);
 }
+
+void scramble(uint8_t* data, size_t length, uint8_t key) { scramble_copy(data, data, length, key); }
 
 void unscramble(uint8_t* data, size_t length, uint8_t key) { unscramble_copy(data, data, length, key); }

@@ -27,6 +27,9 @@ uint8_t secured_key(uint8_t scrambleKey, uint16_t security);
 // older generation's files are unscrambled whatever their key).
 void scramble(uint8_t* data, size_t length, uint8_t key);
 void unscramble(uint8_t* data, size_t length, uint8_t key);
+// Scrambles `length` plain bytes into `out`, which is either `plain` itself
+// or a buffer that does not overlap it.
+void scramble_copy(uint8_t* out, const uint8_t* plain, size_t length, uint8_t key);
 // Unscrambles `length` stored bytes into `out`, which is either `stored`
 // itself or a buffer that does not overlap it.
 void unscramble_copy(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key);

@@ -263,8 +263,10 @@ inline void store_put(Table* t, int32_t n) {
     RecordStore& s = t->store;
     const unsigned length = record_length(t);
     uint8_t* target = store_slot(t, n);
-    copy_record(target, t->recordBuffer.data(), length);
-    if (t->effectiveKey != 0) scramble(target, length, t->effectiveKey);
+    if (t->effectiveKey != 0)
+        scramble_copy(target, t->recordBuffer.data(), length, t->effectiveKey);
+    else
+        copy_record(target, t->recordBuffer.data(), length);
     if (n - s.first == s.count) ++s.count;
     const int64_t end = static_cast<int64_t>(n) + 1;
     if (s.dirtyFirst == s.dirtyEnd) {

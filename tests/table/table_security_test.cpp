@@ -93,6 +93,11 @@ TEST(TableSecurity, EveryScramblerPathAgreesWithTheByteByByteScheme) {
                     scramble(data, length, static_cast<uint8_t>(key));
                     ASSERT_TRUE(std::equal(expected.begin(), expected.end(), data)) << where;
                     ASSERT_EQ(buffer[start + length], 0xEE) << "past the end, " << where;
+                    std::vector<uint8_t> scrambledCopy(start + length + 1, 0xEE);
+                    scramble_copy(scrambledCopy.data() + start, plain.data(), length, static_cast<uint8_t>(key));
+                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), scrambledCopy.data() + start))
+                        << "scrambled copy, " << where;
+                    ASSERT_EQ(scrambledCopy[start + length], 0xEE) << "scrambled copy past the end, " << where;
                     std::vector<uint8_t> copyBuffer(start + length + 1, 0xEE);
                     unscramble_copy(copyBuffer.data() + start, data, length, static_cast<uint8_t>(key));
                     ASSERT_TRUE(std::equal(plain.begin(), plain.end(), copyBuffer.data() + start)) << "copy, " << where;
