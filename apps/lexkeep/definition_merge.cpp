@@ -25,18 +25,26 @@ struct TermGroups {
     std::vector<uint32_t> first;
     std::vector<DictionaryEntry*> existing;
     std::vector<uint32_t> byDefinition;
+    std::vector<uint32_t> sorted; // the file's entries in term order, until they are laid out so
 };
 
-// One sort of the file's terms and one walk of the dictionary's term order
-// beside them; one sort of the definitions, taken while the entries still
-// lie in file order.
-TermGroups groupTerms(EntryArena& entries) {
+// One sort of the file's terms and one of its definitions; the entries
+// still lie in file order.
+TermGroups sortTerms(EntryArena& entries) {
     const uint32_t count = static_cast<uint32_t>(entries.size());
     TermGroups g{std::vector<uint32_t>(count), std::vector<uint32_t>(count), std::vector<DictionaryEntry*>(count),
-                 insertionOrder(count, [&](uint32_t i) { return entries[i].definition(); })};
-    std::vector<uint32_t> sorted = insertionOrder(count, [&](uint32_t i) { return entries[i].term(); });
-    for (uint32_t p = 0; p < count; ++p) g.place[sorted[p]] = p;
-    entries.permute(sorted);
+                 insertionOrder(count, [&](uint32_t i) { return entries[i].definition(); }),
+                 insertionOrder(count, [&](uint32_t i) { return entries[i].term(); })};
+    for (uint32_t p = 0; p < count; ++p) g.place[g.sorted[p]] = p;
+    return g;
+}
+
+// The entries laid out in term order, and one walk of the dictionary's
+// term order beside them; allocates nothing.
+void groupTerms(EntryArena& entries, TermGroups& g) {
+    const uint32_t count = static_cast<uint32_t>(entries.size());
+    entries.permute(g.sorted);
+    g.sorted = std::vector<uint32_t>(); // used up: its memory goes
     DictionaryEntry* head = &dictionaryStore().listHead;
     DictionaryEntry* cursor = nextIn(head, Order::ByTerm);
     for (uint32_t p = 0; p < count; ++p) {
@@ -56,12 +64,11 @@ TermGroups groupTerms(EntryArena& entries) {
             result = n == head ? 1 : compareKeys(n->term(), term);
         }
     }
-    return g;
 }
 
 // The memory the merge takes before it changes the dictionary (and before
-// the file's entries are sorted, so that a merge that cannot have it
-// leaves them in file order): room in both orders' sequences for every
+// the file's entries are laid out in term order, so that a merge that
+// cannot have it leaves them in file order): room in both orders' sequences for every
 // entry of the file, a second sequence to merge into, the state of each
 // entry of the file, and the arena the entries are laid out in at the end.
 // Once it is had, linking the entries and laying them out allocate
@@ -186,8 +193,9 @@ void addReadEntry(ReadEntries& read, std::string_view term, std::string_view def
 }
 
 bool mergeReadEntries(ReadEntries& read) {
+    TermGroups groups = sortTerms(read.entries);
     MergeRoom room(read.entries.size());
-    const TermGroups groups = groupTerms(read.entries);
+    groupTerms(read.entries, groups);
     PendingEntries pending(read.entries, groups, room);
     // From here on the dictionary changes.  Memory that runs out during a
     // question (its screen) ends the merge with the entries before it.
