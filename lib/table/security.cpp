@@ -364,14 +364,22 @@ bool vector_available() {
 #endif
 }
 
-// The path this call takes: the one asked for, or the fastest there is.
-ScramblePath chosen_path() {
+// The path asked for, or the fastest there is.
+ScramblePath resolve_path() {
     if (requested_path != ScramblePath::fastest) return requested_path;
     if (wide_available()) return ScramblePath::wide;
     if (gfni_available()) return ScramblePath::gfni;
     if (vector_available()) return ScramblePath::vector;
     return kLittleEndian ? ScramblePath::word : ScramblePath::byte;
 }
+
+// The path every call takes, resolved at the first call and again when a
+// test asks for another.
+ScramblePath activePath = ScramblePath::fastest;
+
+[[gnu::noinline]] ScramblePath resolve_active_path() { return activePath = resolve_path(); }
+
+ScramblePath chosen_path() { return activePath != ScramblePath::fastest ? activePath : resolve_active_path(); }
 
 [[maybe_unused]] bool uses_vectors(ScramblePath path) {
     return path == ScramblePath::wide || path == ScramblePath::gfni || path == ScramblePath::vector;
@@ -394,26 +402,24 @@ bool scramble_path_available(ScramblePath path) {
 ScramblePath set_scramble_path(ScramblePath path) {
     const ScramblePath before = requested_path;
     if (scramble_path_available(path)) requested_path = path;
+    activePath = resolve_path();
     return before;
 }
+
+namespace {
 
 // Scrambling is the recurrence c[i] = rot(c[i-1]) XOR NOT x[i], where
 // rot(c[-1]) is the key.  It is linear, so 16 or 8 bytes are done at a
 // time: a prefix scan inside the block, which does not wait for the block
 // before, then the rotations of the stored byte before it.
-void scramble_copy(uint8_t* out, const uint8_t* plain, size_t length, uint8_t key) {
+//
+// Bytes `i` on of a scramble into `out` by `path`, `previous` the stored
+// byte before them (the wide path's blocks done before).  Out of line, so
+// that the entry points stay short.
+[[gnu::noinline]] void scramble_from(uint8_t* out, const uint8_t* plain, size_t length, size_t i, uint8_t previous,
+                                     ScramblePath path) {
     constexpr unsigned r1 = SCRAMBLE_ROTATION % 8, r2 = (2 * SCRAMBLE_ROTATION) % 8, r4 = (4 * SCRAMBLE_ROTATION) % 8;
-    const ScramblePath path = chosen_path();
     const uint64_t* carry = carry_table();
-    uint8_t previous = rotate_right(key);
-    size_t i = 0;
-#if defined(__GNUC__)
-#if defined(__x86_64__) || defined(__i386__)
-    if (path == ScramblePath::wide && length >= 64 &&
-        (i = scramble_wide_blocks(out, plain, length, &previous)) == length)
-        return;
-#endif
-#endif
     // The rest in place.
     if (out != plain && length > i) std::memcpy(out + i, plain + i, length - i);
     uint8_t* data = out;
@@ -443,7 +449,13 @@ void scramble_copy(uint8_t* out, const uint8_t* plain, size_t length, uint8_t ke
     }
 }
 
-namespace {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+[[WIDE_TARGET]] void scramble_wide(uint8_t* out, const uint8_t* plain, size_t length, uint8_t key) {
+    uint8_t previous = rotate_right(key);
+    const size_t done = scramble_wide_blocks(out, plain, length, &previous);
+    if (done < length) scramble_from(out, plain, length, done, previous, ScramblePath::wide);
+}
+#endif
 
 #if defined(__GNUC__)
 
@@ -480,20 +492,18 @@ void unscramble_first_16(uint8_t* out, const uint8_t* stored, uint8_t key) {
 }
 #endif
 
-} // namespace
-
 // Unscrambling needs only stored bytes: plain byte i is NOT c[i] XOR
 // rot(c[i-1]), with rot(c[-1]) the key.  Going from the end, the byte
 // before each block is still the stored one even when `out` is `stored`,
 // so blocks are done on their own, 16 or 8 bytes at a time; the first block
 // takes the key in place of a byte before it.
-void unscramble_copy(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key) {
-    const ScramblePath path = chosen_path();
+//
+// The first `length` bytes of unscramble_copy by `path` (the wide path's
+// blocks after them done before).  Out of line, so that the entry points
+// stay short.
+[[gnu::noinline]] void unscramble_start(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key,
+                                        ScramblePath path) {
     size_t i = length;
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    if (path == ScramblePath::wide && length >= 64 && (i = unscramble_wide_blocks(out, stored, length, key)) == 0)
-        return;
-#endif
 #if defined(__GNUC__)
     if (uses_vectors(path)) {
         for (; i > 16; i -= 16) unscramble_16(out + i - 16, stored + i - 16);
@@ -521,6 +531,31 @@ void unscramble_copy(uint8_t* out, const uint8_t* stored, size_t length, uint8_t
     for (; i > 1; --i)
         out[i - 1] = static_cast<uint8_t>(static_cast<uint8_t>(~stored[i - 1]) ^ rotate_left(stored[i - 2]));
     if (i == 1) out[0] = static_cast<uint8_t>(static_cast<uint8_t>(~stored[0]) ^ key);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+[[WIDE_TARGET]] void unscramble_wide(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key) {
+    const size_t left = unscramble_wide_blocks(out, stored, length, key);
+    if (left > 0) unscramble_start(out, stored, left, key, ScramblePath::wide);
+}
+#endif
+
+} // namespace
+
+void scramble_copy(uint8_t* out, const uint8_t* plain, size_t length, uint8_t key) {
+    const ScramblePath path = chosen_path();
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (path == ScramblePath::wide && length >= 64) return scramble_wide(out, plain, length, key);
+#endif
+    scramble_from(out, plain, length, 0, rotate_right(key), path);
+}
+
+void unscramble_copy(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key) {
+    const ScramblePath path = chosen_path();
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (path == ScramblePath::wide && length >= 64) return unscramble_wide(out, stored, length, key);
+#endif
+    unscramble_start(out, stored, length, key, path);
 }
 
 void scramble(uint8_t* data, size_t length, uint8_t key) { scramble_copy(data, data, length, key); }
