@@ -4,6 +4,7 @@
 #include <string>
 
 #include "term_internal.h"
+#include "video.h"
 
 namespace {
 
@@ -61,6 +62,23 @@ uint16_t button_bit(int button) {
     }
 }
 
+// A terminal larger than the screen has blank room beside and below it, a
+// place the PC's pointer could never reach.
+bool off_screen(const MouseReport& report) { return report.col > VID_COLS || report.row + video_view_top() > VID_ROWS; }
+
+// A motion with a button held, or the release of one, that was pressed on
+// the screen: reported at the screen's edge, as the PC's pointer stops
+// there.  Anything else off the screen (a press, a pointer moving there) is
+// no event of the screen: a click below a menu would choose its last item.
+bool drag_or_release(const MouseReport& report) {
+    int button = report.code & 3;
+    if (button == 3) {
+        if (report.code & 32) m.buttons = 0; // a motion with no button held
+        return report.release && m.buttons != 0;
+    }
+    return (report.release || (report.code & 32)) && (m.buttons & button_bit(button)) != 0;
+}
+
 } // namespace
 
 void mouse_state_reset() { m = MouseState(); }
@@ -104,6 +122,7 @@ void mouse_append_modes(std::string* out) {
 bool mouse_deliver(const MouseReport& report) {
     if (m.reporting == 0 || m.handler == nullptr) return false;
     if (report.code & (64 | 128)) return false; // wheel, buttons 4-11: the PC mouse has none
+    if (off_screen(report) && !drag_or_release(report)) return false;
     m.x = 8 * (clamp(report.col, 1, 80) - 1);
     // The terminal's first line shows the screen row in view at the top.
     m.y = 8 * (clamp(report.row + video_view_top(), 1, 25) - 1);

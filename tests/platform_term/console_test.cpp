@@ -169,6 +169,46 @@ TEST(MouseView, TheTerminalsLinesAreTheScreenRowsInView) {
     vterm_close();
 }
 
+// A terminal larger than the screen has blank room beside and below it: a
+// click or a pointer there is off the screen and reaches no handler (a
+// click below a menu was taken as one on its last item, Quit).  A button
+// pressed on the screen and dragged off it is reported at the screen's edge.
+TEST(MouseView, ReportsBesideAndBelowTheScreenAreOffIt) {
+    struct Case {
+        const char* what;
+        std::string reports;
+        std::vector<MouseCall> calls;
+    };
+    const std::vector<Case> cases = {
+        {"a click below the screen", vterm_mouse_report(0, 50, 28, false) + vterm_mouse_report(0, 50, 28, true), {}},
+        {"a click beside it", vterm_mouse_report(2, 90, 4, false) + vterm_mouse_report(2, 90, 4, true), {}},
+        {"a pointer moved there", vterm_mouse_report(35, 95, 26, false), {}},
+        {"a drag off the screen",
+         vterm_mouse_report(0, 5, 4, false) + vterm_mouse_report(32, 95, 28, false) +
+             vterm_mouse_report(0, 95, 28, true),
+         {{2, 1, 32, 24}, {1, 1, 632, 192}, {4, 0, 632, 192}}},
+    };
+    for (const Case& c : cases) {
+        VtermOptions options;
+        options.cols = 100;
+        options.rows = 30;
+        vterm_open(options);
+        g_calls.clear();
+        ASSERT_EQ(vid_set_mode(3), 0);
+        ASSERT_EQ(mouse_reset(), 0);
+        mouse_set_handler(0x1F, record_mouse);
+        vterm_feed_terminal(c.reports + "z");
+        std::string keys;
+        while (con_wait_input(-1) == 1) {
+            int b = con_poll_byte();
+            if (b >= 0) keys += static_cast<char>(b);
+        }
+        EXPECT_EQ(keys, "z") << c.what;
+        EXPECT_EQ(g_calls, c.calls) << c.what;
+        vterm_close();
+    }
+}
+
 TEST_F(Mouse, ReportsReachTheHandlerInTheirPlaceAmongKeys) {
     ASSERT_TRUE(mouse_vector_present());
     ASSERT_EQ(mouse_reset(), 0);
