@@ -196,7 +196,10 @@ template <unsigned R>
 // Processors that also have 64-byte vectors with byte permutes do blocks of
 // 64 bytes, and what is left of a buffer as the others.
 bool has_wide_gfni() {
-    static const bool has = has_gfni() && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    static const bool has = [] {
+        __builtin_cpu_init(); // also when called before the constructors that set it up
+        return has_gfni() && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    }();
     return has;
 }
 
@@ -409,7 +412,7 @@ ScramblePath set_scramble_path(ScramblePath path) {
 namespace {
 
 // Scrambling is the recurrence c[i] = rot(c[i-1]) XOR NOT x[i], where
-// rot(c[-1]) is the key.  It is linear, so 16 or 8 bytes are done at a
+// rot(c[-1]) is the key.  It is linear, so 64, 16 or 8 bytes are done at a
 // time: a prefix scan inside the block, which does not wait for the block
 // before, then the rotations of the stored byte before it.
 //
@@ -495,7 +498,7 @@ void unscramble_first_16(uint8_t* out, const uint8_t* stored, uint8_t key) {
 // Unscrambling needs only stored bytes: plain byte i is NOT c[i] XOR
 // rot(c[i-1]), with rot(c[-1]) the key.  Going from the end, the byte
 // before each block is still the stored one even when `out` is `stored`,
-// so blocks are done on their own, 16 or 8 bytes at a time; the first block
+// so blocks are done on their own, 64, 16 or 8 bytes at a time; the first block
 // takes the key in place of a byte before it.
 //
 // The first `length` bytes of unscramble_copy by `path` (the wide path's
