@@ -376,13 +376,13 @@ ScramblePath resolve_path() {
     return kLittleEndian ? ScramblePath::word : ScramblePath::byte;
 }
 
-// The path every call takes, resolved at the first call and again when a
-// test asks for another.
-ScramblePath activePath = ScramblePath::fastest;
+// The path every call takes, resolved as the program starts and again when
+// a test asks for another.  A call made before that (from another
+// constructor) finds `fastest`, which goes the way of the words: the same
+// bytes.
+ScramblePath activePath = resolve_path();
 
-[[gnu::noinline]] ScramblePath resolve_active_path() { return activePath = resolve_path(); }
-
-ScramblePath chosen_path() { return activePath != ScramblePath::fastest ? activePath : resolve_active_path(); }
+ScramblePath chosen_path() { return activePath; }
 
 [[maybe_unused]] bool uses_vectors(ScramblePath path) {
     return path == ScramblePath::wide || path == ScramblePath::gfni || path == ScramblePath::vector;
