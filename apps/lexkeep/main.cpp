@@ -11,7 +11,7 @@ namespace {
 
 const char HELP[] = "Usage: lexkeep [[-c]dictionary]\n"
                     "Full-screen editor of a dictionary of terms and one-line definitions, on a\n"
-                    "terminal of 80 by 25 characters.  The dictionary (default wordlst.dic; the\n"
+                    "terminal of 80x24 or larger.  The dictionary (default wordlst.dic; the\n"
                     "extension .dic is added, a leading -c is dropped) is made from the template\n"
                     "lexkeep.edf when it does not exist, edited in memory and saved at Quit, the\n"
                     "previous file becoming name.dbk.  Menus: Create, Delete, Modify, View (all\n"
