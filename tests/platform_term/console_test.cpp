@@ -171,7 +171,7 @@ TEST(MouseView, TheTerminalsLinesAreTheScreenRowsInView) {
 
 // A terminal larger than the screen has blank room beside and below it: a
 // click or a pointer there is off the screen and reaches no handler (a
-// click below a menu was taken as one on its last item, Quit).  A button
+// click below a menu would otherwise choose its last item, Quit).  A button
 // pressed on the screen and dragged off it is reported at the screen's edge.
 TEST(MouseView, ReportsBesideAndBelowTheScreenAreOffIt) {
     struct Case {
