@@ -34,19 +34,11 @@ protected:
 
 // The older password file: deletion mark, name, password, codes as words.
 OldFixtureTable olderPasswordFile() {
-    OldFixtureTable t;
+    OldFixtureTable t =
+        old_password_file({{"ADMIN", "SECRET"}, {"GONE", "X", 0xFFFF, 0xFFFF, true}, {"CLERK", "PEN", 0x0001, 0x0002}});
     t.kindByte = 0x83; // password file under customized security
     t.security = 0x4321;
     t.scrambleKey = 0x27;
-    t.tableName = "PPASS";
-    t.fields = {old_field("#MARK", 2, 1), old_field("U", 4, 17), old_field("P", 4, 13), old_field("READ", 3, 2),
-                old_field("WRITE", 3, 2)};
-    t.records.push_back(old_fixture_record(
-        t, {{0}, fixture_bytes("ADMIN"), fixture_bytes("SECRET"), le_bytes(0xFFFF, 2), le_bytes(0xFFFF, 2)}));
-    t.records.push_back(old_fixture_record(
-        t, {{1}, fixture_bytes("GONE"), fixture_bytes("X"), le_bytes(0xFFFF, 2), le_bytes(0xFFFF, 2)}));
-    t.records.push_back(old_fixture_record(
-        t, {{0}, fixture_bytes("CLERK"), fixture_bytes("PEN"), le_bytes(0x0001, 2), le_bytes(0x0002, 2)}));
     return t;
 }
 

@@ -21,16 +21,7 @@ FixtureTable two_users() {
 }
 
 // The older generation's password file, as the converter reads it.
-OldFixtureTable older_password_file() {
-    OldFixtureTable t;
-    t.kindByte = 3;
-    t.tableName = "PPASS";
-    t.fields = {old_field("#MARK", 2, 1), old_field("U", 4, 17), old_field("P", 4, 13), old_field("READ", 3, 2),
-                old_field("WRITE", 3, 2)};
-    t.records.push_back(old_fixture_record(
-        t, {{0}, fixture_bytes("ADMIN"), fixture_bytes(ADMIN_PASSWORD), le_bytes(0xFFFF, 2), le_bytes(0xFFFF, 2)}));
-    return t;
-}
+OldFixtureTable older_password_file() { return old_password_file({{"ADMIN", ADMIN_PASSWORD}}); }
 
 class PasswordFileTest : public ::testing::Test {
 protected:

@@ -97,6 +97,25 @@ std::vector<uint8_t> old_fixture_record(const OldFixtureTable& t, const std::vec
     return record;
 }
 
+OldFixtureTable old_password_file(const std::vector<OldFixtureUser>& users) {
+    OldFixtureTable t;
+    t.kindByte = 3;
+    t.tableName = "PPASS";
+    t.fields = {old_field("#MARK", 2, 1), old_field("U", 4, 17), old_field("P", 4, 13), old_field("READ", 3, 2),
+                old_field("WRITE", 3, 2)};
+    const auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    const auto word = [](uint16_t v) {
+        return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+    };
+    for (const OldFixtureUser& u : users)
+        t.records.push_back(old_fixture_record(t, {{static_cast<uint8_t>(u.deleted ? 1 : 0)},
+                                                   text(u.name),
+                                                   text(u.password),
+                                                   word(u.readCodes),
+                                                   word(u.writeCodes)}));
+    return t;
+}
+
 std::vector<uint8_t> old_fixture_head(const OldFixtureTable& t) {
     std::vector<uint8_t> area = plainArea(t);
     uint16_t descriptionOffset = 0;

@@ -68,20 +68,7 @@ OldFixtureTable orders() {
 
 // The installation's users: ADMIN (password KOVA) with every access code,
 // CLERK (password PEN) who reads with code A and writes with code B.
-OldFixtureTable passwords() {
-    OldFixtureTable t;
-    t.kindByte = 3;
-    t.tableName = "PPASS";
-    t.fields = {old_field("#MARK", 2, 1), old_field("U", 4, 17), old_field("P", 4, 13), old_field("READ", 3, 2),
-                old_field("WRITE", 3, 2)};
-    t.records = {
-        old_fixture_record(
-            t, {{0}, fixture_bytes("ADMIN"), fixture_bytes("KOVA"), le_bytes(0xFFFF, 2), le_bytes(0xFFFF, 2)}),
-        old_fixture_record(
-            t, {{0}, fixture_bytes("CLERK"), fixture_bytes("PEN"), le_bytes(0x0001, 2), le_bytes(0x0002, 2)}),
-    };
-    return t;
-}
+OldFixtureTable passwords() { return old_password_file({{"ADMIN", "KOVA"}, {"CLERK", "PEN", 0x0001, 0x0002}}); }
 
 // A context file of a few variables: a number, a text and a logical.
 Bytes budget() {
