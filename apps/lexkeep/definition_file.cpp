@@ -8,6 +8,7 @@
 #include "screen_areas.h"
 #include "table_fields.h"
 
+#include "platform/dos_file.h"
 #include "util/file_name.h"
 
 #include <algorithm>
@@ -231,7 +232,10 @@ void readDefinitionFile() {
 void writeDefinitionFile() {
     TextWriter file;
     bool opened = promptForFile([&file](const char* path) {
-        if (file.open(path)) return true;
+        // Not the dictionary being edited, by whatever name: replaced by
+        // the text, its file would hold no dictionary until Quit.
+        bool theDictionary = dos_same_file(path, dictionaryStore().dictionaryPath.c_str()) == 1;
+        if (!theDictionary && file.open(path)) return true;
         showMessage("Can't open dictionary file");
         return false;
     });

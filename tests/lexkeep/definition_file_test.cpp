@@ -355,6 +355,32 @@ TEST_F(DefinitionFiles, AFailedWriteKeepsThePreviousFile) {
     EXPECT_EQ(list(), (std::vector<std::string>{"lexkeep.edf", "out.idf", "words.dbk", "words.dic"}));
 }
 
+// Write onto the dictionary being edited, by any name of its file, is
+// refused: replaced by the text, the file held no dictionary until Quit,
+// and a run that ended otherwise left nothing the next start could open.
+TEST_F(DefinitionFiles, WriteRefusesTheDictionaryItself) {
+    for (const char* typed : {"words.dic", "WORDS.DIC", "alias.dic"}) {
+        SCOPED_TRACE(typed);
+        makeDictionary("words.dic", GLOSSARY);
+        std::filesystem::create_hard_link(at("words.dic"), at("alias.dic"));
+        const std::string stored = read("words.dic");
+        std::string shown, onDisk;
+        Session s;
+        s.keys(files('w', typed)).then([&] {
+            shown = message();
+            onDisk = read("words.dic");
+            vterm_feed_keys(ESC + ESC + "q");
+        });
+        EXPECT_EQ(run({"words"}, s), 0);
+        EXPECT_EQ(shown, "Can't open dictionary file");
+        EXPECT_TRUE(onDisk == stored) << "the dictionary file was replaced";
+        EXPECT_EQ(savedEntries("words.dic"), GLOSSARY);
+        for (const char* name : {"words.dic", "words.dbk", "alias.dic"}) std::filesystem::remove(at(name));
+        dictionary_reset();
+        dialogue_reset();
+    }
+}
+
 // A file that cannot be opened (Read) or made (Write: the name is a
 // folder) is refused, and the File Name input is offered again with the
 // typed name.  An empty name stands for no file: its built name ".idf"
