@@ -21,9 +21,7 @@ int ptoz_create_temporary(const char* source) {
     int handle = create_temporary_file(source, "ztmp", &name);
     if (handle < 0) {
         // The name tried first, for the message.
-        const std::string given = source;
-        const size_t cut = given.find_last_of("/\\:");
-        name = (cut == std::string::npos ? std::string() : given.substr(0, cut + 1)) + PTOZ_TEMPORARY;
+        name = file_name_folder(source) + PTOZ_TEMPORARY;
     }
     return handle;
 }

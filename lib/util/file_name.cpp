@@ -1,4 +1,5 @@
-// build_file_name, file_name_directory_limit and temporary_name.
+// build_file_name, file_name_directory_limit, the parts of a name and
+// temporary_name.
 #include "util/file_name.h"
 
 #include <algorithm>
@@ -27,12 +28,8 @@ NameParts splitName(const char* name) {
     std::string s = name != nullptr ? name : "";
     if (s.size() > FILE_NAME_MAX) s.resize(FILE_NAME_MAX);
     NameParts parts;
-    size_t cut = s.find_last_of("/\\:");
-    std::string rest = s;
-    if (cut != std::string::npos) {
-        parts.directory = s.substr(0, cut + 1);
-        rest = s.substr(cut + 1);
-    }
+    parts.directory = file_name_folder(s);
+    const std::string rest = s.substr(parts.directory.size());
     size_t dot = rest.find('.');
     parts.base = rest.substr(0, dot);
     if (dot != std::string::npos) parts.extension = rest.substr(dot + 1);
@@ -108,6 +105,15 @@ bool file_name_kept_whole(const char* name) {
     char built[FILE_NAME_MAX + 1];
     build_file_name(built, FILE_NAME_AS_IS, name);
     return std::strcmp(built, name) == 0;
+}
+
+std::string file_name_folder(std::string_view name) {
+    const size_t cut = name.find_last_of("/\\:");
+    return std::string(cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1));
+}
+
+std::string file_name_last_part(std::string_view name) {
+    return std::string(name.substr(file_name_folder(name).size()));
 }
 
 char* temporary_name(char* out, const char* prefix) {

@@ -26,6 +26,9 @@
 #ifndef KOVA_UTIL_FILE_NAME_H
 #define KOVA_UTIL_FILE_NAME_H
 
+#include <string>
+#include <string_view>
+
 enum { FILE_NAME_MAX = 79 }; // buffers hold FILE_NAME_MAX + 1
 
 // The actions of the three fields, to be or-ed together (0 keeps all).
@@ -67,6 +70,12 @@ int file_name_directory_limit(int limit);
 // once cut, would stand for another file ("customers.itb" for
 // "customer.itb"), so the programs refuse such names rather than cut them.
 bool file_name_kept_whole(const char* name);
+
+// The folder part of a name: up to and including its last "/", "\" or
+// ":" ("" when it has none), and the rest, the name of the file itself.
+// Neither is cut.
+std::string file_name_folder(std::string_view name);
+std::string file_name_last_part(std::string_view name);
 
 // The first four characters of `prefix` followed by "_tmp.$$$" ("ztmp" ->
 // "ztmp_tmp.$$$"); no directory, so the file lies in the current directory.

@@ -13,14 +13,6 @@ namespace {
 
 enum : int { TEMPORARY_NAMES = 0x1000 };
 
-// The folder part of a name, up to its last "/", "\" or ":".
-std::string folderOf(const char* name) {
-    if (name == nullptr) return "";
-    std::string s = name;
-    size_t cut = s.find_last_of("/\\:");
-    return cut == std::string::npos ? "" : s.substr(0, cut + 1);
-}
-
 // Candidate `index` of the temporary names in `folder`: 0 is the fixed
 // name, the others "<prefix>_NNN.$$$" with NNN in hexadecimal.
 std::string temporaryCandidate(const std::string& folder, const char* prefix, int index) {
@@ -47,7 +39,7 @@ int keepCopy(const char* target, const char* backup, std::string* copy, ReplaceR
 // step): a link under a free temporary name renamed onto the backup's, or,
 // where the file system has no links, a copy.
 int keepBackup(const char* target, const char* backup, ReplaceResult* r) {
-    const std::string folder = folderOf(backup);
+    const std::string folder = file_name_folder(backup);
     for (int i = 0; i < TEMPORARY_NAMES; ++i) {
         const std::string link = temporaryCandidate(folder, "ztmp", i);
         if (dos_link(target, link.c_str()) != 0) {
@@ -81,12 +73,6 @@ int failed(ReplaceResult* r, ReplaceStep step) {
     return -1;
 }
 
-// The last component of a name, after its last "/", "\" or ":".
-std::string lastComponent(const std::string& name) {
-    size_t cut = name.find_last_of("/\\:");
-    return cut == std::string::npos ? name : name.substr(cut + 1);
-}
-
 // A name up to its first ".", A-Z lowered (names match without regard to
 // letter case).
 std::string stemOf(const std::string& name) {
@@ -100,13 +86,13 @@ std::string stemOf(const std::string& name) {
 // the link "words.dic") is named for that file ("notes.dbk" for
 // "notes.dic").
 std::string backupBeside(const char* target, const std::string& real, const char* backup) {
-    std::string name = lastComponent(backup);
-    const std::string realName = lastComponent(real);
-    if (stemOf(name) == stemOf(lastComponent(target))) {
+    std::string name = file_name_last_part(backup);
+    const std::string realName = file_name_last_part(real);
+    if (stemOf(name) == stemOf(file_name_last_part(target))) {
         const size_t dot = name.find('.');
         name = realName.substr(0, realName.find('.')) + (dot == std::string::npos ? "" : name.substr(dot));
     }
-    return folderOf(real.c_str()) + name;
+    return file_name_folder(real) + name;
 }
 
 // Whether a replacement owned by another user or group than the target
@@ -223,7 +209,7 @@ int replaceByRename(const char* target, const char* replacement, const char* bac
 // folder of the file `near` leads to.
 int createTemporary(const char* near, const char* prefix, std::string* name, int (*create)(const char*)) {
     const std::string real = near != nullptr ? dos_final_name(near) : "";
-    const std::string folder = folderOf(near != nullptr ? real.c_str() : nullptr);
+    const std::string folder = file_name_folder(real);
     for (int i = 0; i < TEMPORARY_NAMES; ++i) {
         std::string candidate = temporaryCandidate(folder, prefix, i);
         int handle = create(candidate.c_str());

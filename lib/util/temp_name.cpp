@@ -45,8 +45,7 @@ bool exists(const std::string& name) {
 char* unique_temp_name(char* templ) {
     if (templ == nullptr) return nullptr;
     std::string name = templ;
-    size_t cut = name.find_last_of("/\\:");
-    std::string directory = cut == std::string::npos ? "" : name.substr(0, cut + 1);
+    const std::string directory = file_name_folder(name);
     std::string base = name.substr(directory.size());
     base = base.substr(0, base.find('.')).substr(0, BASE_MAX);
     std::string stem = base.size() > PLACEHOLDERS ? base.substr(0, base.size() - PLACEHOLDERS) : "";

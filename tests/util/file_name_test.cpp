@@ -122,6 +122,28 @@ TEST(FileNameKeptWhole, OnlyNamesTheBuilderLeavesAlone) {
     EXPECT_FALSE(file_name_kept_whole(nullptr));
 }
 
+TEST(FileNameParts, FolderUpToTheLastSeparatorAndTheRest) {
+    const struct {
+        const char* name;
+        const char* folder;
+        const char* lastPart;
+    } cases[] = {
+        {"words.dic", "", "words.dic"},
+        {"", "", ""},
+        {"data/words.dic", "data/", "words.dic"},
+        {"C:\\KOVA\\WORDS.DIC", "C:\\KOVA\\", "WORDS.DIC"},
+        {"A:WORDS.DIC", "A:", "WORDS.DIC"},
+        {"a/b\\c/", "a/b\\c/", ""},
+        {"/a.folder.with.dots/and a very long name beyond any cut of eight.three", "/a.folder.with.dots/",
+         "and a very long name beyond any cut of eight.three"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(file_name_folder(c.name), c.folder);
+        EXPECT_EQ(file_name_last_part(c.name), c.lastPart);
+    }
+}
+
 TEST(TemporaryName, FourCharactersOfThePrefix) {
     struct Case {
         const char* prefix;
