@@ -14,6 +14,10 @@ namespace {
 // a UTF-8 locale.
 bool shown_as_glyphs() { return dos_handle_is_terminal(1) && host_locale_utf8(); }
 
+std::string shown_name(const std::string& stored, bool asGlyphs) {
+    return asGlyphs ? visible_text(cp437_to_utf8(stored)) : text_for_output(1, stored);
+}
+
 } // namespace
 
 Typed last_typed() {
@@ -27,13 +31,11 @@ const char* refusal_of(const char* text, Typed typed) {
     return nullptr;
 }
 
-std::string name_for_output(const std::string& stored) {
-    return shown_as_glyphs() ? visible_text(cp437_to_utf8(stored)) : text_for_output(1, stored);
-}
+std::string name_for_output(const std::string& stored) { return shown_name(stored, shown_as_glyphs()); }
 
 std::string name_in_columns(const std::string& stored, size_t columns) {
-    const std::string text = name_for_output(stored);
     const bool utf8 = shown_as_glyphs();
+    const std::string text = shown_name(stored, utf8);
     std::string out;
     size_t used = 0;
     for (char c : text) {
