@@ -52,22 +52,16 @@ const TableField* find_mark(TableHandle table, uint16_t recordLength) {
     return mark;
 }
 
-bool same_name(const std::string& a, const char* b) {
-    return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
-               return ascii_upper(static_cast<unsigned char>(x)) == ascii_upper(static_cast<unsigned char>(y));
-           });
-}
-
 // The column of a name: a field of the table, or for a dictionary TERM and
 // DEFINITION (its mark stays a field).  False when there is none.
 bool column_named(const OpenTable& open, const Selection& selection, const std::string& wanted, Column& column) {
     if (selection.dictionary.text) {
         for (Value value : {Value::Term, Value::Definition})
-            if (same_name(wanted, dictionary_column_name(value == Value::Term))) {
+            if (ascii_equal_ignoring_case(wanted, dictionary_column_name(value == Value::Term))) {
                 column = {selection.dictionary.text, value, dictionary_column_name(value == Value::Term)};
                 return true;
             }
-        if (!selection.mark || !same_name(wanted, MARK_FIELD)) return false;
+        if (!selection.mark || !ascii_equal_ignoring_case(wanted, MARK_FIELD)) return false;
     }
     const TableField* field = table_find_field(open.table, wanted.c_str());
     if (field) column = {field, Value::Field, field_name(*field)};
