@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
         status = EXIT_SHOWN;
         break;
     case Parse::Version:
-        out_text(std::string(PROGRAM) + " (KOVA utilities) " + kova_version() + "\n");
+        out_text(program_version_line(PROGRAM));
         status = EXIT_SHOWN;
         break;
     case Parse::Run:

@@ -6,13 +6,17 @@
 
 const char* kova_version() { return KOVA_VERSION; }
 
+std::string program_version_line(const char* name, const char* versionNote) {
+    return std::string(name) + " (KOVA utilities) " + kova_version() +
+           (versionNote != nullptr ? std::string("; ") + versionNote : std::string()) + "\n";
+}
+
 int answer_program_option(int argc, char** argv, const char* name, const char* usage, const char* versionNote) {
     if (argc < 2 || argv[1] == nullptr) return -1;
     if (std::strcmp(argv[1], "--help") == 0)
         std::fputs(usage, stdout);
     else if (std::strcmp(argv[1], "--version") == 0)
-        std::printf("%s (KOVA utilities) %s%s%s\n", name, kova_version(), versionNote != nullptr ? "; " : "",
-                    versionNote != nullptr ? versionNote : "");
+        std::fputs(program_version_line(name, versionNote).c_str(), stdout);
     else
         return -1;
     // A full disk or a closed pipe is a failure, not a help shown.

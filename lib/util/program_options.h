@@ -4,12 +4,17 @@
 #ifndef KOVA_UTIL_PROGRAM_OPTIONS_H
 #define KOVA_UTIL_PROGRAM_OPTIONS_H
 
+#include <string>
+
 // The project's version ("1.0"), as the build gives it.
 const char* kova_version();
 
+// The line --version prints: "<name> (KOVA utilities) <version>", followed
+// by "; <versionNote>" when one is given, and a line feed.
+std::string program_version_line(const char* name, const char* versionNote = nullptr);
+
 // When argv[1] is "--help", prints `usage` on standard output; when it is
-// "--version", prints "<name> (KOVA utilities) <version>", followed by
-// "; <versionNote>" when one is given.  Returns the exit status the
+// "--version", prints program_version_line.  Returns the exit status the
 // program then ends with (0, or 1 when standard output could not be
 // written), or -1 when argv[1] is neither and the program goes on.
 int answer_program_option(int argc, char** argv, const char* name, const char* usage,
