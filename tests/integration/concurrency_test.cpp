@@ -148,9 +148,7 @@ TEST(Concurrency, AGroupMemberPackingASharedPasswordFileKeepsItsOwner) {
     for (const std::string& dir : {scratch.file(), scratch.file("work"), scratch.file("member")})
         ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
     ProgramRun run =
-        run_program_by_shell("exec setpriv --reuid=" + std::to_string(MEMBER) + " --regid=" + std::to_string(MEMBER) +
-                                 " --clear-groups \"$0\" \"$@\"",
-                             KEYWARD_PROGRAM, {}, scratch.file("work"), adding("G"), scratch.file("member"));
+        run_program_as(MEMBER, KEYWARD_PROGRAM, {}, scratch.file("work"), adding("G"), scratch.file("member"));
     ASSERT_EQ(run.status, 0) << run.err;
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);

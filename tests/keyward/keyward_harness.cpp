@@ -27,8 +27,7 @@ RunResult run_keyward_unprivileged(const KeywardFolder& dir, const std::string& 
         fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(dir.root(), open, fs::perm_options::add);
     fs::permissions(dir.work(), open, fs::perm_options::add);
-    return run_program_by_shell("exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" \"$@\"", KEYWARD_BIN,
-                                {}, dir.work(), input, dir.root());
+    return run_program_as(65534, KEYWARD_BIN, {}, dir.work(), input, dir.root());
 }
 
 uint16_t codes(const std::string& letters) {

@@ -87,6 +87,13 @@ ProgramRun run_program_by_shell(const std::string& script, const std::string& pr
     return run_program("/bin/sh", args, dir, input, captureDir);
 }
 
+ProgramRun run_program_as(unsigned id, const std::string& program, const std::vector<std::string>& args,
+                          const std::string& dir, const std::string& input, const std::string& captureDir) {
+    const std::string ids = std::to_string(id);
+    return run_program_by_shell("exec setpriv --reuid=" + ids + " --regid=" + ids + " --clear-groups \"$0\" \"$@\"",
+                                program, args, dir, input, captureDir);
+}
+
 ProgramRun run_program_on_terminal(const std::string& program, const std::vector<std::string>& args,
                                    const std::string& dir, const std::string& input) {
     int master = -1, terminal = -1;

@@ -24,6 +24,11 @@ ProgramRun run_program_by_shell(const std::string& script, const std::string& pr
                                 const std::string& dir, const std::string& input = "",
                                 const std::string& captureDir = "");
 
+// The same as user and group `id` with no supplementary groups (through
+// setpriv; the test runs as root).
+ProgramRun run_program_as(unsigned id, const std::string& program, const std::vector<std::string>& args,
+                          const std::string& dir, const std::string& input = "", const std::string& captureDir = "");
+
 // The same with standard output and standard error on one pseudo-terminal
 // (in raw mode, so its bytes are the program's own) and `input` on a pipe:
 // `out` is everything the terminal was sent, `err` stays empty.
