@@ -2,8 +2,8 @@
 //
 // The older table is read and checked whole (header and descriptor area),
 // the converted table is made empty under the temporary name, re-opened
-// with the engine, and the records are streamed across one by one, each
-// field copied to its new place and numbers converted to doubles.
+// with the engine, and the records are streamed across a block at a time,
+// each field copied to its new place and numbers converted to doubles.
 #include "convitb.h"
 #include "older/file_kinds.h"
 
@@ -156,21 +156,19 @@ void fillRecord(const std::vector<CopyStep>& plan, const uint8_t* from, uint8_t*
     }
 }
 
-// Record n of the older table converted into `converted`: unscrambled
-// straight into place when the layout is kept, else filled field by field;
-// false when the record cannot be read.
-bool convertRecord(OldRecordReader& reader, uint32_t n, const std::vector<CopyStep>& plan, bool inPlace, bool covered,
-                   std::vector<uint8_t>& converted) {
+// The `count` older records at `run` converted: in place when the layout
+// is kept, else field by field into `converted`.  The converted records.
+const uint8_t* convertRun(const std::vector<CopyStep>& plan, uint8_t* run, uint32_t count, uint32_t oldLength,
+                          uint32_t newLength, bool inPlace, bool covered, std::vector<uint8_t>& converted) {
     if (inPlace) {
-        if (!reader.record_into(n, converted.data())) return false;
-        convertNumbersInPlace(plan, converted.data());
-        return true;
+        for (uint32_t i = 0; i < count; ++i) convertNumbersInPlace(plan, run + static_cast<size_t>(i) * oldLength);
+        return run;
     }
-    const uint8_t* record = reader.record(n);
-    if (record == nullptr) return false;
+    converted.resize(static_cast<size_t>(count) * newLength);
     if (!covered) std::fill(converted.begin(), converted.end(), 0);
-    fillRecord(plan, record, converted.data());
-    return true;
+    for (uint32_t i = 0; i < count; ++i)
+        fillRecord(plan, run + static_cast<size_t>(i) * oldLength, converted.data() + static_cast<size_t>(i) * newLength);
+    return converted.data();
 }
 
 void engineFailure(const char* name) {
@@ -214,20 +212,24 @@ bool copyRecords(int handle, const OldTable& old, TableHandle table) {
     // The converted records go on their way to the disk while the copy goes
     // on: the sync before the replacement then waits for the last ones only.
     Writeback writeback(temporary);
-    std::vector<uint8_t> converted(info.recordLength);
+    std::vector<uint8_t> converted;
     const bool covered = coversRecord(plan, info.recordLength);
-    // A record of the same layout is unscrambled straight into place.
+    // Records of the same layout are converted where they were read.
     const bool inPlace = keepsLayout(plan, old.recordLength, info.recordLength);
-    for (uint32_t n = 1; n <= old.recordCount; ++n) {
-        if (!convertRecord(reader, n, plan, inPlace, covered, converted)) {
+    // The records go across a block read at a time.
+    for (uint32_t n = 1, got = 0; n <= old.recordCount; n += got) {
+        uint8_t* run = reader.records(n, old.recordCount - n + 1, &got);
+        if (run == nullptr) {
             print_message(TE_READ, old.tableName.c_str());
             return false;
         }
-        if (table_append_copy(table, converted.data()) != 0) {
+        const uint8_t* records =
+            convertRun(plan, run, got, old.recordLength, info.recordLength, inPlace, covered, converted);
+        if (table_append_records(table, records, static_cast<int32_t>(got)) != 0) {
             engineFailure(temporary);
             return false;
         }
-        if (n % WRITEBACK_RECORDS == 0 && !startWriteback(table, writeback)) {
+        if ((n - 1) / WRITEBACK_RECORDS != (n - 1 + got) / WRITEBACK_RECORDS && !startWriteback(table, writeback)) {
             engineFailure(temporary);
             return false;
         }

@@ -161,15 +161,12 @@ uint8_t* OldRecordReader::stored(uint32_t n) {
     return block_.data() + static_cast<size_t>(n - blockFirst_) * recordLength_;
 }
 
-const uint8_t* OldRecordReader::record(uint32_t n) {
+uint8_t* OldRecordReader::records(uint32_t n, uint32_t wanted, uint32_t* got) {
+    *got = 0;
+    uint8_t* first = stored(n);
+    if (first == nullptr) return nullptr;
     // Each record is unscrambled in place, once, as it is asked for.
-    uint8_t* record = stored(n);
-    if (record != nullptr) unscramble(record, recordLength_, key_);
-    return record;
-}
-
-bool OldRecordReader::record_into(uint32_t n, uint8_t* out) {
-    const uint8_t* record = stored(n);
-    if (record != nullptr) unscramble_copy(out, record, recordLength_, key_);
-    return record != nullptr;
+    *got = std::min(wanted, blockFirst_ + blockCount_ - n);
+    for (uint32_t i = 0; i < *got; ++i) unscramble(first + static_cast<size_t>(i) * recordLength_, recordLength_, key_);
+    return first;
 }

@@ -103,13 +103,11 @@ int decode_old_table(const uint8_t header[OLD_HEADER_SIZE], std::vector<uint8_t>
 class OldRecordReader {
 public:
     OldRecordReader(int handle, const OldTable& table);
-    // Record n (from 1), unscrambled, valid until the next call; null when
-    // it cannot be read whole.  Records are asked for in ascending order,
-    // each once.
-    const uint8_t* record(uint32_t n);
-    // Record n unscrambled into `out` (the record's length of bytes); false
-    // when it cannot be read whole.  Asked for in the same order.
-    bool record_into(uint32_t n, uint8_t* out);
+    // Records n (from 1) on, unscrambled and laid end to end: as many as
+    // the block read holds, at most `wanted` (at least 1), their number in
+    // `*got`.  Valid until the next call; null when record n cannot be read
+    // whole.  Records are asked for in ascending order, each once.
+    uint8_t* records(uint32_t n, uint32_t wanted, uint32_t* got);
 
 private:
     // Record n as stored (scrambled) in the block read, fetching the block

@@ -127,20 +127,21 @@ Bytes16 scan_16(Bytes16 plain) {
 // of the carry, which is the stored byte before the block itself (a byte
 // rotated eight times is itself, so bytes 8-15 take the rotations of bytes
 // 0-7).  Taken from `previous`, not from the carry, the chain waits for no
-// table look-up.  Returns the bytes done.
+// table look-up.  Reads `plain`, writes `out` (which may be `plain`).
+// Returns the bytes done.
 template <Bytes16 (*Scan)(Bytes16)>
-[[gnu::always_inline]] inline size_t scramble_blocks(uint8_t* data, size_t length, uint8_t* previous,
-                                                     const uint64_t* carry) {
+[[gnu::always_inline]] inline size_t scramble_blocks(uint8_t* out, const uint8_t* plain, size_t length,
+                                                     uint8_t* previous, const uint64_t* carry) {
     size_t i = 0;
     uint8_t last = *previous;
     for (; i + 16 <= length; i += 16) {
         Bytes16 block;
-        std::memcpy(&block, data + i, 16);
+        std::memcpy(&block, plain + i, 16);
         block = Scan(block);
         const uint64_t rotations = carry[last];
         last = static_cast<uint8_t>((std::bit_cast<Halves8>(block)[7] >> 8) ^ last);
         block ^= std::bit_cast<Bytes16>(Words2{rotations, rotations});
-        std::memcpy(data + i, &block, 16);
+        std::memcpy(out + i, &block, 16);
     }
     *previous = last;
     return i;
@@ -188,9 +189,9 @@ template <unsigned R>
     return z;
 }
 
-[[gnu::target("gfni")]] size_t scramble_blocks_gfni(uint8_t* data, size_t length, uint8_t* previous,
-                                                    const uint64_t* carry) {
-    return scramble_blocks<scan_16_gfni>(data, length, previous, carry);
+[[gnu::target("gfni")]] size_t scramble_blocks_gfni(uint8_t* out, const uint8_t* plain, size_t length,
+                                                    uint8_t* previous, const uint64_t* carry) {
+    return scramble_blocks<scan_16_gfni>(out, plain, length, previous, carry);
 }
 
 // Processors that also have 64-byte vectors with byte permutes do blocks of
@@ -423,31 +424,30 @@ namespace {
                                      ScramblePath path) {
     constexpr unsigned r1 = SCRAMBLE_ROTATION % 8, r2 = (2 * SCRAMBLE_ROTATION) % 8, r4 = (4 * SCRAMBLE_ROTATION) % 8;
     const uint64_t* carry = carry_table();
-    // The rest in place.
-    if (out != plain && length > i) std::memcpy(out + i, plain + i, length - i);
-    uint8_t* data = out;
+    // Each step reads `plain` and writes `out`: the bytes are not copied
+    // first, so that no load waits on a copy's wider stores.
 #if defined(__GNUC__)
 #if defined(__x86_64__) || defined(__i386__)
     if ((path == ScramblePath::wide || path == ScramblePath::gfni) && length - i >= 16)
-        i += scramble_blocks_gfni(data + i, length - i, &previous, carry);
+        i += scramble_blocks_gfni(out + i, plain + i, length - i, &previous, carry);
 #endif
-    if (path == ScramblePath::vector) i = scramble_blocks<scan_16>(data, length, &previous, carry);
+    if (path == ScramblePath::vector) i = scramble_blocks<scan_16>(out, plain, length, &previous, carry);
 #endif
     for (; path != ScramblePath::byte && i + 8 <= length; i += 8) {
         uint64_t z;
-        std::memcpy(&z, data + i, 8);
+        std::memcpy(&z, plain + i, 8);
         z = ~z;
         z ^= rotate_bytes(z << 8, r1);
         z ^= rotate_bytes(z << 16, r2);
         z ^= rotate_bytes(z << 32, r4);
         z ^= carry[previous];
-        std::memcpy(data + i, &z, 8);
+        std::memcpy(out + i, &z, 8);
         previous = static_cast<uint8_t>(z >> 56);
     }
     uint8_t state = rotate_left(previous);
     for (; i < length; ++i) {
-        uint8_t stored = static_cast<uint8_t>(state ^ static_cast<uint8_t>(~data[i]));
-        data[i] = stored;
+        uint8_t stored = static_cast<uint8_t>(state ^ static_cast<uint8_t>(~plain[i]));
+        out[i] = stored;
         state = rotate_left(stored);
     }
 }

@@ -258,6 +258,16 @@ inline bool store_read_held(const Table* t, int32_t n, uint8_t* plain) {
 inline bool window_takes(const RecordStore& s, int32_t n) {
     return s.count > 0 && n >= s.first && n - s.first <= s.count && n - s.first < s.span;
 }
+// Records [first, end) of the window written since it was filled.
+inline void mark_dirty(RecordStore& s, int32_t first, int64_t end) {
+    if (s.dirtyFirst == s.dirtyEnd) {
+        s.dirtyFirst = first;
+        s.dirtyEnd = end;
+    } else {
+        s.dirtyFirst = std::min<int64_t>(s.dirtyFirst, first);
+        s.dirtyEnd = std::max(s.dirtyEnd, end);
+    }
+}
 // recordBuffer into the window's slot of record n, which it takes.
 inline void store_put(Table* t, int32_t n) {
     RecordStore& s = t->store;
@@ -268,14 +278,7 @@ inline void store_put(Table* t, int32_t n) {
     else
         copy_record(target, t->recordBuffer.data(), length);
     if (n - s.first == s.count) ++s.count;
-    const int64_t end = static_cast<int64_t>(n) + 1;
-    if (s.dirtyFirst == s.dirtyEnd) {
-        s.dirtyFirst = n;
-        s.dirtyEnd = end;
-    } else {
-        s.dirtyFirst = std::min<int64_t>(s.dirtyFirst, n);
-        s.dirtyEnd = std::max(s.dirtyEnd, end);
-    }
+    mark_dirty(s, n, static_cast<int64_t>(n) + 1);
 }
 // A write the window does not take as it stands: a shared table's, written
 // to the file, or one that moves the window on.
@@ -286,6 +289,11 @@ inline int store_write(Table* t, int32_t n) {
     store_put(t, n);
     return 0;
 }
+// Up to `count` plain records from `plain` into the window as records n
+// on (n the record after the last), moving the window on first when it
+// does not take record n: the number of records put, or -1 (error 10)
+// when the records written behind could not be written.
+int32_t store_put_run(Table* t, int32_t n, const uint8_t* plain, int32_t count);
 int store_flush(Table* t); // 0 or -1 (error 10)
 void store_drop(Table* t);
 

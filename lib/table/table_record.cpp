@@ -5,6 +5,7 @@
 
 #include "platform/dos_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -231,6 +232,39 @@ int table_append_copy(TableHandle t, const uint8_t* bytes) {
     // caller may hand over as a null pointer.
     if (record_length(t) > 0) std::memcpy(t->recordBuffer.data(), bytes, record_length(t));
     t->recordModified = true;
+    return 0;
+}
+
+// A table without a window (a shared one) takes the records one by one the
+// engine's way.  An exclusive one's current record is written, then each
+// run of records the window takes goes into it at once, after the checks
+// of an append (the record limit, a table cut short); the current record
+// is taken out of the window before a run moves it on.
+int table_append_records(TableHandle t, const uint8_t* records, int32_t count) {
+    if (!table_kind_ok(t)) return -1;
+    const size_t length = record_length(t);
+    if (t->store.capacity == 0) {
+        for (int32_t i = 0; i < count; ++i)
+            if (table_append_copy(t, records + i * length) != 0 || record_write(t) != 0) return -1;
+        return 0;
+    }
+    if (record_write(t) != 0) return -1;
+    while (count > 0) {
+        current_bytes(t);
+        const int32_t held = record_count(t);
+        if (held == RECORD_COUNT_MAX) return fail(TE_TABLE_FULL);
+        if (is_cut_short(t)) return fail(TE_READ);
+        const int32_t put = store_put_run(t, held + 1, records, std::min(count, RECORD_COUNT_MAX - held));
+        if (put < 0) return -1;
+        set_record_count(t, held + put);
+        t->headerDirty = true;
+        t->tableChanged = true;
+        records += put * length;
+        count -= put;
+        // The last record appended is current, still only in the window.
+        set_current(t, held + put);
+        t->loadPending = true;
+    }
     return 0;
 }
 

@@ -122,6 +122,26 @@ int store_write_elsewhere(Table* t, int32_t n) {
     return 0;
 }
 
+int32_t store_put_run(Table* t, int32_t n, const uint8_t* plain, int32_t count) {
+    RecordStore& s = t->store;
+    const unsigned length = record_length(t);
+    if (!window_takes(s, n)) {
+        if (s.count > 0 && store_flush(t) != 0) return -1;
+        window_start(t, n);
+    }
+    const int32_t put = std::min(count, s.span - (n - s.first));
+    uint8_t* target = store_slot(t, n);
+    for (int32_t i = 0; i < put; ++i, target += length, plain += length) {
+        if (t->effectiveKey != 0)
+            scramble_copy(target, plain, length, t->effectiveKey);
+        else
+            copy_record(target, plain, length);
+    }
+    s.count = std::max(s.count, n - s.first + put);
+    mark_dirty(s, n, static_cast<int64_t>(n) + put);
+    return put;
+}
+
 int store_flush(Table* t) {
     RecordStore& s = t->store;
     if (s.dirtyFirst >= s.dirtyEnd) return 0;
