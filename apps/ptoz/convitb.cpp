@@ -167,7 +167,8 @@ const uint8_t* convertRun(const std::vector<CopyStep>& plan, uint8_t* run, uint3
     converted.resize(static_cast<size_t>(count) * newLength);
     if (!covered) std::fill(converted.begin(), converted.end(), 0);
     for (uint32_t i = 0; i < count; ++i)
-        fillRecord(plan, run + static_cast<size_t>(i) * oldLength, converted.data() + static_cast<size_t>(i) * newLength);
+        fillRecord(plan, run + static_cast<size_t>(i) * oldLength,
+                   converted.data() + static_cast<size_t>(i) * newLength);
     return converted.data();
 }
 

@@ -121,8 +121,8 @@ std::string current_name(TableHandle h) {
 
 // The table opens and its records in the file read, with the window's walk
 // in exclusive mode; the first record past the end (and the last one
-// counted, at once) is a read error with no current record; an append and
-// a pack are refused with error 9, and the file stays byte for byte as it
+// counted, at once) is a read error with no current record; an append (of
+// one record or a run) and a pack are refused with error 9, and the file stays byte for byte as it
 // was.
 TEST_P(CutShortTest, OpensReadsWhatIsThereAndChangesNothing) {
     const CutShort& c = GetParam();
@@ -146,6 +146,9 @@ TEST_P(CutShortTest, OpensReadsWhatIsThereAndChangesNothing) {
         EXPECT_EQ(table_goto(h, 0, GOTO_FROM_END), -1);
         EXPECT_EQ(table_error(0), TE_READ);
         EXPECT_EQ(table_append(h, nullptr), -1);
+        EXPECT_EQ(table_error(0), c.appendError);
+        const std::vector<uint8_t> run(2 * 21, 0);
+        EXPECT_EQ(table_append_records(h, run.data(), 2), -1);
         EXPECT_EQ(table_error(0), c.appendError);
         EXPECT_EQ(table_pack(h), -1);
         EXPECT_EQ(table_error(0), TE_READ);

@@ -511,24 +511,39 @@ TEST_F(TableTest, WindowTransfersKeepToMultiplesOf64K) {
 // A new record whose write fails is not counted: the header never counts a
 // record that is not in the file.
 TEST_F(TableTest, FailedWriteOfANewRecordIsNotCounted) {
-    for (int exclusive : {1, 0}) {
-        write_fixture_table(path("f.itb"), table_of(2));
-        TableHandle h = table_open(17, path("f.itb").c_str(), TABLE_READWRITE, exclusive);
-        ASSERT_NE(h, nullptr);
-        Rec r = make_rec("NOPE");
-        ASSERT_EQ(table_append(h, &r), 0);
-        fail_write_number(1);
-        EXPECT_EQ(table_close(h), -1);
-        EXPECT_EQ(table_error(0), TE_WRITE);
-        dos_reset_ops();
-        FixtureTable back = read_fixture_table(path("f.itb"));
-        EXPECT_EQ(back.records.size(), 2u) << "exclusive " << exclusive;
-        h = table_open(17, path("f.itb").c_str(), TABLE_READWRITE, exclusive);
-        ASSERT_NE(h, nullptr);
-        ASSERT_EQ(table_goto(h, 0, GOTO_FROM_END), 0);
-        EXPECT_EQ(name_of(h), "R2");
-        table_discard(h);
-    }
+    for (int exclusive : {1, 0})
+        for (bool run : {false, true}) {
+            SCOPED_TRACE(run ? "a run" : "one record");
+            write_fixture_table(path("f.itb"), table_of(2));
+            TableHandle h = table_open(17, path("f.itb").c_str(), TABLE_READWRITE, exclusive);
+            ASSERT_NE(h, nullptr);
+            Rec r = make_rec("NOPE");
+            if (run) {
+                // Records of 21 bytes: the structure less its filler byte.
+                std::vector<uint8_t> records(3 * 21, 0);
+                fail_write_number(1);
+                // The window takes the run; a shared table writes its first
+                // record at once.
+                EXPECT_EQ(table_append_records(h, records.data(), 3), exclusive ? 0 : -1);
+                if (exclusive)
+                    EXPECT_EQ(table_close(h), -1);
+                else
+                    table_discard(h);
+            } else {
+                ASSERT_EQ(table_append(h, &r), 0);
+                fail_write_number(1);
+                EXPECT_EQ(table_close(h), -1);
+            }
+            EXPECT_EQ(table_error(0), TE_WRITE);
+            dos_reset_ops();
+            FixtureTable back = read_fixture_table(path("f.itb"));
+            EXPECT_EQ(back.records.size(), 2u) << "exclusive " << exclusive;
+            h = table_open(17, path("f.itb").c_str(), TABLE_READWRITE, exclusive);
+            ASSERT_NE(h, nullptr);
+            ASSERT_EQ(table_goto(h, 0, GOTO_FROM_END), 0);
+            EXPECT_EQ(name_of(h), "R2");
+            table_discard(h);
+        }
 }
 
 // A table counting the most records a header can hold still reads them;
@@ -609,8 +624,9 @@ TEST_F(TableTest, SharedTableFilledMeanwhileRefusesThePendingRecord) {
 }
 
 // The record window of an exclusive table must not change what callers
-// see: random sequences of moves, changes, appends (of zero bytes and from
-// a structure, several in a row among them), flushes and releases
+// see: random sequences of moves, changes, appends (of zero bytes, from a
+// structure, several in a row among them, and runs of records), flushes
+// and releases
 // give the same results, current records and finally the same records as
 // a shared table, whose records go to the file directly.  Records of 20000
 // bytes make the window hold only a few of them.
@@ -631,7 +647,7 @@ TEST_F(TableTest, ExclusiveWindowBehavesLikeDirectTransfers) {
             ASSERT_NE(h[k], nullptr);
         }
         for (int step = 0; step < 60; ++step) {
-            const unsigned op = random() % 10;
+            const unsigned op = random() % 11;
             const int32_t n = static_cast<int32_t>(random() % 40);
             const int mode = static_cast<int>(random() % 4);
             const std::string value = label('V', static_cast<int>(random() % 1000));
@@ -652,6 +668,14 @@ TEST_F(TableTest, ExclusiveWindowBehavesLikeDirectTransfers) {
                 }
                 case 6: result[k] = table_flush(h[k]); break;
                 case 7: result[k] = table_release(h[k]); break;
+                case 10: { // a run of new records (the window takes a few of them)
+                    const int32_t count = n % 9;
+                    std::vector<uint8_t> records(static_cast<size_t>(count) * (width + 1), 0);
+                    for (int32_t i = 0; i < count; ++i)
+                        std::memcpy(records.data() + i * (width + 1) + 1, value.data(), value.size());
+                    result[k] = table_append_records(h[k], records.data(), count);
+                    break;
+                }
                 case 8: { // the whole record into a structure that is the record
                     std::vector<char> record(width + 1);
                     result[k] = table_read(h[k], record.data());
@@ -766,35 +790,44 @@ INSTANTIATE_TEST_SUITE_P(
                    4,
                    {"R1", "FIRST", "SECOND", ""}}));
 
-// Appends in a row up to the record limit: the last record counted is
-// written, the one after it refused.  One-byte records, so the file is a
+// Appends in a row up to the record limit, one by one or as one run: the
+// last record counted is written, the one after it refused.  One-byte records, so the file is a
 // sparse one of about 2 GB.
 TEST_F(TableTest, AppendsInARowStopAtTheRecordLimit) {
-    FixtureTable t;
-    t.fields = {{"#MARK", FIELD_LOGICAL, 1}};
-    std::vector<uint8_t> file = fixture_table_bytes(t);
-    put4(file.data() + 10, 0x7FFFFFFCu);
-    write_file_bytes(path("last.itb"), file);
-    std::filesystem::resize_file(path("last.itb"), 256 + 0x7FFFFFFCull);
-    TableHandle h = table_open(17, path("last.itb").c_str(), TABLE_READWRITE, 1);
-    ASSERT_NE(h, nullptr);
-    for (uint8_t mark : {1, 2, 3}) ASSERT_EQ(table_append(h, &mark), 0) << int(mark);
-    const uint8_t refused = 4;
-    EXPECT_EQ(table_append(h, &refused), -1);
-    EXPECT_EQ(table_error(0), TE_TABLE_FULL);
-    ASSERT_EQ(table_close(h), 0);
+    for (bool oneRun : {false, true}) {
+        SCOPED_TRACE(oneRun ? "one run" : "one by one");
+        FixtureTable t;
+        t.fields = {{"#MARK", FIELD_LOGICAL, 1}};
+        std::vector<uint8_t> file = fixture_table_bytes(t);
+        put4(file.data() + 10, 0x7FFFFFFCu);
+        write_file_bytes(path("last.itb"), file);
+        std::filesystem::resize_file(path("last.itb"), 256 + 0x7FFFFFFCull);
+        TableHandle h = table_open(17, path("last.itb").c_str(), TABLE_READWRITE, 1);
+        ASSERT_NE(h, nullptr);
+        if (oneRun) {
+            const uint8_t marks[] = {1, 2, 3, 4};
+            EXPECT_EQ(table_append_records(h, marks, 4), -1);
+            EXPECT_EQ(table_current_record(h), 0x7FFFFFFF);
+        } else {
+            for (uint8_t mark : {1, 2, 3}) ASSERT_EQ(table_append(h, &mark), 0) << int(mark);
+            const uint8_t refused = 4;
+            EXPECT_EQ(table_append(h, &refused), -1);
+        }
+        EXPECT_EQ(table_error(0), TE_TABLE_FULL);
+        ASSERT_EQ(table_close(h), 0);
 
-    const uint64_t end = 256 + 0x7FFFFFFFull;
-    ASSERT_EQ(std::filesystem::file_size(path("last.itb")), end);
-    std::ifstream in(path("last.itb"), std::ios::binary);
-    uint8_t header[14], last[3] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    in.seekg(static_cast<std::streamoff>(end - 3));
-    in.read(reinterpret_cast<char*>(last), 3);
-    EXPECT_EQ(get4(&header[10]), 0x7FFFFFFFu);
-    EXPECT_EQ(std::vector<uint8_t>(last, last + 3), (std::vector<uint8_t>{1, 2, 3}));
-    in.close();
-    std::filesystem::remove(path("last.itb"));
+        const uint64_t end = 256 + 0x7FFFFFFFull;
+        ASSERT_EQ(std::filesystem::file_size(path("last.itb")), end);
+        std::ifstream in(path("last.itb"), std::ios::binary);
+        uint8_t header[14], last[3] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        in.seekg(static_cast<std::streamoff>(end - 3));
+        in.read(reinterpret_cast<char*>(last), 3);
+        EXPECT_EQ(get4(&header[10]), 0x7FFFFFFFu);
+        EXPECT_EQ(std::vector<uint8_t>(last, last + 3), (std::vector<uint8_t>{1, 2, 3}));
+        in.close();
+        std::filesystem::remove(path("last.itb"));
+    }
 }
 
 // A walk's goto and read take their short ways only where the engine's way
