@@ -134,6 +134,7 @@ void dictionary_reset() {
     store.table = nullptr;
     releaseDictionary();
     store.readOnly = false;
+    store.madeNew = false;
     store.dictionaryPath.clear();
     store.notKept.clear();
     store.loadFailure.clear();

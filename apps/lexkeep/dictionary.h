@@ -97,6 +97,9 @@ struct DictionaryStore {
     // owner, a read-only file system): it is opened and held for reading,
     // and the save refuses to replace it.
     bool readOnly = false;
+    // This run made the dictionary from the template: a start-up that
+    // fails before the main loop removes it again, as it found no file.
+    bool madeNew = false;
     DictionaryEntry listHead;
     EntryArena entries;
     // Each order also as a sequence (the list head left out), for the

@@ -96,8 +96,9 @@ namespace {
 // The dictionary under the path, or a new one copied from the template
 // when the name holds no file.  A file that may be read but not written
 // is opened read-only (`readOnly` set).
-TableHandle openOrMakeTable(const std::string& path, bool& readOnly) {
+TableHandle openOrMakeTable(const std::string& path, bool& readOnly, bool& madeNew) {
     readOnly = false;
+    madeNew = false;
     TableHandle table = openTable(path);
     if (table != nullptr) return table;
     if (table_error(0) != TE_CANNOT_OPEN) {
@@ -117,7 +118,9 @@ TableHandle openOrMakeTable(const std::string& path, bool& readOnly) {
     const char* templ = findDictionaryTemplate();
     if (templ == nullptr) return nullptr;
     copy_file(templ, path.c_str());
-    return openTable(path);
+    TableHandle made = openTable(path);
+    madeNew = made != nullptr;
+    return made;
 }
 
 // The hold on the file under the name: taken, then confirmed to be on the
@@ -154,7 +157,7 @@ TableHandle openDictionary(const char* name) {
     }
     // The file is checked (or made) before it is held: a file that is no
     // dictionary is never held or written.
-    TableHandle probe = openOrMakeTable(store.dictionaryPath, store.readOnly);
+    TableHandle probe = openOrMakeTable(store.dictionaryPath, store.readOnly, store.madeNew);
     if (probe == nullptr) return nullptr;
     table_close(probe);
     store.hold = holdFileUnderName(store.dictionaryPath, store.readOnly);

@@ -12,6 +12,7 @@
 #include "session_end.h"
 #include "table_fields.h"
 
+#include "platform/dos_file.h"
 #include "screen/field_edit.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
@@ -38,11 +39,14 @@ int fail(const char* message) {
 }
 
 // The dictionary's table closed and its hold ended, when the program
-// ends before its main loop.
+// ends before its main loop; one this run made is removed again, so the
+// failed start leaves the folder as it was.
 void closeDictionary() {
     DictionaryStore& store = dictionaryStore();
     if (store.table != nullptr) table_close(store.table);
     store.table = nullptr;
+    if (store.madeNew) dos_delete(store.dictionaryPath.c_str());
+    store.madeNew = false;
     releaseDictionary();
 }
 

@@ -390,6 +390,10 @@ TEST_F(Lexkeep, StartUpFailuresPrintTheirLineAndGiveTheTerminalBack) {
         EXPECT_EQ(shown.find("Screen Error"), std::string::npos) << "the first line said it all:\n" << shown;
         EXPECT_NE(shown.find("EXITED 1"), std::string::npos) << shown;
         EXPECT_NE(shown.find("icanon echo MODES"), std::string::npos) << shown;
+        // A start that fails leaves the folder as it found it: no new
+        // dictionary made from the template stays behind.
+        EXPECT_FALSE(fs::exists(dir / "words.dic"));
+        EXPECT_FALSE(fs::exists(dir / "xfoo.dic"));
     }
 }
 
