@@ -308,14 +308,19 @@ int setLock(int handle, short type) {
     return 0;
 }
 
+// The status of the file a name reaches: 0, or -1 with the error kept.
+int statOf(const char* name, struct stat* st) {
+    std::string path;
+    if (hostPath(name, &path) != 0) return -1;
+    return ::stat(path.c_str(), st) == 0 ? 0 : dos_fail(errno);
+}
+
 } // namespace
 
 int dos_file_id(const char* name, DosFileId* id) {
-    std::string path;
     if (id == nullptr) return dos_fail(EINVAL);
-    if (hostPath(name, &path) != 0) return -1;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return dos_fail(errno);
+    if (statOf(name, &st) != 0) return -1;
     *id = idOf(st);
     return 0;
 }
@@ -335,11 +340,9 @@ int dos_handle_has_name(int handle, const char* name) {
 }
 
 int dos_file_access(const char* name, DosFileAccess* access) {
-    std::string path;
     if (access == nullptr) return dos_fail(EINVAL);
-    if (hostPath(name, &path) != 0) return -1;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return dos_fail(errno);
+    if (statOf(name, &st) != 0) return -1;
     access->mode = st.st_mode & 07777;
     access->owner = st.st_uid;
     access->group = st.st_gid;
