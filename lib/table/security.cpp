@@ -311,15 +311,16 @@ template <int N>
     return _mm512_ternarylogic_epi64(c, rotated, rotated, 0xC3);
 }
 
-// The blocks of unscramble_copy, 64 bytes at a time from the end.  The
-// first block, when the length is a multiple of 64, takes the key's byte
-// before it.  Returns the bytes left at the start.
-[[WIDE_TARGET]] size_t unscramble_wide_blocks(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key) {
-    size_t i = length;
-    for (; i > 64; i -= 64)
+// unscramble_copy of 64 bytes or more, 64 bytes at a time from the end.
+// The first block takes the key's byte before it; when the length is not a
+// multiple of 64 it overlaps the block after it, whose bytes it stores
+// again, the same ones.  It is loaded first, as the blocks after it
+// overwrite its end in an unscramble in place.
+[[WIDE_TARGET]] void unscramble_wide_blocks(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key) {
+    const __m512i c = _mm512_loadu_si512(stored);
+    for (size_t i = length; i > 64; i -= 64)
         store_in_pieces(out + i - 64,
                         plain_64(_mm512_loadu_si512(stored + i - 64), _mm512_loadu_si512(stored + i - 65)));
-    if (i < 64) return i;
     alignas(64) static constexpr auto index = [] {
         struct {
             uint8_t b[64];
@@ -328,11 +329,9 @@ template <int N>
         for (int k = 1; k < 64; ++k) x.b[k] = static_cast<uint8_t>(k - 1);
         return x;
     }();
-    const __m512i c = _mm512_loadu_si512(stored);
     const __m512i before =
         _mm512_permutex2var_epi8(c, _mm512_load_si512(&index), _mm512_set1_epi8(static_cast<char>(rotate_right(key))));
     store_in_pieces(out, plain_64(c, before));
-    return 0;
 }
 #pragma GCC diagnostic pop
 #endif
@@ -417,11 +416,12 @@ namespace {
 // time: a prefix scan inside the block, which does not wait for the block
 // before, then the rotations of the stored byte before it.
 //
-// Bytes `i` on of a scramble into `out` by `path`, `previous` the stored
-// byte before them (the wide path's blocks done before).  Out of line, so
-// that the entry points stay short.
-[[gnu::noinline]] void scramble_from(uint8_t* out, const uint8_t* plain, size_t length, size_t i, uint8_t previous,
+// A scramble into `out` by `path` (the wide path's takes buffers shorter
+// than 64 bytes only).  Out of line, so that the entry points stay short.
+[[gnu::noinline]] void scramble_from(uint8_t* out, const uint8_t* plain, size_t length, uint8_t key,
                                      ScramblePath path) {
+    size_t i = 0;
+    uint8_t previous = rotate_right(key);
     constexpr unsigned r1 = SCRAMBLE_ROTATION % 8, r2 = (2 * SCRAMBLE_ROTATION) % 8, r4 = (4 * SCRAMBLE_ROTATION) % 8;
     const uint64_t* carry = carry_table();
     // Each step reads `plain` and writes `out`: the bytes are not copied
@@ -453,10 +453,17 @@ namespace {
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// A buffer of 64 bytes or more: its 64-byte blocks, then, when its length
+// is not a multiple of 64, its last 64 bytes as one block more, which
+// stores the end of the block before again, the same bytes.  The plain
+// bytes of that block are loaded first, as the blocks before overwrite
+// them in a scramble in place.
 [[WIDE_TARGET]] void scramble_wide(uint8_t* out, const uint8_t* plain, size_t length, uint8_t key) {
+    const __m512i lastPlain = load_in_pieces(plain + length - 64);
     uint8_t previous = rotate_right(key);
-    const size_t done = scramble_wide_blocks(out, plain, length, &previous);
-    if (done < length) scramble_from(out, plain, length, done, previous, ScramblePath::wide);
+    if (scramble_wide_blocks(out, plain, length, &previous) == length) return;
+    const __m512i before = _mm512_set1_epi8(static_cast<char>(out[length - 65]));
+    _mm512_storeu_si512(out + length - 64, _mm512_xor_si512(scan_64(lastPlain), carry_rotations(before)));
 }
 #endif
 
@@ -501,8 +508,8 @@ void unscramble_first_16(uint8_t* out, const uint8_t* stored, uint8_t key) {
 // so blocks are done on their own, 64, 16 or 8 bytes at a time; the first block
 // takes the key in place of a byte before it.
 //
-// The first `length` bytes of unscramble_copy by `path` (the wide path's
-// blocks after them done before).  Out of line, so that the entry points
+// unscramble_copy by `path` (the wide path's takes buffers shorter than
+// 64 bytes only).  Out of line, so that the entry points
 // stay short.
 [[gnu::noinline]] void unscramble_start(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key,
                                         ScramblePath path) {
@@ -536,13 +543,6 @@ void unscramble_first_16(uint8_t* out, const uint8_t* stored, uint8_t key) {
     if (i == 1) out[0] = static_cast<uint8_t>(static_cast<uint8_t>(~stored[0]) ^ key);
 }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-[[WIDE_TARGET]] void unscramble_wide(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key) {
-    const size_t left = unscramble_wide_blocks(out, stored, length, key);
-    if (left > 0) unscramble_start(out, stored, left, key, ScramblePath::wide);
-}
-#endif
-
 } // namespace
 
 void scramble_copy(uint8_t* out, const uint8_t* plain, size_t length, uint8_t key) {
@@ -550,13 +550,13 @@ void scramble_copy(uint8_t* out, const uint8_t* plain, size_t length, uint8_t ke
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     if (path == ScramblePath::wide && length >= 64) return scramble_wide(out, plain, length, key);
 #endif
-    scramble_from(out, plain, length, 0, rotate_right(key), path);
+    scramble_from(out, plain, length, key, path);
 }
 
 void unscramble_copy(uint8_t* out, const uint8_t* stored, size_t length, uint8_t key) {
     const ScramblePath path = chosen_path();
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    if (path == ScramblePath::wide && length >= 64) return unscramble_wide(out, stored, length, key);
+    if (path == ScramblePath::wide && length >= 64) return unscramble_wide_blocks(out, stored, length, key);
 #endif
     unscramble_start(out, stored, length, key, path);
 }

@@ -64,7 +64,7 @@ TEST(TableSecurity, EveryScramblerPathAgreesWithTheByteByByteScheme) {
                               {ScramblePath::word, "word"},       {ScramblePath::byte, "byte"}};
     std::vector<size_t> lengths;
     for (size_t length = 0; length <= 70; ++length) lengths.push_back(length);
-    for (size_t length : {127u, 128u, 129u, 4096u + 16 * 256 + 7}) lengths.push_back(length);
+    for (size_t length : {100u, 127u, 128u, 129u, 191u, 4096u + 16 * 256 + 7}) lengths.push_back(length);
     std::mt19937 random(1234);
     struct Restore {
         ScramblePath before = set_scramble_path(ScramblePath::fastest);
