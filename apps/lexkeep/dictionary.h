@@ -110,8 +110,9 @@ struct DictionaryStore {
     // What the last save could not keep of the previous file ("owner"...),
     // said once the screen is given back; empty when it kept everything.
     std::string notKept;
-    // Why the load failed, when it says more than that the dictionary
-    // cannot be opened (a damaged record, not enough memory); else empty.
+    // Why the open or the load failed, when it says more than that the
+    // dictionary cannot be opened (another program holds it, a damaged
+    // record, not enough memory); else empty.
     std::string loadFailure;
     uint8_t entryRecordBuffer[RECORD_SIZE] = {};
 };

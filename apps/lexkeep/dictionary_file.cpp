@@ -8,6 +8,7 @@
 #include "util/file_ops.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -161,7 +162,10 @@ TableHandle openDictionary(const char* name) {
     if (probe == nullptr) return nullptr;
     table_close(probe);
     store.hold = holdFileUnderName(store.dictionaryPath, store.readOnly);
-    if (store.hold < 0) return nullptr;
+    if (store.hold < 0) {
+        if (dos_last_errno() == EAGAIN) store.loadFailure = "the dictionary is in use by another program";
+        return nullptr;
+    }
     TableHandle table = openTable(store.dictionaryPath, store.readOnly);
     if (table != nullptr && dos_handle_has_name(store.hold, store.dictionaryPath.c_str())) return table;
     if (table != nullptr) table_close(table);

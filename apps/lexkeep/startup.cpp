@@ -50,7 +50,10 @@ void closeDictionary() {
     releaseDictionary();
 }
 
-int failToOpen() {
+// The refusal, after the line that says why when there is more to say
+// than that the dictionary cannot be opened.
+int failToOpen(const DictionaryStore& store) {
+    if (!store.loadFailure.empty()) std::printf("%s: %s\n", store.dictionaryPath.c_str(), store.loadFailure.c_str());
     std::printf("%s\n", DICTIONARY_OPEN_FAILED);
     return fail("");
 }
@@ -106,20 +109,18 @@ int runLexkeep(int argc, char** argv) {
         std::printf("Invalid file type: %s\n", templ.c_str());
         return fail("");
     }
+    DictionaryStore& store = dictionaryStore();
     if (!nameKeptWhole(name)) {
         std::printf("Invalid file name: %s\n", name.c_str());
-        return failToOpen();
+        return failToOpen(store);
     }
-    DictionaryStore& store = dictionaryStore();
     store.table = openDictionary(name.c_str());
-    if (store.table == nullptr) return failToOpen();
+    if (store.table == nullptr) return failToOpen(store);
     removeLeftTemporaries(store.dictionaryPath);
     dialogue_reset();
     if (!loadDictionary()) {
         closeDictionary();
-        if (!store.loadFailure.empty())
-            std::printf("%s: %s\n", store.dictionaryPath.c_str(), store.loadFailure.c_str());
-        return failToOpen();
+        return failToOpen(store);
     }
     const std::string warning = startUpMessage(store.dictionaryPath);
     kbd_set_break_handler(ignoreBreak);

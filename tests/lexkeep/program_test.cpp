@@ -353,7 +353,10 @@ TEST_F(Program, ADictionaryInUseIsNotOpenedByASecondProgram) {
         SCOPED_TRACE(name);
         ProgramRun second = lexkeep({name}, "cother\rsecond copy\r\x1bq");
         EXPECT_EQ(second.status, 1);
-        EXPECT_EQ(second.out, "Can't open or create dictionary\n");
+        // The line before the refusal says why: the file is fine, only held.
+        EXPECT_NE(second.out.find(": the dictionary is in use by another program\nCan't open or create dictionary\n"),
+                  std::string::npos)
+            << second.out;
         EXPECT_EQ(list(), folder);
         EXPECT_EQ(read_file_bytes(at("words.dic")), bytes);
     }
