@@ -7,7 +7,6 @@
 
 #include "login/line_input.h"
 #include "login/log_in.h"
-#include "platform/dos_file.h"
 #include "table/table.h"
 #include "util/program_options.h"
 
@@ -37,26 +36,17 @@ const char* const HELP = "Usage: keyward\n"
                          "  --help     show this help and exit\n"
                          "  --version  show the version and exit\n";
 
-// Why the password file could not be used.  One the system refuses to open
-// is there: its message gives the system's reason.  Otherwise (the file
-// is missing, is no password file, or the operator's codes do not open it)
-// it is "not present".
+// Why the password file could not be used (password_file_fault), said.
 void say_password_file_fault(bool forWriting) {
-    if (dos_name_ambiguous(PASSWORD_FILE)) {
-        say_error(AMBIGUOUS);
-        return;
+    const PasswordFileFault fault = password_file_fault(PASSWORD_FILE, forWriting);
+    switch (fault.kind) {
+    case PasswordFileFault::Ambiguous: say_error(AMBIGUOUS); return;
+    case PasswordFileFault::NotPresent: say_error(NOT_PRESENT); return;
+    case PasswordFileFault::Unreadable:
+    case PasswordFileFault::Unwritable: break;
     }
-    std::string reason = password_file_refusal(PASSWORD_FILE, DOS_READ);
-    const char* what = "read";
-    if (reason.empty() && forWriting) {
-        reason = password_file_refusal(PASSWORD_FILE, DOS_READWRITE);
-        what = "written";
-    }
-    if (reason.empty()) {
-        say_error(NOT_PRESENT);
-        return;
-    }
-    say_error(("\n\nThe password file cannot be " + std::string(what) + ": " + reason + "\n\n").c_str());
+    const char* what = fault.kind == PasswordFileFault::Unreadable ? "read" : "written";
+    say_error(("\n\nThe password file cannot be " + std::string(what) + ": " + fault.reason + "\n\n").c_str());
 }
 
 enum class Start { Ready, InputEnded, Failed };

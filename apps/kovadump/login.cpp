@@ -5,7 +5,6 @@
 #include "output.h"
 
 #include "login/log_in.h"
-#include "platform/dos_file.h"
 #include "util/file_name.h"
 
 #include <cstdio>
@@ -16,11 +15,16 @@ const char* const PASSWORD_FILE = "zpass.igu";
 
 // Why the log-in found no password file to use: one that is there but
 // that the system refuses is named with the system's reason.
-std::string password_file_fault(const char* file) {
-    if (dos_name_ambiguous(file))
+std::string password_file_fault_text(const char* file) {
+    const PasswordFileFault fault = password_file_fault(file, false);
+    switch (fault.kind) {
+    case PasswordFileFault::Ambiguous:
         return "The password file is ambiguous: several files have this name but for letter case";
-    const std::string reason = password_file_refusal(file, DOS_READ);
-    return reason.empty() ? "The password file is not present" : "The password file cannot be read: " + reason;
+    case PasswordFileFault::NotPresent: return "The password file is not present";
+    case PasswordFileFault::Unreadable:
+    case PasswordFileFault::Unwritable: break;
+    }
+    return "The password file cannot be read: " + fault.reason;
 }
 
 } // namespace
@@ -40,7 +44,7 @@ int log_in_user(const Options& options) {
     switch (log_in(name, !input_outside_code_page(), file)) {
     case LogIn::Done: return EXIT_SHOWN;
     case LogIn::Refused: complain("User not in password file"); break;
-    case LogIn::NoFile: complain_about(file, password_file_fault(file)); break;
+    case LogIn::NoFile: complain_about(file, password_file_fault_text(file)); break;
     case LogIn::InputEnded: complain("no password: the input ended"); break;
     }
     return EXIT_NOT_SHOWN;

@@ -21,11 +21,26 @@ LogIn log_in(const UserName name, bool nameWhole, const char* fileName) {
     return LogIn::Done;
 }
 
-std::string password_file_refusal(const char* fileName, int mode) {
+namespace {
+
+// The system's reason not to open `fileName` for `mode`; "" when it opens
+// or is not there at all.
+std::string refusal(const char* fileName, int mode) {
     int handle = dos_open(fileName, mode);
     if (handle >= 0) {
         dos_close(handle);
         return "";
     }
     return dos_last_errno() == ENOENT ? "" : std::strerror(dos_last_errno());
+}
+
+} // namespace
+
+PasswordFileFault password_file_fault(const char* fileName, bool forWriting) {
+    if (dos_name_ambiguous(fileName)) return {PasswordFileFault::Ambiguous, ""};
+    if (std::string reason = refusal(fileName, DOS_READ); !reason.empty())
+        return {PasswordFileFault::Unreadable, reason};
+    if (std::string reason = forWriting ? refusal(fileName, DOS_READWRITE) : ""; !reason.empty())
+        return {PasswordFileFault::Unwritable, reason};
+    return {};
 }

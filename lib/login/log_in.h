@@ -25,10 +25,16 @@ enum class LogIn {
 // stored ones cannot hold it.
 LogIn log_in(const UserName name, bool nameWhole, const char* fileName);
 
-// Why the system does not open the password file `fileName` for `mode`
-// (DOS_READ, DOS_READWRITE): its reason, such as "Permission denied"; ""
-// when the file opens, or is not there at all.  So a file that is there is
-// never called missing.
-std::string password_file_refusal(const char* fileName, int mode);
+// Why the password file `fileName` could not be used: several files have
+// its name but for letter case; the system refuses to open it for reading
+// (or, with `forWriting`, for writing), `reason` saying why, such as
+// "Permission denied"; or else it is missing or no password file the
+// user's codes open, "not present".  So a file that is there is never
+// called missing.
+struct PasswordFileFault {
+    enum Kind { NotPresent, Ambiguous, Unreadable, Unwritable } kind = NotPresent;
+    std::string reason;
+};
+PasswordFileFault password_file_fault(const char* fileName, bool forWriting);
 
 #endif
