@@ -191,6 +191,8 @@ TEST(KeyParser, NoMatchLeavesTheFirstByteToTheCaller) {
         "\xc3"
         "a", // a lead byte without its continuation
         "\xff",
+        "\xe0\x83\x87", // C cedilla in an overlong form: no UTF-8
+        "\xed\xa0\x80", // a surrogate
     };
     for (const std::string& in : inputs) {
         ParsedKey key;
