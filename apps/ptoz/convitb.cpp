@@ -25,7 +25,10 @@ namespace {
 
 enum : int {
     TABLE_NAME_MAX = 8,
-    WRITEBACK_RECORDS = 4096, // records between two writeback requests
+    // Bytes of converted records between two writeback requests: each
+    // request costs processor time of its own (the file system maps and
+    // submits what it finds), so they come about once per megabyte.
+    WRITEBACK_BYTES = 1 << 20,
 };
 
 // The older file, closed on every way out.
@@ -218,6 +221,7 @@ bool copyRecords(int handle, const OldTable& old, TableHandle table) {
     // Records of the same layout are converted where they were read.
     const bool inPlace = keepsLayout(plan, old.recordLength, info.recordLength);
     // The records go across a block read at a time.
+    size_t unrequested = 0; // bytes appended since the last writeback request
     for (uint32_t n = 1, got = 0; n <= old.recordCount; n += got) {
         uint8_t* run = reader.records(n, old.recordCount - n + 1, &got);
         if (run == nullptr) {
@@ -230,9 +234,13 @@ bool copyRecords(int handle, const OldTable& old, TableHandle table) {
             engineFailure(temporary);
             return false;
         }
-        if ((n - 1) / WRITEBACK_RECORDS != (n - 1 + got) / WRITEBACK_RECORDS && !startWriteback(table, writeback)) {
-            engineFailure(temporary);
-            return false;
+        unrequested += static_cast<size_t>(got) * info.recordLength;
+        if (unrequested >= WRITEBACK_BYTES) {
+            unrequested = 0;
+            if (!startWriteback(table, writeback)) {
+                engineFailure(temporary);
+                return false;
+            }
         }
     }
     if (table_flush(table) != 0) {
