@@ -170,8 +170,9 @@ int table_append_copy(TableHandle table, const uint8_t* bytes);
 // Appends `count` records laid end to end at `records` as that many
 // table_append_copy calls would, each record written at once: an exclusive
 // table's records go into the record window a run at a time.  The last one
-// appended is current.  0, or -1 with the engine error set; the records
-// appended before a failure stay appended.
+// appended is current (a count of 0 or less changes nothing).  0, or -1
+// with the engine error set; the records appended before a failure stay
+// appended.
 int table_append_records(TableHandle table, const uint8_t* records, int32_t count);
 int table_get_field(TableHandle table, const char* name, void* dest); // virtual field: -1, error 77
 int table_put_field(TableHandle table, const char* name, const void* source);

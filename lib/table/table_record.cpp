@@ -242,6 +242,7 @@ int table_append_copy(TableHandle t, const uint8_t* bytes) {
 // is taken out of the window before a run moves it on.
 int table_append_records(TableHandle t, const uint8_t* records, int32_t count) {
     if (!table_kind_ok(t)) return -1;
+    if (count <= 0) return 0;
     const size_t length = record_length(t);
     if (t->store.capacity == 0) {
         for (int32_t i = 0; i < count; ++i)
