@@ -34,8 +34,8 @@ protected:
 
 // The older password file: deletion mark, name, password, codes as words.
 OldFixtureTable olderPasswordFile() {
-    OldFixtureTable t =
-        old_password_file({{"ADMIN", "SECRET"}, {"GONE", "X", 0xFFFF, 0xFFFF, true}, {"CLERK", "PEN", 0x0001, 0x0002}});
+    OldFixtureTable t = old_password_file(
+        {{"ADMIN", "SECRET", 0xFFFF, 0xFFFF}, {"GONE", "X", 0xFFFF, 0xFFFF, true}, {"CLERK", "PEN", 0x0001, 0x0002}});
     t.kindByte = 0x83; // password file under customized security
     t.security = 0x4321;
     t.scrambleKey = 0x27;

@@ -3,6 +3,7 @@
 #ifndef KOVA_TESTS_KEYWARD_HARNESS_H
 #define KOVA_TESTS_KEYWARD_HARNESS_H
 
+#include "password_user.h"
 #include "program_run.h"
 #include "scratch_folder.h"
 #include "table_fixture.h"
@@ -42,13 +43,7 @@ uint16_t codes(const std::string& letters);
 // Every access code.
 inline constexpr uint16_t ALL = 0xFFFF;
 
-struct User {
-    std::string name;
-    std::string password;
-    uint16_t read = 0;
-    uint16_t write = 0;
-    bool deleted = false;
-};
+using User = PasswordUser;
 
 // A password file as the converter lays it out: "#MARK" (logical, 1 byte),
 // "U" (string, 17), "P" (string, 13), "READ" and "WRITE" (type 3, 2 bytes,

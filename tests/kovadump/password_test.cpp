@@ -21,7 +21,7 @@ FixtureTable two_users() {
 }
 
 // The older generation's password file, as the converter reads it.
-OldFixtureTable older_password_file() { return old_password_file({{"ADMIN", ADMIN_PASSWORD}}); }
+OldFixtureTable older_password_file() { return old_password_file({{"ADMIN", ADMIN_PASSWORD, 0xFFFF, 0xFFFF}}); }
 
 class PasswordFileTest : public ::testing::Test {
 protected:

@@ -97,7 +97,7 @@ std::vector<uint8_t> old_fixture_record(const OldFixtureTable& t, const std::vec
     return record;
 }
 
-OldFixtureTable old_password_file(const std::vector<OldFixtureUser>& users) {
+OldFixtureTable old_password_file(const std::vector<PasswordUser>& users) {
     OldFixtureTable t;
     t.kindByte = 3;
     t.tableName = "PPASS";
@@ -107,12 +107,10 @@ OldFixtureTable old_password_file(const std::vector<OldFixtureUser>& users) {
     const auto word = [](uint16_t v) {
         return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
     };
-    for (const OldFixtureUser& u : users)
-        t.records.push_back(old_fixture_record(t, {{static_cast<uint8_t>(u.deleted ? 1 : 0)},
-                                                   text(u.name),
-                                                   text(u.password),
-                                                   word(u.readCodes),
-                                                   word(u.writeCodes)}));
+    for (const PasswordUser& u : users)
+        t.records.push_back(old_fixture_record(
+            t,
+            {{static_cast<uint8_t>(u.deleted ? 1 : 0)}, text(u.name), text(u.password), word(u.read), word(u.write)}));
     return t;
 }
 

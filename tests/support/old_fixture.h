@@ -7,6 +7,8 @@
 #ifndef KOVA_TESTS_OLD_FIXTURE_H
 #define KOVA_TESTS_OLD_FIXTURE_H
 
+#include "password_user.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -60,18 +62,9 @@ std::vector<int> old_fixture_offsets(const OldFixtureTable& table);
 // One plain record: a value per stored field, padded with zeros or cut.
 std::vector<uint8_t> old_fixture_record(const OldFixtureTable& table, const std::vector<std::vector<uint8_t>>& values);
 
-// A user of an older password file.
-struct OldFixtureUser {
-    std::string name;
-    std::string password;
-    uint16_t readCodes = 0xFFFF;
-    uint16_t writeCodes = 0xFFFF;
-    bool deleted = false;
-};
-
 // An older password file (kind 3, table name PPASS) with its users in order:
 // deletion mark, name, password, and the codes as words.
-OldFixtureTable old_password_file(const std::vector<OldFixtureUser>& users);
+OldFixtureTable old_password_file(const std::vector<PasswordUser>& users);
 
 // Header and descriptor area, and the whole file.
 std::vector<uint8_t> old_fixture_head(const OldFixtureTable& table);

@@ -68,7 +68,9 @@ OldFixtureTable orders() {
 
 // The installation's users: ADMIN (password KOVA) with every access code,
 // CLERK (password PEN) who reads with code A and writes with code B.
-OldFixtureTable passwords() { return old_password_file({{"ADMIN", "KOVA"}, {"CLERK", "PEN", 0x0001, 0x0002}}); }
+OldFixtureTable passwords() {
+    return old_password_file({{"ADMIN", "KOVA", 0xFFFF, 0xFFFF}, {"CLERK", "PEN", 0x0001, 0x0002}});
+}
 
 // A context file of a few variables: a number, a text and a logical.
 Bytes budget() {
