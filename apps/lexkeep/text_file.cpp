@@ -105,15 +105,14 @@ int TextReader::nextByte() {
 int TextReader::nextCharacter() {
     int b = nextByte();
     if (!utf8_ || b < 0x80) return b;
-    int length = utf8_length(static_cast<uint8_t>(b));
-    uint32_t codePoint = static_cast<uint32_t>(b) & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        int c = peekByte();
-        if (c < 0 || (c & 0xC0) != 0x80) break; // the file changed since it was checked
-        ++next_;
-        codePoint = (codePoint << 6) | (static_cast<uint32_t>(c) & 0x3F);
-    }
-    int code = cp437_from_unicode(codePoint);
+    uint8_t bytes[4] = {static_cast<uint8_t>(b)};
+    const size_t length = static_cast<size_t>(utf8_length(bytes[0]));
+    size_t count = 1;
+    // Fewer continuation bytes come only when the file changed since it was checked.
+    for (int c; count < length && (c = peekByte()) >= 0 && (c & 0xC0) == 0x80; ++next_)
+        bytes[count++] = static_cast<uint8_t>(c);
+    uint32_t codePoint = 0;
+    const int code = utf8_decode(bytes, count, &codePoint) > 0 ? cp437_from_unicode(codePoint) : -1;
     if (code >= 0) return code;
     ++unrepresentable_;
     return '?';
