@@ -70,9 +70,7 @@ std::string unrepresentableMessage(size_t count) {
 
 bool checkFileName(const char* name) {
     if (name[0] == '\0') return true;
-    std::string full = name;
-    size_t folder = full.find_last_of("/\\:");
-    std::string rest = folder == std::string::npos ? full : full.substr(folder + 1);
+    const std::string rest = file_name_last_part(name);
     size_t dot = rest.find('.');
     std::string base = rest.substr(0, dot);
     std::string extension = dot == std::string::npos ? "" : rest.substr(dot + 1);

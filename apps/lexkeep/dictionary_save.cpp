@@ -146,8 +146,7 @@ std::string writeNewDictionary(const std::string& temp) {
 // is named, the other reasons as for the writes.
 std::string replaceFailureText(const ReplaceResult& result, const std::string& backup) {
     if (result.step == REPLACE_BACKUP && (result.hostErrno == EISDIR || result.hostErrno == ENOTEMPTY)) {
-        const size_t cut = backup.find_last_of("/\\:");
-        return "Dictionary not saved: " + (cut == std::string::npos ? backup : backup.substr(cut + 1)) + " is a folder";
+        return "Dictionary not saved: " + file_name_last_part(backup) + " is a folder";
     }
     if (result.step == REPLACE_NOT_KEPT) return "Dictionary not saved: its links or owner cannot be kept";
     return failureText(result.hostErrno, engineMessage(TE_WRITE));

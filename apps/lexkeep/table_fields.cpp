@@ -22,14 +22,9 @@ enum : int {
     LABEL_ROOM = 15,       // label characters between the box's corners
 };
 
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
 const LoadedTable* findLoadedTable(const std::string& path) {
     for (const LoadedTable& table : tableFieldsState().loadedTables)
-        if (sameName(table.name, path)) return &table;
+        if (ascii_equal_ignoring_case(table.name, path)) return &table;
     return nullptr;
 }
 
@@ -37,9 +32,7 @@ const LoadedTable* findLoadedTable(const std::string& path) {
 // the corners, else the name without its folder, which always fits (8.3).
 std::string labelOf(const std::string& name) {
     if (name.size() <= LABEL_ROOM) return name;
-    size_t folder = name.find_last_of("/\\:");
-    std::string label = folder == std::string::npos ? name : name.substr(folder + 1);
-    return label.substr(0, LABEL_ROOM);
+    return file_name_last_part(name).substr(0, LABEL_ROOM);
 }
 
 // The typed name as a table path with the default extension; empty when
