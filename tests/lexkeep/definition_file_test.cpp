@@ -249,14 +249,9 @@ TEST_F(DefinitionFiles, AnEntryWithoutColonLetsTheUserGoOnOrStop) {
     write("bad.idf", "one : first\r\nno colon here\r\ntwo : second\r\nagain no colon\r\nthree : third\r\n");
     std::vector<std::string> shown;
     Session s;
-    s.keys(files('r', "bad")).then([&] {
-        shown.push_back(message());
-        vterm_feed_keys("x"); // go on
-    });
-    s.then([&] {
-        shown.push_back(message());
-        vterm_feed_keys(ESC); // stop reading
-    });
+    s.keys(files('r', "bad"))
+        .noteThenKeys(shown, "x")  // go on
+        .noteThenKeys(shown, ESC); // stop reading
     s.keys(ESC + "q");
     EXPECT_EQ(run({"new"}, s), 0);
     EXPECT_EQ(shown, (std::vector<std::string>{"Invalid file format: Press ESC to abort",

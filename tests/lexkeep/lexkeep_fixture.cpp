@@ -45,6 +45,13 @@ Session& Session::then(std::function<void()> step) {
     return *this;
 }
 
+Session& Session::noteThenKeys(std::vector<std::string>& notes, const std::string& dosBytes) {
+    return then([&notes, dosBytes] {
+        notes.push_back(message());
+        vterm_feed_keys(dosBytes);
+    });
+}
+
 bool Session::call(void* context) {
     auto* s = static_cast<Session*>(context);
     if (s->next < s->steps.size()) {

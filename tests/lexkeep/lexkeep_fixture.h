@@ -50,6 +50,8 @@ struct Session {
 
     Session& keys(const std::string& dosBytes);
     Session& then(std::function<void()> step); // look at the screen, then feed
+    // The message line added to `notes`, then `dosBytes` fed.
+    Session& noteThenKeys(std::vector<std::string>& notes, const std::string& dosBytes);
     static bool call(void* context);
 };
 

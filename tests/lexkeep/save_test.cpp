@@ -126,11 +126,7 @@ TEST_F(LexkeepTest, AQuitAfterAFailedOneAsksBeforeLeavingUnsaved) {
         dos_ops()->write = fault::stalledWrite;
         vterm_feed_keys("q");
     });
-    for (const char* key : {"q", "n", "q", "y"})
-        s.then([&shown, key] {
-            shown.push_back(message());
-            vterm_feed_keys(key);
-        });
+    for (const char* key : {"q", "n", "q", "y"}) s.noteThenKeys(shown, key);
     EXPECT_EQ(run({"words"}, s), 1);
     dos_reset_ops();
     EXPECT_EQ(s.strayed, 0);
@@ -150,23 +146,11 @@ TEST_F(LexkeepTest, InAFolderThatCannotBeWrittenTheEntriesGoElsewhere) {
     std::vector<std::string> shown;
     dos_ops()->open = createRefused;
     Session s;
-    s.then([&shown] {
-        shown.push_back(message());
-        vterm_feed_keys("cnew term" + ENTER + "made in a locked folder" + ENTER + ESC + "q");
-    });
-    s.then([&shown] {
-        shown.push_back(message());
-        vterm_feed_keys("fwelsewhere/saved" + ENTER);
-    });
-    s.then([&shown] {
-        shown.push_back(message());
-        vterm_feed_keys(ESC + "q");
-    });
-    s.then([&shown] {
-        shown.push_back(message());
-        vterm_feed_keys("q");
-    });
-    s.keys("y");
+    s.noteThenKeys(shown, "cnew term" + ENTER + "made in a locked folder" + ENTER + ESC + "q")
+        .noteThenKeys(shown, "fwelsewhere/saved" + ENTER)
+        .noteThenKeys(shown, ESC + "q")
+        .noteThenKeys(shown, "q")
+        .keys("y");
     EXPECT_EQ(run({"words"}, s), 1);
     dos_reset_ops();
     EXPECT_EQ(s.strayed, 0);
