@@ -81,22 +81,11 @@ TEST_F(EditCommands, DeletingTheLastEntryEmptiesTheInputsAndTheDictionary) {
     std::vector<std::string> messages;
     std::string termLine;
     Session s;
-    s.keys("donly" + ENTER).then([&] {
-        messages.push_back(message());
-        vterm_feed_keys("only" + ENTER);
-    });
-    s.then([&] {
-        messages.push_back(message());
-        vterm_feed_keys(ESC);
-    });
-    s.then([&] {
+    s.keys("donly" + ENTER).noteThenKeys(messages, "only" + ENTER).noteThenKeys(messages, ESC).then([&] {
         termLine = row(19);
         vterm_feed_keys("m");
     });
-    s.then([&] {
-        messages.push_back(message());
-        vterm_feed_keys("q");
-    });
+    s.noteThenKeys(messages, "q");
     EXPECT_EQ(run({"words"}, s), 0);
     EXPECT_EQ(messages,
               (std::vector<std::string>{"Entry has been deleted", "Entry doesn't exist", "Dictionary is empty"}));
