@@ -184,25 +184,10 @@ bool templateUsable(const char* templ) {
 
 const char* findDictionaryTemplate() { return find_on_path("lexkeep.edf", dos_getenv("PATH")); }
 
+namespace {
+
 // The entries are laid out in term order, so that walks in that order go
 // through memory in sequence.
-namespace {
-bool loadAllRecords(DictionaryStore& store);
-} // namespace
-
-bool loadDictionary() {
-    DictionaryStore& store = dictionaryStore();
-    try {
-        return loadAllRecords(store);
-    } catch (const std::bad_alloc&) {
-        clearEntries();
-        store.loadFailure = "Not enough memory for the dictionary";
-        return false;
-    }
-}
-
-namespace {
-
 bool loadAllRecords(DictionaryStore& store) {
     clearEntries();
     if (!readRecords(store)) {
@@ -229,3 +214,14 @@ bool loadAllRecords(DictionaryStore& store) {
 }
 
 } // namespace
+
+bool loadDictionary() {
+    DictionaryStore& store = dictionaryStore();
+    try {
+        return loadAllRecords(store);
+    } catch (const std::bad_alloc&) {
+        clearEntries();
+        store.loadFailure = "Not enough memory for the dictionary";
+        return false;
+    }
+}
