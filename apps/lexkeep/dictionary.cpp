@@ -122,6 +122,12 @@ void EntryArena::permute(std::vector<uint32_t>& order) {
 
 DictionaryStore::DictionaryStore() { linkToItself(listHead); }
 
+void closeDictionaryTable() {
+    DictionaryStore& store = dictionaryStore();
+    if (store.table != nullptr) table_close(store.table);
+    store.table = nullptr;
+}
+
 void releaseDictionary() {
     DictionaryStore& store = dictionaryStore();
     dos_release_file(store.hold);
@@ -130,8 +136,7 @@ void releaseDictionary() {
 
 void dictionary_reset() {
     DictionaryStore& store = dictionaryStore();
-    if (store.table != nullptr) table_close(store.table);
-    store.table = nullptr;
+    closeDictionaryTable();
     releaseDictionary();
     store.readOnly = false;
     store.madeNew = false;

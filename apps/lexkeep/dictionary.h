@@ -120,6 +120,8 @@ struct DictionaryStore {
 DictionaryStore& dictionaryStore();
 void dictionary_reset(); // empty lists, no table, no path; for tests
 void clearEntries();     // no entries, empty lists
+// Closes the dictionary's table (DictionaryStore::table), if open.
+void closeDictionaryTable();
 // Ends the hold on the dictionary (DictionaryStore::hold), if any.
 void releaseDictionary();
 

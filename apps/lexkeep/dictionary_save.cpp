@@ -222,8 +222,7 @@ std::string saveWarning(const std::string& dictionaryPath) {
 
 bool saveDictionary() {
     DictionaryStore& store = dictionaryStore();
-    if (store.table != nullptr) table_close(store.table);
-    store.table = nullptr;
+    closeDictionaryTable();
     // A hang-up or SIGTERM during the save ends the program once it is
     // done: the name then holds the new dictionary and no temporary file
     // is left.

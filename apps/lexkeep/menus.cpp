@@ -222,8 +222,7 @@ namespace {
 bool saveOrDelete() {
     DictionaryStore& store = dictionaryStore();
     if (store.entryCount != 0 || store.readOnly) return saveDictionary();
-    if (store.table != nullptr) table_close(store.table);
-    store.table = nullptr;
+    closeDictionaryTable();
     dos_delete(store.dictionaryPath.c_str());
     return true;
 }

@@ -73,8 +73,7 @@ bool writeRecoveryFile(const std::string& dictionaryPath) {
 
 bool saveAtSessionEnd() {
     DictionaryStore& store = dictionaryStore();
-    if (store.table != nullptr) table_close(store.table);
-    store.table = nullptr;
+    closeDictionaryTable();
     if (store.entryCount == 0 && !store.readOnly) {
         dos_delete(store.dictionaryPath.c_str());
         return true;

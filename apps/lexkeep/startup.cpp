@@ -43,8 +43,7 @@ int fail(const char* message) {
 // failed start leaves the folder as it was.
 void closeDictionary() {
     DictionaryStore& store = dictionaryStore();
-    if (store.table != nullptr) table_close(store.table);
-    store.table = nullptr;
+    closeDictionaryTable();
     if (store.madeNew) dos_delete(store.dictionaryPath.c_str());
     store.madeNew = false;
     releaseDictionary();
