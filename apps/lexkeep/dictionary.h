@@ -266,6 +266,11 @@ std::string saveWarning(const std::string& dictionaryPath);
 // previous dictionary kept and every entry still in memory.
 bool saveDictionary();
 
+// A dictionary with no entries left, whose file may be written, is not
+// saved at the end: its table is closed and its file deleted.  True when
+// so; false, with nothing done, for any other dictionary.
+bool deleteWhenEmpty();
+
 // The dictionary file's name with the extension replaced by "dbk".
 std::string backupPathOf(const std::string& dictionaryPath);
 

@@ -220,6 +220,14 @@ std::string saveWarning(const std::string& dictionaryPath) {
     }
 }
 
+bool deleteWhenEmpty() {
+    DictionaryStore& store = dictionaryStore();
+    if (store.entryCount != 0 || store.readOnly) return false;
+    closeDictionaryTable();
+    dos_delete(store.dictionaryPath.c_str());
+    return true;
+}
+
 bool saveDictionary() {
     DictionaryStore& store = dictionaryStore();
     closeDictionaryTable();

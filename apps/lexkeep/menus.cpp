@@ -11,7 +11,6 @@
 #include "screen_areas.h"
 #include "table_fields.h"
 
-#include "platform/dos_file.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
 
@@ -219,13 +218,7 @@ namespace {
 // The save at Quit, or with no entries left the deletion of the
 // dictionary (not of one whose file cannot be written: its save says
 // so): true when done.
-bool saveOrDelete() {
-    DictionaryStore& store = dictionaryStore();
-    if (store.entryCount != 0 || store.readOnly) return saveDictionary();
-    closeDictionaryTable();
-    dos_delete(store.dictionaryPath.c_str());
-    return true;
-}
+bool saveOrDelete() { return deleteWhenEmpty() || saveDictionary(); }
 
 // After a second failed save: true when the user answers Y.
 bool quitAnyway() {

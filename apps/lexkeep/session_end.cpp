@@ -72,12 +72,9 @@ bool writeRecoveryFile(const std::string& dictionaryPath) {
 } // namespace
 
 bool saveAtSessionEnd() {
+    if (deleteWhenEmpty()) return true;
     DictionaryStore& store = dictionaryStore();
     closeDictionaryTable();
-    if (store.entryCount == 0 && !store.readOnly) {
-        dos_delete(store.dictionaryPath.c_str());
-        return true;
-    }
     dos_hold_ending_signals();
     const bool saved = writeDictionary(store.dictionaryPath).failure.empty();
     dos_release_ending_signals();
