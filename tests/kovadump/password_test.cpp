@@ -158,7 +158,9 @@ TEST_F(PasswordFileTest, TheLogInTakesTypedTextIntoCodePage437) {
         ProgramRun run =
             run_kovadump(scratch, {"--user", c.user, "--password-file", "dos.igu", "--csv", "dos.igu"}, c.password);
         EXPECT_EQ(run.status, c.status) << run.err;
-        if (c.status != 0) EXPECT_NE(run.err.find("User not in password file"), std::string::npos) << run.err;
+        if (c.status != 0) {
+            EXPECT_NE(run.err.find("User not in password file"), std::string::npos) << run.err;
+        }
     }
 }
 

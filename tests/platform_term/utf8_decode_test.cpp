@@ -40,7 +40,9 @@ TEST(Utf8Decode, WellFormedIllFormedAndCutShortCharacters) {
         uint32_t codePoint = 0xFFFFFFFF;
         const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
         EXPECT_EQ(utf8_decode(bytes, c.bytes.size(), &codePoint), c.length);
-        if (c.length > 0) EXPECT_EQ(codePoint, c.codePoint);
+        if (c.length > 0) {
+            EXPECT_EQ(codePoint, c.codePoint);
+        }
     }
 }
 
