@@ -209,7 +209,9 @@ bool has_wide_gfni() {
 // The compiler's own definitions of these instructions start from an
 // undefined vector, which some versions take for an uninitialized one.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
 template <unsigned R>
