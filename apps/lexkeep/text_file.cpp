@@ -7,6 +7,8 @@
 #include "util/file_name.h"
 #include "util/file_ops.h"
 
+#include <cstring>
+
 namespace {
 
 enum : int { CTRL_Z = 26 };
@@ -56,8 +58,10 @@ bool TextReader::wholeFileIsUtf8() {
     long n;
     while (!ctrlZ && (n = dos_read(handle_, block_, sizeof block_)) > 0) {
         size_t count = static_cast<size_t>(n);
-        for (size_t i = 0; i < count; ++i)
-            if (block_[i] == CTRL_Z) count = i, ctrlZ = true;
+        if (const void* end = std::memchr(block_, CTRL_Z, count)) {
+            count = static_cast<size_t>(static_cast<const unsigned char*>(end) - block_);
+            ctrlZ = true;
+        }
         check.feed(block_, count);
     }
     return dos_seek(handle_, 0, DOS_SEEK_SET) == 0 && check.valid();

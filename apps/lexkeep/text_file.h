@@ -45,7 +45,7 @@ private:
     bool ended_ = false;
     bool utf8_ = false;
     size_t unrepresentable_ = 0;
-    unsigned char block_[4096];
+    unsigned char block_[65536]; // a read of the file takes this much at a time
     size_t length_ = 0;
     size_t next_ = 0;
 };

@@ -2,6 +2,8 @@
 #include "cp437.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -148,6 +150,14 @@ int utf8_decode(const uint8_t* bytes, size_t count, uint32_t* codePoint) {
 
 void Utf8Check::feed(const uint8_t* bytes, size_t count) {
     for (size_t i = 0; i < count && !broken_; ++i) {
+        // Runs of ASCII between characters, eight bytes at a time.
+        while (need_ == 0 && i + 8 <= count) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            if (word & 0x8080808080808080u) break;
+            i += 8;
+        }
+        if (i == count) break;
         uint8_t b = bytes[i];
         if (need_ > 0) {
             broken_ = b < low_ || b > high_;
